@@ -1,0 +1,52 @@
+// Runs the vora binary the way a user starts it: in a working folder of its
+// own with docs, the encrypted data files and a packages folder the program
+// finds by itself, its AppData and lock folders in the test's folder, the
+// stand-in simulator's demo scenario and a fake live-traffic service on
+// 127.0.0.1. Processes are driven through bash.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake-rt/fake_service.h"
+
+namespace ovr::test {
+
+class ProgramRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A working folder the program accepts, under the test's folder.
+    std::filesystem::path prepareWorkingFolder(const std::string& name);
+    // Runs the program in `work` to its end (at most 120 s); its exit code.
+    int run(const std::filesystem::path& work, const std::string& arguments);
+    // Starts the program in `work`, waits until a line of its log contains
+    // `text` (at most 120 s), sends SIGTERM and waits for the end; its exit
+    // code, or kLineNeverSeen when the text never came (the program is then
+    // killed).
+    int runUntilThenTerminate(const std::filesystem::path& work, const std::string& text);
+    static constexpr int kLineNeverSeen = 200;
+    // Runs a bash script; its exit code. Its output goes to output().
+    int bash(const std::string& script);
+    std::filesystem::path output() const { return dir_ / "script.out"; }
+
+    std::filesystem::path appDataFolder() const { return dir_ / "appdata" / "Vora"; }
+    static std::vector<std::string> lines(const std::filesystem::path& file);
+    static bool has(const std::vector<std::string>& lines, const std::string& line);
+
+    const std::filesystem::path& dir() const { return dir_; }
+    std::string environment() const;
+    std::string program() const;
+
+  private:
+    std::filesystem::path dir_;
+    std::unique_ptr<fakert::FakeRtService> service_;
+};
+
+} // namespace ovr::test
