@@ -1,0 +1,621 @@
+#include "service/reply_reader.h"
+
+#include <fmt/format.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace ovr
+{
+
+namespace
+{
+
+namespace od = simdjson::ondemand;
+
+using Kind = ReplyValue::Kind;
+
+// Reading a longer text makes the reader's buffers grow for it; they are
+// given back when a text of at most this size comes next.
+constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+
+// Deeper nesting is no reply of the service, and the check below recurses.
+constexpr int kMaxDepth = 64;
+
+constexpr std::array<std::string_view, 5> kBufferNames{"buffer_4", "buffer_3", "buffer_2", "buffer_1",
+                                                       "buffer_0"};
+
+constexpr std::array<std::int8_t, kLiveArraySize> kLiveSlots = []
+{
+    std::array<std::int8_t, kLiveArraySize> slots{};
+    slots.fill(-1);
+    for (std::size_t k = 0; k < kLivePositions.size(); ++k)
+        slots[kLivePositions[k]] = static_cast<std::int8_t>(k);
+    return slots;
+}();
+
+const ReplyValue kAbsent{};
+
+[[noreturn]] void lf_notJson(std::string_view what)
+{
+    throw ReplyNotJson(what.empty() ? std::string("reply is no JSON") : fmt::format("reply is no JSON: {}", what));
+}
+
+template <class T> T lf_take(simdjson::simdjson_result<T>&& result)
+{
+    T value;
+    if (const simdjson::error_code error = std::move(result).get(value))
+        lf_notJson(simdjson::error_message(error));
+    return value;
+}
+
+ReplyValue lf_value(od::value value, int depth);
+
+// An object's members or an array's elements, each checked whole.
+void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth)
+{
+    if (depth > kMaxDepth)
+        lf_notJson("nested too deeply");
+    out.kind = kind;
+    out.emptyContainer = true;
+    if (kind == Kind::object)
+    {
+        for (auto member : lf_take(value.get_object()))
+        {
+            od::field field = lf_take(std::move(member));
+            (void)lf_take(field.unescaped_key());
+            (void)lf_value(field.value(), depth + 1);
+            out.emptyContainer = false;
+        }
+    }
+    else
+    {
+        for (auto element : lf_take(value.get_array()))
+        {
+            (void)lf_value(lf_take(std::move(element)), depth + 1);
+            out.emptyContainer = false;
+        }
+    }
+}
+
+ReplyValue lf_number(od::value& value)
+{
+    ReplyValue out;
+    const od::number_type type = lf_take(value.get_number_type());
+    if (type == od::number_type::signed_integer)
+    {
+        out.kind = Kind::integer;
+        out.integer = lf_take(value.get_int64());
+        return out;
+    }
+    if (type == od::number_type::unsigned_integer)
+    {
+        std::uint64_t big = 0;
+        if (!value.get_uint64().get(big))
+        {
+            out.kind = Kind::bigUnsigned;
+            out.integer = static_cast<std::int64_t>(big);
+            return out;
+        }
+        // Beyond 64 bits an integer is read as a double.
+    }
+    out.kind = Kind::floating;
+    out.floating = lf_take(value.get_double());
+    return out;
+}
+
+// The value, a container checked through to its end.
+ReplyValue lf_value(od::value value, int depth)
+{
+    ReplyValue out;
+    switch (lf_take(value.type()))
+    {
+    case od::json_type::object:
+        lf_checkContainer(value, Kind::object, out, depth);
+        break;
+    case od::json_type::array:
+        lf_checkContainer(value, Kind::array, out, depth);
+        break;
+    case od::json_type::number:
+        out = lf_number(value);
+        break;
+    case od::json_type::string:
+        out.kind = Kind::text;
+        out.text = lf_take(value.get_string());
+        break;
+    case od::json_type::boolean:
+        out.kind = Kind::boolean;
+        out.integer = lf_take(value.get_bool()) ? 1 : 0;
+        break;
+    case od::json_type::null:
+        if (!lf_take(value.is_null()))
+            lf_notJson("not a literal");
+        out.kind = Kind::null;
+        break;
+    }
+    return out;
+}
+
+// Reads a value by position into `out`, keeping the elements `slotOf`
+// names a slot for.
+template <class Positional, class SlotOf>
+void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth)
+{
+    const od::json_type type = lf_take(value.type());
+    if (type != od::json_type::array)
+    {
+        const ReplyValue whole = lf_value(value, depth);
+        out.kind = whole.kind;
+        out.emptyContainer = whole.emptyContainer;
+        return;
+    }
+    out.kind = Kind::array;
+    std::size_t position = 0;
+    for (auto element : lf_take(value.get_array()))
+    {
+        const ReplyValue read = lf_value(lf_take(std::move(element)), depth + 1);
+        if (ReplyValue* slot = slotOf(out, position))
+            *slot = read;
+        ++position;
+    }
+    out.size = position;
+    out.emptyContainer = position == 0;
+}
+
+void lf_readLive(od::value value, LiveArray& out, int depth)
+{
+    lf_positional(value, out, [](LiveArray& a, std::size_t position) { return a.slot(position); }, depth);
+}
+
+void lf_readParked(od::value value, ParkedArray& out, int depth)
+{
+    lf_positional(
+        value, out,
+        [](ParkedArray& a, std::size_t position) { return position < a.kept.size() ? &a.kept[position] : nullptr; },
+        depth);
+}
+
+// Members in the order of their names, a repeated name once with its last
+// value: what reading the reply into a map of names gives.
+template <class T, class NameOf> void lf_byName(std::vector<T>& members, NameOf nameOf)
+{
+    const auto before = [&](const T& a, const T& b) { return nameOf(a) < nameOf(b); };
+    if (std::adjacent_find(members.begin(), members.end(), [&](const T& a, const T& b) { return !before(a, b); }) ==
+        members.end())
+        return; // already in strict order
+    std::stable_sort(members.begin(), members.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+        if (i + 1 < members.size() && nameOf(members[i + 1]) == nameOf(members[i]))
+            continue; // a later value of the same name replaces it
+        if (kept != i)
+            members[kept] = std::move(members[i]);
+        ++kept;
+    }
+    members.resize(kept);
+}
+
+// The live arrays among a container's values (an object's or an array's);
+// any other value holds none. Returns the container's kind and emptiness.
+ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int depth)
+{
+    arrays.clear();
+    const od::json_type type = lf_take(value.type());
+    if (type != od::json_type::object && type != od::json_type::array)
+        return lf_value(value, depth);
+    ReplyValue out;
+    out.emptyContainer = true;
+    if (type == od::json_type::object)
+    {
+        out.kind = Kind::object;
+        for (auto member : lf_take(value.get_object()))
+        {
+            od::field field = lf_take(std::move(member));
+            LiveArray& a = arrays.emplace_back();
+            a.name = lf_take(field.unescaped_key());
+            lf_readLive(field.value(), a, depth + 1);
+        }
+        lf_byName(arrays, [](const LiveArray& a) { return a.name; });
+    }
+    else
+    {
+        out.kind = Kind::array;
+        for (auto element : lf_take(value.get_array()))
+            lf_readLive(lf_take(std::move(element)), arrays.emplace_back(), depth + 1);
+    }
+    out.emptyContainer = arrays.empty();
+    std::erase_if(arrays, [](const LiveArray& a) { return !a.isAircraft(); });
+    return out;
+}
+
+// The members of a buffered reply's "data".
+ReplyValue lf_buffers(od::value value, TrafficReply& reply)
+{
+    const od::json_type type = lf_take(value.type());
+    if (type != od::json_type::object)
+        return lf_value(value, 1);
+    ReplyValue out;
+    out.kind = Kind::object;
+    out.emptyContainer = true;
+    for (auto member : lf_take(value.get_object()))
+    {
+        od::field field = lf_take(std::move(member));
+        out.emptyContainer = false;
+        const std::string_view name = lf_take(field.unescaped_key());
+        const auto buffer = std::find(kBufferNames.begin(), kBufferNames.end(), name);
+        if (buffer == kBufferNames.end())
+        {
+            (void)lf_value(field.value(), 2);
+            continue;
+        }
+        const auto k = static_cast<std::size_t>(buffer - kBufferNames.begin());
+        reply.bufferValues[k] = lf_liveContainer(field.value(), reply.buffers[k], 2);
+    }
+    return out;
+}
+
+ReplyValue lf_parkedData(od::value value, ParkedReply& reply)
+{
+    reply.members.clear();
+    const od::json_type type = lf_take(value.type());
+    if (type != od::json_type::object && type != od::json_type::array)
+        return lf_value(value, 1);
+    ReplyValue out;
+    out.emptyContainer = true;
+    std::size_t index = 0;
+    if (type == od::json_type::object)
+    {
+        out.kind = Kind::object;
+        for (auto member : lf_take(value.get_object()))
+        {
+            od::field field = lf_take(std::move(member));
+            ParkedMember& m = reply.members.emplace_back();
+            m.name = lf_take(field.unescaped_key());
+            lf_readParked(field.value(), m.value, 2);
+        }
+        lf_byName(reply.members, [](const ParkedMember& m) -> std::string_view { return m.name; });
+    }
+    else
+    {
+        out.kind = Kind::array;
+        for (auto element : lf_take(value.get_array()))
+        {
+            ParkedMember& m = reply.members.emplace_back();
+            m.name = std::to_string(index++);
+            lf_readParked(lf_take(std::move(element)), m.value, 2);
+        }
+    }
+    out.emptyContainer = reply.members.empty();
+    std::erase_if(reply.members, [](const ParkedMember& m) { return m.value.empty(); });
+    return out;
+}
+
+// "QNH" of an object "data", the first station of an array "data".
+ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
+{
+    reply.qnh = {};
+    reply.firstStation = {};
+    reply.icao = {};
+    const od::json_type type = lf_take(value.type());
+    ReplyValue out;
+    out.emptyContainer = true;
+    if (type == od::json_type::object)
+    {
+        out.kind = Kind::object;
+        for (auto member : lf_take(value.get_object()))
+        {
+            od::field field = lf_take(std::move(member));
+            out.emptyContainer = false;
+            const std::string_view name = lf_take(field.unescaped_key());
+            const ReplyValue read = lf_value(field.value(), 2);
+            if (name == "QNH")
+                reply.qnh = read;
+        }
+        return out;
+    }
+    if (type != od::json_type::array)
+        return lf_value(value, 1);
+    out.kind = Kind::array;
+    for (auto element : lf_take(value.get_array()))
+    {
+        od::value station = lf_take(std::move(element));
+        if (!out.emptyContainer)
+        {
+            (void)lf_value(station, 2);
+            continue;
+        }
+        out.emptyContainer = false;
+        if (lf_take(station.type()) != od::json_type::object)
+        {
+            reply.firstStation = lf_value(station, 2);
+            continue;
+        }
+        reply.firstStation.kind = Kind::object;
+        reply.firstStation.emptyContainer = true;
+        for (auto member : lf_take(station.get_object()))
+        {
+            od::field field = lf_take(std::move(member));
+            reply.firstStation.emptyContainer = false;
+            const std::string_view name = lf_take(field.unescaped_key());
+            const ReplyValue read = lf_value(field.value(), 3);
+            if (name == "ICAO")
+                reply.icao = read;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const ReplyValue& LiveArray::at(std::size_t position) const
+{
+    if (position >= size || position >= kLiveArraySize || kLiveSlots[position] < 0)
+        return kAbsent;
+    return kept[static_cast<std::size_t>(kLiveSlots[position])];
+}
+
+ReplyValue* LiveArray::slot(std::size_t position)
+{
+    if (position >= kLiveArraySize || kLiveSlots[position] < 0)
+        return nullptr;
+    return &kept[static_cast<std::size_t>(kLiveSlots[position])];
+}
+
+const ReplyValue& ParkedArray::at(std::size_t position) const
+{
+    return position < size && position < kept.size() ? kept[position] : kAbsent;
+}
+
+const ReplyValue& ParkedArray::need(std::size_t position) const
+{
+    if (!isArray())
+        throw std::invalid_argument("cannot use at() with " + std::string(ReplyValue{kind, false, 0, 0.0, {}}.typeName()));
+    if (position >= size)
+        throw std::out_of_range("array index " + std::to_string(position) + " is out of range");
+    return at(position);
+}
+
+const ReplyValue& ReplyFields::get(std::string_view name) const
+{
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+    {
+        if (it->first == name)
+            return it->second;
+    }
+    return kAbsent;
+}
+
+struct ReplyReader::Impl
+{
+    od::parser parser;
+    od::document document;
+    // The reply with the room after it that the parser reads ahead into,
+    // when the caller's text has none.
+    std::string padded;
+    TrafficReply traffic;
+    ParkedReply parked;
+    WeatherReply weather;
+    ReplyFields fields;
+    LiveArray live;
+    std::vector<LiveArray> liveArrays;
+    ParkedArray parkedArray;
+
+    od::document& open(const std::string& text)
+    {
+        // The parser keeps buffers for the longest text it has read; after
+        // the first reply of a busy area they would stay for the session.
+        if (parser.capacity() > kKeptCapacity && text.size() <= kKeptCapacity)
+        {
+            parser = od::parser{};
+            padded = std::string{};
+        }
+        simdjson::padded_string_view view;
+        if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING)
+        {
+            view = simdjson::padded_string_view(text.data(), text.size(), text.capacity());
+        }
+        else
+        {
+            padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+            padded.assign(text);
+            view = simdjson::padded_string_view(padded.data(), padded.size(), padded.capacity());
+        }
+        document = lf_take(parser.iterate(view));
+        return document;
+    }
+
+    // After a container at the top: nothing may follow it. (A scalar at the
+    // top is checked by the parser as it is read.)
+    void finish()
+    {
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            lf_notJson("content after the reply");
+    }
+
+    // Walks the reply's top object, handing every member to `member`
+    // (name, value) after the common fields are taken.
+    template <class Member> void head(ReplyHead& head, Member member)
+    {
+        head = ReplyHead{};
+        const od::json_type type = lf_take(document.type());
+        if (type != od::json_type::object)
+        {
+            // A scalar document is read whole here; the caller refuses it.
+            if (type != od::json_type::array)
+            {
+                head.kind = lf_rootScalarKind();
+                return;
+            }
+            head.kind = Kind::array;
+            (void)lf_value(lf_take(document.get_value()), 0);
+            finish();
+            return;
+        }
+        head.kind = Kind::object;
+        for (auto entry : lf_take(document.get_object()))
+        {
+            od::field field = lf_take(std::move(entry));
+            const std::string_view name = lf_take(field.unescaped_key());
+            if (name == "status")
+                head.status = lf_value(field.value(), 1);
+            else if (name == "message")
+                head.message = lf_value(field.value(), 1);
+            else if (name == "rrl")
+                head.rrl = lf_value(field.value(), 1);
+            else if (name == "wrrl")
+                head.wrrl = lf_value(field.value(), 1);
+            else if (name == "data")
+                head.data = member(field.value());
+            else
+                (void)lf_value(field.value(), 1);
+        }
+        finish();
+    }
+
+    // Reads a text's top value: a container through `container`, a scalar
+    // only checked. Returns the value's kind.
+    template <class Container> Kind top(const std::string& text, Container container)
+    {
+        open(text);
+        const od::json_type type = lf_take(document.type());
+        if (type != od::json_type::array && type != od::json_type::object)
+            return lf_rootScalarKind();
+        container(lf_take(document.get_value()));
+        finish();
+        return type == od::json_type::array ? Kind::array : Kind::object;
+    }
+
+    Kind lf_rootScalarKind()
+    {
+        switch (lf_take(document.type()))
+        {
+        case od::json_type::number:
+        {
+            (void)lf_take(document.get_double());
+            return Kind::floating;
+        }
+        case od::json_type::string:
+            (void)lf_take(document.get_string());
+            return Kind::text;
+        case od::json_type::boolean:
+            (void)lf_take(document.get_bool());
+            return Kind::boolean;
+        case od::json_type::null:
+            if (!lf_take(document.is_null()))
+                lf_notJson("not a literal");
+            return Kind::null;
+        default:
+            lf_notJson("");
+        }
+    }
+};
+
+ReplyReader::ReplyReader() : m_impl(std::make_unique<Impl>()) {}
+
+ReplyReader::~ReplyReader() = default;
+
+const TrafficReply& ReplyReader::traffic(const std::string& reply, bool buffered)
+{
+    Impl& impl = *m_impl;
+    TrafficReply& out = impl.traffic;
+    out.aircraft.clear();
+    for (std::size_t k = 0; k < out.buffers.size(); ++k)
+    {
+        out.buffers[k].clear();
+        out.bufferValues[k] = {};
+    }
+    impl.open(reply);
+    impl.head(out,
+              [&](od::value data)
+              {
+                  if (buffered)
+                  {
+                      for (std::size_t k = 0; k < out.buffers.size(); ++k)
+                      {
+                          out.buffers[k].clear();
+                          out.bufferValues[k] = {};
+                      }
+                      return lf_buffers(data, out);
+                  }
+                  return lf_liveContainer(data, out.aircraft, 1);
+              });
+    return out;
+}
+
+const ParkedReply& ReplyReader::parked(const std::string& reply)
+{
+    Impl& impl = *m_impl;
+    impl.parked.members.clear();
+    impl.open(reply);
+    impl.head(impl.parked, [&](od::value data) { return lf_parkedData(data, impl.parked); });
+    return impl.parked;
+}
+
+const WeatherReply& ReplyReader::weather(const std::string& reply)
+{
+    Impl& impl = *m_impl;
+    impl.weather.qnh = {};
+    impl.weather.firstStation = {};
+    impl.weather.icao = {};
+    impl.open(reply);
+    impl.head(impl.weather, [&](od::value data) { return lf_weatherData(data, impl.weather); });
+    return impl.weather;
+}
+
+const ReplyFields& ReplyReader::fields(const std::string& reply)
+{
+    Impl& impl = *m_impl;
+    ReplyFields& out = impl.fields;
+    out.members.clear();
+    impl.open(reply);
+    const od::json_type type = lf_take(impl.document.type());
+    if (type != od::json_type::object)
+    {
+        ReplyHead head;
+        impl.head(head, [](od::value data) { return lf_value(data, 1); });
+        out.kind = head.kind;
+        return out;
+    }
+    out.kind = Kind::object;
+    for (auto entry : lf_take(impl.document.get_object()))
+    {
+        od::field field = lf_take(std::move(entry));
+        const std::string_view name = lf_take(field.unescaped_key());
+        out.members.emplace_back(name, lf_value(field.value(), 1));
+    }
+    impl.finish();
+    return out;
+}
+
+const LiveArray& ReplyReader::liveArray(const std::string& json)
+{
+    Impl& impl = *m_impl;
+    impl.live = LiveArray{};
+    const Kind kind = impl.top(json, [&](od::value value) { lf_readLive(value, impl.live, 0); });
+    if (kind != Kind::array && kind != Kind::object)
+        impl.live.kind = kind;
+    return impl.live;
+}
+
+const std::vector<LiveArray>& ReplyReader::liveContainer(const std::string& json)
+{
+    Impl& impl = *m_impl;
+    impl.liveArrays.clear();
+    (void)impl.top(json, [&](od::value value) { (void)lf_liveContainer(value, impl.liveArrays, 0); });
+    return impl.liveArrays;
+}
+
+const ParkedArray& ReplyReader::parkedArray(const std::string& json)
+{
+    Impl& impl = *m_impl;
+    impl.parkedArray = ParkedArray{};
+    const Kind kind = impl.top(json, [&](od::value value) { lf_readParked(value, impl.parkedArray, 0); });
+    if (kind != Kind::array && kind != Kind::object)
+        impl.parkedArray.kind = kind;
+    return impl.parkedArray;
+}
+
+} // namespace ovr
