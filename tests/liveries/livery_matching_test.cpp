@@ -132,6 +132,15 @@ class MatchingTest : public TablesTest
 
 // ---- depth ----------------------------------------------------------------
 
+// The two ways into the matching: a live aircraft's spawn, which counts its
+// step, and a stand of the park airport, which logs the aircraft it cannot
+// match instead.
+enum class Entry
+{
+    spawn,
+    stand,
+};
+
 struct DepthCase
 {
     Ac ac;
@@ -140,33 +149,89 @@ struct DepthCase
     std::string_view step;
 };
 
-TEST_F(MatchingTest, EachDepthAddsItsStepsAndNoMore)
+// Every step at the least depth that lets it run and one below, through both
+// entries.
+TEST_F(MatchingTest, EachDepthAddsItsStepsAndNoMoreThroughBothEntries)
 {
     build({livery("DLH", "A320", "A320 Lufthansa", "D-AIZB"), livery("ZZZ", "C172", "C172 Generic")});
     const Ac registered{"DLH", "A320", "D-AIZB"};
+    const Ac privateAc{"PVT", "C172", "D-EABC"};
     const Ac sameAirline{"DLH", "A320", "D-AIXX"};
     const Ac similarType{"DLH", "A319", "D-AIXX"};
     const Ac generic{"KLM", "C172", "PH-ABC"};
     const DepthCase cases[] = {
-        {registered, 1, "A320 Lufthansa", "1"},  {sameAirline, 1, "", ""},
+        {registered, 1, "A320 Lufthansa", "1"},  {privateAc, 1, "", ""},
+        {privateAc, 2, "C172 Generic", "4"},     {sameAirline, 1, "", ""},
         {sameAirline, 2, "A320 Lufthansa", "2"}, {similarType, 2, "", ""},
         {similarType, 3, "A320 Lufthansa", "3"}, {generic, 3, "", ""},
         {generic, 4, "C172 Generic", "4"},
     };
-    for (const DepthCase& c : cases)
+    for (const Entry entry : {Entry::spawn, Entry::stand})
     {
-        SCOPED_TRACE(testing::Message() << c.ac.model << " depth " << c.depth);
-        MATCHING_DEPTH.current.store(c.depth);
-        AiAircraftRecord record = lf_record(c.ac);
-        gf_matchLivery4SpawnedAc(record);
-        EXPECT_EQ(record.liveryTitle, c.title);
-        if (!c.step.empty())
+        for (const DepthCase& c : cases)
         {
-            EXPECT_EQ(logLines().back(),
-                      fmt::format("          {} ={}= {}", gf_flightText(record), c.step, c.title));
+            SCOPED_TRACE(testing::Message() << (entry == Entry::spawn ? "spawn " : "stand ") << c.ac.airline
+                                            << " " << c.ac.model << " depth " << c.depth);
+            MATCHING_DEPTH.current.store(c.depth);
+            AiAircraftRecord record = lf_record(c.ac);
+            mark();
+            if (entry == Entry::spawn)
+                gf_matchLivery4SpawnedAc(record);
+            else
+                EXPECT_EQ(gf_matchLivery(record, "A12", false), !c.title.empty());
+            EXPECT_EQ(record.liveryTitle, c.title);
+            Lines expected;
+            if (!c.title.empty())
+                expected.push_back(fmt::format("          {} ={}= {}", gf_flightText(record), c.step, c.title));
+            else if (entry == Entry::stand)
+                expected.push_back(fmt::format("A12     : {} no livery match ...", gf_flightText3(record)));
+            EXPECT_EQ(newLines(), expected);
         }
     }
-    EXPECT_EQ(g_matchSteps, (std::array<std::uint32_t, 7>{0, 1, 1, 1, 1, 0, 0}));
+    // Only the spawns count.
+    EXPECT_EQ(g_matchSteps, (std::array<std::uint32_t, 7>{0, 1, 1, 1, 2, 0, 0}));
+}
+
+struct StandCargoCase
+{
+    std::string_view name;
+    Ac ac;
+    Entry entry;
+    bool cargoStand;
+    std::string_view title;
+};
+
+// A stand's cargo flag replaces the aircraft's own for a private aircraft's
+// generic livery and adds to it in the generic step of the category; a spawn
+// has only the aircraft's own.
+TEST_F(MatchingTest, TheStandsCargoFlagCountsForTheGenericLiveriesOnly)
+{
+    build({livery("ZZZ", "C172", "C172 Generic"), livery("ZZZ", "C172", "C172 Generic Cargo", {}, true),
+           livery("DLH", "C172", "C172 Lufthansa"), livery("DLH", "C172", "C172 Lufthansa Cargo", {}, true)});
+    const Ac privatePax{"PVT", "C172", "D-EABC"};
+    const Ac privateCargo{"PVT", "C172", "D-EABC", true};
+    const Ac otherPax{"KLM", "C172", "PH-ABC"};
+    const Ac otherCargo{"KLM", "C172", "PH-ABC", true};
+    const Ac airlinePax{"DLH", "C172", "D-EXYZ"};
+    const StandCargoCase cases[] = {
+        {"private cargo at spawn", privateCargo, Entry::spawn, false, "C172 Generic Cargo"},
+        {"private cargo on a passenger stand", privateCargo, Entry::stand, false, "C172 Generic"},
+        {"private on a cargo stand", privatePax, Entry::stand, true, "C172 Generic Cargo"},
+        {"other airline at spawn", otherPax, Entry::spawn, false, "C172 Generic"},
+        {"other airline on a cargo stand", otherPax, Entry::stand, true, "C172 Generic Cargo"},
+        {"other airline's cargo on a passenger stand", otherCargo, Entry::stand, false, "C172 Generic Cargo"},
+        {"own airline on a cargo stand", airlinePax, Entry::stand, true, "C172 Lufthansa"},
+    };
+    for (const StandCargoCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AiAircraftRecord record = lf_record(c.ac);
+        if (c.entry == Entry::spawn)
+            gf_matchLivery4SpawnedAc(record);
+        else
+            EXPECT_TRUE(gf_matchLivery(record, "C3", c.cargoStand));
+        EXPECT_EQ(record.liveryTitle, c.title);
+    }
 }
 
 TEST_F(MatchingTest, AUniqueRegistrationIsStepZeroAndAFsltlTitleMarksReverseThrust)
