@@ -23,6 +23,13 @@
 // another type of its category. The feed's placeholder types (ground
 // vehicles, no type) are never given a livery.
 //
+// The steps are one table (kLadder) that both entries walk: a live
+// aircraft's spawn counts each match and sets the reverse-thrust mark, an
+// aircraft on a stand keeps a title it already has and logs when it gets
+// none, and the stand's cargo flag chooses between passenger and cargo
+// liveries in the two generic steps. docs/matching.md has the steps with
+// what each reads and an example with its log lines.
+//
 // Random choices among equal candidates avoid the titles bound to other
 // registrations (special liveries), so that a unique livery does not appear
 // twice; when every candidate is bound, one is still given. Titles the
@@ -30,9 +37,11 @@
 // livery never defeats a step that has others.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -60,7 +69,6 @@ namespace
 constexpr std::string_view kPrivateAirline = "PVT";
 constexpr std::string_view kReverseThrustMark = "FSLTL_";
 constexpr int kBoundPicks = 5;
-constexpr int kFullDepth = 4;
 // Lists of up to this many titles are read for an operator's word; longer
 // ones keep the titles that hold it (lf_wordList).
 constexpr std::size_t kWordScanTitles = 16;
@@ -306,19 +314,36 @@ void lf_logMatch(const AiAircraftRecord& record, std::string_view step)
     gf_log(line);
 }
 
-bool lf_acceptMatch(AiAircraftRecord& record, int step)
+void lf_logNoMatch(const AiAircraftRecord& record, std::string_view standName)
+{
+    gf_log(fmt::format("{:8}: {} no livery match ...", standName, gf_flightText3(record)));
+}
+
+// What sets the two ways into the ladder apart.
+struct LadderEntry
+{
+    // The stand's cargo flag; none for a spawn.
+    std::optional<bool> cargoStand;
+    // A spawn counts its step and sets the reverse-thrust mark from the
+    // title; a stand does neither.
+    bool counts = false;
+};
+
+constexpr LadderEntry kSpawnEntry{std::nullopt, true};
+
+// A title that a step found: taken back when it has failed, else logged
+// with its step and, for a spawn, counted.
+bool lf_acceptMatch(AiAircraftRecord& record, int step, const LadderEntry& entry)
 {
     if (!lf_keepUnlessFailed(record))
         return false;
-    ++g_matchSteps[static_cast<std::size_t>(step)];
     lf_logMatch(record, fmt::format_int(step).c_str());
-    record.reverseThrust = record.liveryTitle.find(kReverseThrustMark) != std::string_view::npos ? 1 : 0;
+    if (entry.counts)
+    {
+        ++g_matchSteps[static_cast<std::size_t>(step)];
+        record.reverseThrust = record.liveryTitle.find(kReverseThrustMark) != std::string_view::npos ? 1 : 0;
+    }
     return true;
-}
-
-int lf_registrationStep(const AiAircraftRecord& record)
-{
-    return g_uniqueRegcodes.contains(record.registration) ? 0 : 1;
 }
 
 // The record's key flown as a generic livery.
@@ -329,100 +354,101 @@ FlightKey lf_genericKey(const FlightKey& key, std::uint16_t generic)
     return genericKey;
 }
 
-void lf_logNoMatch(const AiAircraftRecord& record, std::string_view standName)
+// The pickers of the ladder's steps. Each sets the title and returns true
+// when it found one; `code` comes in as the step's code and is changed where
+// the picker tells more. `cargoStand` is the stand's cargo flag where the
+// step takes it, and none for a spawn.
+using LadderPicker = bool (*)(AiAircraftRecord& record, std::optional<bool> cargoStand, int& code);
+
+bool lf_registrationPicker(AiAircraftRecord& record, std::optional<bool>, int& code)
 {
-    gf_log(fmt::format("{:8}: {} no livery match ...", standName, gf_flightText3(record)));
+    if (!lf_matchByRegistration(record))
+        return false;
+    if (g_uniqueRegcodes.contains(record.registration))
+        code = 0;
+    return true;
 }
 
-void lf_spawnLadder(AiAircraftRecord& record)
+// A private aircraft flies a generic livery of its type before it is given
+// another private owner's; on a stand its livery is the stand's kind
+// (passenger or cargo), whatever the aircraft's own flag says.
+bool lf_privateGenericPicker(AiAircraftRecord& record, std::optional<bool> cargoStand, int&)
 {
-    if (lf_isPlaceholderType(record.key.model))
-        return;
-    const std::int32_t depth = MATCHING_DEPTH.current.load();
-    if (lf_matchByRegistration(record) && lf_acceptMatch(record, lf_registrationStep(record)))
-        return;
-    record.liveryTitle = {};
-    if (depth < 2)
-        return;
-    if (lf_airlineCode(record.key.airline) == kPrivateAirline)
-    {
-        const std::optional<std::uint16_t> generic = lf_genericAirline();
-        if (generic && lf_matchAirlineModel(record, lf_genericKey(record.key, *generic)) &&
-            lf_acceptMatch(record, 4))
-            return;
-    }
-    if (lf_matchAirlineModel(record, record.key) && lf_acceptMatch(record, 2))
-        return;
-    if (depth < 3)
-        return;
-    if (lf_matchBySubstituteModel(record, record.key) && lf_acceptMatch(record, 3))
-        return;
-    if (depth != kFullDepth)
-        return;
-    int step = 0;
-    lf_matchByCategory(record, false, step);
-    if (!record.liveryTitle.empty())
-        lf_acceptMatch(record, step);
+    if (lf_airlineCode(record.key.airline) != kPrivateAirline)
+        return false;
+    const std::optional<std::uint16_t> generic = lf_genericAirline();
+    if (!generic)
+        return false;
+    FlightKey key = lf_genericKey(record.key, *generic);
+    if (cargoStand)
+        key.cargo = *cargoStand ? 1 : 0;
+    return lf_matchAirlineModel(record, key);
 }
 
-bool lf_standLadder(AiAircraftRecord& record, std::string_view standName, bool cargoStand)
+bool lf_airlineModelPicker(AiAircraftRecord& record, std::optional<bool>, int&)
 {
-    if (!record.liveryTitle.empty())
-    {
-        lf_logMatch(record, "s");
-        return true;
-    }
+    return lf_matchAirlineModel(record, record.key);
+}
+
+bool lf_substitutePicker(AiAircraftRecord& record, std::optional<bool>, int&)
+{
+    return lf_matchBySubstituteModel(record, record.key);
+}
+
+// A cargo stand asks for a cargo livery from the generic step on.
+bool lf_categoryPicker(AiAircraftRecord& record, std::optional<bool> cargoStand, int& code)
+{
+    lf_matchByCategory(record, cargoStand.value_or(false), code);
+    return !record.liveryTitle.empty();
+}
+
+struct LadderStep
+{
+    // The step's code in the log line and the counters (the picker may
+    // change it: 0 for a unique registration, 5 and 6 in the category step).
+    int code;
+    // The least MATCHING_DEPTH at which the step runs.
+    std::int32_t leastDepth;
+    LadderPicker picker;
+    // Whether a stand's cargo flag reaches the picker.
+    bool standCargo;
+};
+
+// The ladder, from exact to loose (why in this order: at the top of this
+// file). Both entries walk it. Columns: code, least depth, picker, whether
+// the stand's cargo flag reaches the picker.
+constexpr std::array<LadderStep, 5> kLadder{{
+    {1, 1, lf_registrationPicker, false},
+    {4, 2, lf_privateGenericPicker, true},
+    {2, 2, lf_airlineModelPicker, false},
+    {3, 3, lf_substitutePicker, false},
+    {4, 4, lf_categoryPicker, true},
+}};
+
+// A step that is not allowed stops the walk: the steps need more depth the
+// further down they are.
+static_assert(std::is_sorted(kLadder.begin(), kLadder.end(),
+                             [](const LadderStep& a, const LadderStep& b)
+                             { return a.leastDepth < b.leastDepth; }));
+
+// Walks the ladder as far as MATCHING_DEPTH allows; true when a step gave a
+// title that has not failed (then logged, and counted by a spawn). The title
+// is empty when none did.
+bool lf_walkLadder(AiAircraftRecord& record, const LadderEntry& entry)
+{
     if (lf_isPlaceholderType(record.key.model))
-    {
-        lf_logNoMatch(record, standName);
         return false;
-    }
-    if (lf_matchByRegistration(record) && lf_keepUnlessFailed(record))
-    {
-        lf_logMatch(record, lf_registrationStep(record) == 0 ? "0" : "1");
-        return true;
-    }
-    record.liveryTitle = {};
     const std::int32_t depth = MATCHING_DEPTH.current.load();
-    if (depth < 2)
+    for (const LadderStep& step : kLadder)
     {
-        lf_logNoMatch(record, standName);
-        return false;
-    }
-    if (lf_airlineCode(record.key.airline) == kPrivateAirline)
-    {
-        if (const std::optional<std::uint16_t> generic = lf_genericAirline())
-        {
-            FlightKey key = lf_genericKey(record.key, *generic);
-            key.cargo = cargoStand ? 1 : 0;
-            if (lf_matchAirlineModel(record, key) && lf_keepUnlessFailed(record))
-            {
-                lf_logMatch(record, "4");
-                return true;
-            }
-        }
-    }
-    if (lf_matchAirlineModel(record, record.key) && lf_keepUnlessFailed(record))
-    {
-        lf_logMatch(record, "2");
-        return true;
-    }
-    if (depth >= 3 && lf_matchBySubstituteModel(record, record.key) && lf_keepUnlessFailed(record))
-    {
-        lf_logMatch(record, "3");
-        return true;
-    }
-    if (depth == kFullDepth)
-    {
-        int step = 0;
-        lf_matchByCategory(record, cargoStand, step);
-        if (!record.liveryTitle.empty() && lf_keepUnlessFailed(record))
-        {
-            lf_logMatch(record, fmt::format_int(step).c_str());
+        if (depth < step.leastDepth)
+            break;
+        int code = step.code;
+        const std::optional<bool> cargoStand = step.standCargo ? entry.cargoStand : std::nullopt;
+        if (step.picker(record, cargoStand, code) && lf_acceptMatch(record, code, entry))
             return true;
-        }
+        record.liveryTitle = {};
     }
-    lf_logNoMatch(record, standName);
     return false;
 }
 
@@ -597,7 +623,7 @@ void gf_matchLivery4SpawnedAc(AiAircraftRecord& record)
     record.liveryTitle = {};
     try
     {
-        lf_spawnLadder(record);
+        lf_walkLadder(record, kSpawnEntry);
     }
     catch (const std::exception& e)
     {
@@ -612,7 +638,15 @@ bool gf_matchLivery(AiAircraftRecord& record, std::string_view standName, bool c
 {
     try
     {
-        return lf_standLadder(record, standName, cargoStand);
+        if (!record.liveryTitle.empty())
+        {
+            lf_logMatch(record, "s");
+            return true;
+        }
+        if (lf_walkLadder(record, LadderEntry{cargoStand, false}))
+            return true;
+        lf_logNoMatch(record, standName);
+        return false;
     }
     catch (const std::exception& e)
     {
