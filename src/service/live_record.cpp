@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/parameters.h"
 #include "service/array_positions.h"
+#include "service/live_positions.h"
 #include "service/reader_snapshots.h"
 #include "service/traffic_filters.h"
 #include "service/traffic_filters_detail.h"
@@ -27,24 +28,11 @@ namespace ovr
 namespace
 {
 
-// Positions of the live aircraft array.
-constexpr std::size_t kHexId = 0;
-constexpr std::size_t kLatitude = 1;
-constexpr std::size_t kLongitude = 2;
-constexpr std::size_t kTrack = 3;
-constexpr std::size_t kGroundSpeed = 5;
-constexpr std::size_t kType = 8;
-constexpr std::size_t kRegistration = 9;
-constexpr std::size_t kDataTime = 10;
-constexpr std::size_t kOrigin = 11;
-constexpr std::size_t kDestination = 12;
-constexpr std::size_t kCallsignText = 13;
-constexpr std::size_t kVerticalRate = 15;
-constexpr std::size_t kSource = 17;
-constexpr std::size_t kTrueAirspeed = 20;
-constexpr std::size_t kRoll = 23;
-constexpr std::size_t kTrueHeading = 25;
-constexpr std::size_t kEmitterCategory = 28;
+// The texts that are limited to kMaxFieldLength.
+constexpr std::array<LiveSlot, 8> kLimitedTexts{LivePosition::hexId,        LivePosition::aircraftType,
+                                                LivePosition::registration, LivePosition::origin,
+                                                LivePosition::destination,  LivePosition::callsign,
+                                                LivePosition::source,       LivePosition::emitterCategory};
 
 constexpr std::size_t kMaxRegistrationLength = 12;
 // No text that a live record is read for comes near this length: a longer
@@ -76,7 +64,7 @@ bool lf_outOfRange(double lat, double lon)
            (std::abs(lat) <= kNoPositionDegrees && std::abs(lon) <= kNoPositionDegrees);
 }
 
-IataCode lf_airportCode(const LiveArray& array, std::size_t position)
+IataCode lf_airportCode(const LiveArray& array, LiveSlot position)
 {
     const std::string_view text = gf_textAt(array.at(position));
     return text.empty() || text == "null" ? IataCode{} : IataCode{text};
@@ -107,8 +95,7 @@ bool lf_isAdsbIcao(std::string_view source)
 // std::runtime_error (silent), bad codes other exceptions (logged).
 bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
 {
-    for (const std::size_t position :
-         {kHexId, kType, kRegistration, kOrigin, kDestination, kCallsignText, kSource, kEmitterCategory})
+    for (const LiveSlot position : kLimitedTexts)
     {
         if (a.at(position).isText() && a.at(position).text().size() > kMaxFieldLength)
         {
@@ -116,7 +103,7 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
         }
     }
     // A position without its time cannot be played; null is no time at all.
-    const std::optional<double> dataTime = gf_optionalNumberAt(a.at(kDataTime));
+    const std::optional<double> dataTime = gf_optionalNumberAt(a.at(LivePosition::dataTime));
     if (!dataTime)
     {
         lf_drop();
@@ -124,7 +111,7 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
     r.dataTime = *dataTime;
     reader.dataTime.store(r.dataTime);
 
-    const std::string_view registration = gf_textAt(a.at(kRegistration));
+    const std::string_view registration = gf_textAt(a.at(LivePosition::registration));
     if (registration.size() > kMaxRegistrationLength)
     {
         return false;
@@ -132,15 +119,15 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
     r.registration = registration == "null" ? std::string{} : std::string(registration);
 
     r.key = FlightKey{};
-    const std::string_view type = gf_textAt(a.at(kType));
-    if (!gf_acceptType(type, gf_textAt(a.at(kEmitterCategory))))
+    const std::string_view type = gf_textAt(a.at(LivePosition::aircraftType));
+    if (!gf_acceptType(type, gf_textAt(a.at(LivePosition::emitterCategory))))
     {
         return false;
     }
     r.key.model = gf_modelId(type);
 
-    const std::optional<double> latitude = gf_optionalNumberAt(a.at(kLatitude));
-    const std::optional<double> longitude = gf_optionalNumberAt(a.at(kLongitude));
+    const std::optional<double> latitude = gf_optionalNumberAt(a.at(LivePosition::latitude));
+    const std::optional<double> longitude = gf_optionalNumberAt(a.at(LivePosition::longitude));
     if (!latitude || !longitude)
     {
         // a missing half of the position is not the equator or the meridian
@@ -160,8 +147,8 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
 
     r.trueHeading.reset();
     r.sample.headingKnown = 0;
-    const std::optional<double> heading = gf_optionalNumberAt(a.at(kTrueHeading));
-    if (lf_isAdsbIcao(gf_textAt(a.at(kSource))) && heading)
+    const std::optional<double> heading = gf_optionalNumberAt(a.at(LivePosition::trueHeading));
+    if (lf_isAdsbIcao(gf_textAt(a.at(LivePosition::source))) && heading)
     {
         // null is no heading, not north
         const double h = *heading;
@@ -176,13 +163,13 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
         }
     }
 
-    r.hexId = gf_leadingHex(gf_textAt(a.at(kHexId)));
+    r.hexId = gf_leadingHex(gf_textAt(a.at(LivePosition::hexId)));
     if (r.hexId <= kLowestLiveHexId)
     {
         return false;
     }
 
-    r.sample.groundSpeed = gf_numberAt(a.at(kGroundSpeed));
+    r.sample.groundSpeed = gf_numberAt(a.at(LivePosition::groundSpeed));
     if (!lf_checkAltitude(a, r, reader))
     {
         return false;
@@ -221,26 +208,26 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
         }
     }
 
-    r.sample.track = gf_numberAt(a.at(kTrack));
+    r.sample.track = gf_numberAt(a.at(LivePosition::track));
     if (r.sample.track == 0.0 && r.trueHeading)
     {
         r.sample.track = *r.trueHeading * kRadToDeg;
     }
-    r.sample.verticalRate = gf_numberAt(a.at(kVerticalRate));
-    r.origin = lf_airportCode(a, kOrigin);
-    r.destination = lf_airportCode(a, kDestination);
+    r.sample.verticalRate = gf_numberAt(a.at(LivePosition::verticalRate));
+    r.origin = lf_airportCode(a, LivePosition::origin);
+    r.destination = lf_airportCode(a, LivePosition::destination);
 
     r.bank.reset();
     if (r.sample.airborne != 0)
     {
-        const std::optional<double> roll = gf_optionalNumberAt(a.at(kRoll));
+        const std::optional<double> roll = gf_optionalNumberAt(a.at(LivePosition::roll));
         if (roll && *roll != 0.0 && *roll != -1.0)
         {
             r.bank = -*roll * kDegToRad;
         }
     }
 
-    const std::optional<double> airspeed = gf_optionalNumberAt(a.at(kTrueAirspeed));
+    const std::optional<double> airspeed = gf_optionalNumberAt(a.at(LivePosition::trueAirspeed));
     r.sample.trueAirspeed = airspeed && *airspeed != -1.0 ? *airspeed : lf_tableAirspeed(r.sample.altitude);
     r.sample.onGround = 0;
     return true;

@@ -33,7 +33,7 @@ constexpr std::array<std::int8_t, kLiveArraySize> kLiveSlots = []
     std::array<std::int8_t, kLiveArraySize> slots{};
     slots.fill(-1);
     for (std::size_t k = 0; k < kLivePositions.size(); ++k)
-        slots[kLivePositions[k]] = static_cast<std::int8_t>(k);
+        slots[static_cast<std::size_t>(kLivePositions[k])] = static_cast<std::int8_t>(k);
     return slots;
 }();
 
@@ -430,11 +430,9 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
 
 } // namespace
 
-const ReplyValue& LiveArray::at(std::size_t position) const
+const ReplyValue& LiveArray::at(LiveSlot slot) const
 {
-    if (position >= size || position >= kLiveArraySize || kLiveSlots[position] < 0)
-        return kAbsent;
-    return kept[static_cast<std::size_t>(kLiveSlots[position])];
+    return slot.position() < size ? kept[slot.index()] : kAbsent;
 }
 
 ReplyValue* LiveArray::slot(std::size_t position)

@@ -8,6 +8,7 @@
 // array's elements in their order.
 #pragma once
 
+#include "service/live_positions.h"
 #include "service/reply_value.h"
 
 #include <array>
@@ -38,11 +39,6 @@ inline constexpr std::size_t kReplyPadding = 64;
 // A traffic reply longer than this is read twice (ReplyReader::setRereadAbove).
 inline constexpr std::size_t kRereadAbove = std::size_t{1} << 20;
 
-// The positions of a live aircraft array that the decoder reads; a live
-// array has kLiveArraySize elements.
-inline constexpr std::array<std::uint8_t, 18> kLivePositions{0,  1,  2,  3,  4,  5,  8,  9,  10,
-                                                            11, 12, 13, 15, 17, 20, 23, 25, 28};
-inline constexpr std::size_t kLiveArraySize = 48;
 // A parked array is read at positions 0 to 6.
 inline constexpr std::size_t kParkedPositions = 7;
 
@@ -69,9 +65,11 @@ struct LiveArray : PositionalValue<kLivePositions.size()>
 {
     // The member's name in its reply (empty for an array element).
     std::string_view name;
-    // The element at `position`: absent beyond the array's end, for a value
-    // that is no array, and at a position the decoder does not read.
-    const ReplyValue& at(std::size_t position) const;
+    // The element at a kept position: absent beyond the array's end and for
+    // a value that is no array.
+    const ReplyValue& at(LiveSlot slot) const;
+    // Where the element at `position` is kept; none at a position that is
+    // not kept.
     ReplyValue* slot(std::size_t position);
     bool isAircraft() const { return isArray() && size == kLiveArraySize; }
 };

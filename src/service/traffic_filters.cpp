@@ -3,6 +3,7 @@
 #include "core/parameters.h"
 #include "core/status_line.h"
 #include "service/array_positions.h"
+#include "service/live_positions.h"
 #include "service/reader_snapshots.h"
 #include "service/traffic_filters_detail.h"
 #include "service/traffic_reader.h"
@@ -22,9 +23,6 @@ std::string g_reportedBlockedCallsign;
 
 namespace
 {
-
-constexpr std::size_t kAltitudePosition = 4;
-constexpr std::size_t kCallsignPosition = 13;
 
 constexpr double kStandardPressureHpa = 1013.25;
 constexpr double kFeetPerHectopascal = 27.0;
@@ -94,7 +92,7 @@ bool gf_acceptType(std::string_view type, std::string_view emitterCategory)
 
 bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const TrafficReader& reader)
 {
-    double a = gf_numberAt(array.at(kAltitudePosition));
+    double a = gf_numberAt(array.at(LivePosition::pressureAltitude));
     const double g = record.sample.groundSpeed;
     if (a <= 0.0)
     {
@@ -136,7 +134,7 @@ bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const Traff
 
 bool lf_checkCallsign(const LiveArray& array, TrafficRecord& record, TrafficReader& reader)
 {
-    record.callsign = gf_textAt(array.at(kCallsignPosition));
+    record.callsign = gf_textAt(array.at(LivePosition::callsign));
     if (record.callsign == "null" || record.callsign.find('@') != std::string::npos)
     {
         record.callsign.clear();
