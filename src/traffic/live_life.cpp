@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -32,6 +33,7 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/not_created.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_model.h"
 
@@ -91,6 +93,15 @@ LatLon lf_userAt()
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
     return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
+}
+
+constexpr std::string_view kNoLivery = "no match found";
+
+// The aircraft stays out of the simulator for a reason it tells once.
+void lf_notCreated(LiveAc& ac, std::string_view reason)
+{
+    gf_logNotCreated(ac, ac.aiKey, reason);
+    ac.erase = 1;
 }
 
 void lf_removeCounted(LiveAc& ac)
@@ -473,6 +484,10 @@ bool lf_holdNearUser(LiveAc& ac)
     ac.cur.heading = lf_normalisedHeading(front.track * kDegToRad);
     if (lf_aheadOfUser(ac, 1))
     {
+        if (ac.erase != 0)
+        {
+            gf_logNotCreated(ac, ac.aiKey, "ahead of the user aircraft");
+        }
         ac.holdNearUser = 1;
         ac.samples.pop_front();
         return true;
@@ -505,7 +520,7 @@ void lf_spawnDecision(LiveAc& ac)
     if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
         std::ranges::find(g_liveCallsigns, ac.callsign) != g_liveCallsigns.end())
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "a ghost of a live flight");
         return;
     }
     if (lf_mixedStream(ac))
@@ -525,7 +540,7 @@ void lf_spawnDecision(LiveAc& ac)
     const std::int32_t maxLive = MAX_LIVE_SEL.current.load();
     if (maxLive <= 0)
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "MAX_LIVE_SEL is 0");
         return;
     }
     if (g_liveSlots >= maxLive)
@@ -533,7 +548,7 @@ void lf_spawnDecision(LiveAc& ac)
         const double d = gf_distanceNm(lf_userAt(), lf_at(ac.samples.front()));
         if (gf_removeFarthestLiveAc(d))
         {
-            ac.erase = 1;
+            lf_notCreated(ac, fmt::format("MAX_LIVE_SEL {} reached", maxLive));
             return;
         }
         --g_liveSlots;
@@ -541,7 +556,7 @@ void lf_spawnDecision(LiveAc& ac)
     const std::string blocked = BLOCK_CALLSIGN.value();
     if (!blocked.empty() && blocked == ac.callsign)
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "its callsign is blocked");
         return;
     }
     lf_takeIdentity(ac);
@@ -551,18 +566,18 @@ void lf_spawnDecision(LiveAc& ac)
         g_liveAircraft.identityChanged();
         if (!gf_isRealRegistration(ac.callsign))
         {
-            ac.erase = 1;
+            lf_notCreated(ac, "neither callsign nor registration");
             return;
         }
     }
     if (g_noMatch.contains(gf_modelKeyText(ac)))
     {
-        ac.erase = 1;
+        lf_notCreated(ac, kNoLivery);
         return;
     }
     if (!ac.callsign.empty() && ac.callsign.back() == '_' && lf_realFlightExists(ac.callsign))
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "a ghost of a live flight");
         return;
     }
     spawnLiveAc(ac);
@@ -612,7 +627,9 @@ void spawnLiveAc(LiveAc& ac)
             {
                 g_noMatch.insert(gf_modelKeyText(ac));
             }
-            ac.erase = 1;
+            // The list of keys without a match comes only every 20 minutes
+            // and leaves out aircraft without a registration.
+            lf_notCreated(ac, kNoLivery);
             return;
         }
         if (ac.samples.front().airborne != 0)

@@ -26,6 +26,7 @@
 #include "traffic/adding_stack.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_model.h"
+#include "traffic/not_created.h"
 #include "traffic/respawns.h"
 #include "traffic/static_parking.h"
 
@@ -260,6 +261,7 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
         stand.adjacent, [&](std::int32_t adjacentId) { return gf_adjacentStandClear(adjacentId, ac, stand); });
     if (!lf_standWanted(stand.numericId, ac.callsign) || !neighboursClear)
     {
+        gf_logNotCreated(ac, ac.aiKey, fmt::format("its stand {} is taken", stand.name));
         ac.erase = 1;
         return std::nullopt;
     }

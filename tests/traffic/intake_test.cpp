@@ -482,6 +482,64 @@ TEST_F(IntakeTest, AnAircraftWithOneSampleAtItsMomentGoesWithoutASimulatorCall)
     EXPECT_TRUE(g_addingStack.empty());
 }
 
+struct NotCreatedCase
+{
+    const char* label;
+    const char* type;
+    const char* airline;
+    const char* registration;
+    const char* reason;
+};
+
+class NotCreatedTest : public IntakeTest, public ::testing::WithParamInterface<NotCreatedCase>
+{
+};
+
+// Records every two seconds for half a minute, and their play moments, of an
+// aircraft that never enters the simulator: the log says so, with the
+// reason, once.
+TEST_P(NotCreatedTest, AnAircraftKeptOutSaysWhyOnce)
+{
+    const NotCreatedCase& c = GetParam();
+    HELICOPTERS.current.store(false);
+    for (int i = 0; i < 15; ++i)
+    {
+        TrafficRecord r = record(0x400500, 1000.0 + 2.0 * i);
+        r.key.model = gf_modelId(c.type);
+        r.key.airline = gf_airlineId(c.airline);
+        r.callsign = fmt::format("{}12", c.airline);
+        r.registration = c.registration;
+        r.sample.longitude += 0.003 * i;
+        // Played half a minute after it came, as the hand-over stamps it.
+        r.sample.playMoment = g_clock.load() + 3000;
+        gf_takeReceivedAc(r);
+        for (int pass = 0; pass < 200; ++pass)
+        {
+            lf_handleAddingStack();
+        }
+    }
+    for (int pass = 0; pass < 500; ++pass)
+    {
+        lf_handleAddingStack();
+    }
+    HELICOPTERS.current.store(true);
+    EXPECT_TRUE(calls("SimConnect_AICreateNonATCAircraft").empty());
+    const std::vector<std::string> lines = logWith("not created");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.front().find(fmt::format("not created: {}", c.reason)), std::string::npos) << lines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotCreatedTest,
+    ::testing::Values(
+        // The demo's KLM liveries are of other types, and no generic one is of
+        // this type.
+        NotCreatedCase{"no_livery_of_the_type", "A359", "KLM", "PH-AAC", "no match found"},
+        NotCreatedCase{"no_livery_nor_registration", "A359", "KLM", "", "no match found"},
+        NotCreatedCase{"an_unknown_type", "QQ77", "KLM", "PH-AAC", "not a known model"},
+        NotCreatedCase{"a_helicopter_while_they_are_off", "EC35", "KLM", "PH-AAC", "category 5 not admitted"}),
+    [](const ::testing::TestParamInfo<NotCreatedCase>& i) { return std::string(i.param.label); });
+
 // An active aircraft `nm` east of the user.
 LiveAc eastOfUser(std::uint32_t key, double nm, double northFeet = 0.0)
 {
