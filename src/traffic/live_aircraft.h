@@ -58,6 +58,11 @@ struct IntakeRefs
     PositionSample refused;
     double refusedTime = 0.0; // seconds, its data time
     std::uint8_t refusedHeld = 0;
+    // Where the records last came to rest and the tick of g_clock they did
+    // (0: not judged yet); records that stop leave it at rest.
+    double restLatitude = 0.0;
+    double restLongitude = 0.0;
+    std::int64_t restingSince = 0;
 };
 
 struct LiveAc : StaticAc

@@ -658,13 +658,15 @@ void spawnLiveAc(LiveAc& ac)
             lf_addRealStandOption(stand->numericId, ac, 1);
             gf_checkMaxPark(1);
         }
-        else if (ac.samples[1].onGround != 0)
+        else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac))
         {
             ac.samples.pop_front();
             return;
         }
         else
         {
+            // Rolling, or a departure standing still away from the stands
+            // (holding short, queueing): it waits where it stands.
             ac.previousSituation = ac.situation;
             ac.situation = kSituationTaxi;
         }

@@ -33,6 +33,7 @@
 #include "core/flight_text.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/loop_clock.h"
 
 namespace ovr
 {
@@ -76,6 +77,9 @@ constexpr double kOffTheWayNm = 0.3;
 constexpr double kOffTheWayShare = 0.5;
 // Same place: a frozen position repeats its report to the metre.
 constexpr double kSamePlaceDeg = 1e-5;
+// Reports within this of where the aircraft came to rest, and slow, keep
+// it at rest.
+constexpr double kRestNm = 0.010799136069114472; // 20 m
 // A landed aircraft reported in the air farther than this is its next
 // flight when the report lies behind it or beyond a take-off from there.
 constexpr double kNewFlightNm = 1.0;
@@ -162,6 +166,13 @@ double lf_offTheWayNm(const PositionSample& before, const PositionSample& middle
 void lf_take(IntakeRefs& refs, const PositionSample& next)
 {
     refs.refusedHeld = 0;
+    if (refs.restingSince == 0 || next.groundSpeed > kSlowKt ||
+        gf_distanceNm(LatLon{refs.restLatitude, refs.restLongitude}, lf_at(next)) > kRestNm)
+    {
+        refs.restLatitude = next.latitude;
+        refs.restLongitude = next.longitude;
+        refs.restingSince = std::max<std::int64_t>(1, g_clock.load());
+    }
     refs.before = refs.taken;
     refs.beforeHeld = 1;
     refs.taken = next;

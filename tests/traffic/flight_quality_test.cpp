@@ -198,6 +198,8 @@ const FeedCase kCases[] = {
     // Expect: one object, never parked, new after landing, on the ground with its data.
     {"wrong_record", "feed-wrong-record.json", 330, {{"DLH461"}, {}, {}, false}},
     {"reappear_behind", "feed-reappear-behind.json", 420, {{}, {}, {"DLH462"}, false}},
+    {"hold_short", "feed-hold-short.json", 450, {{"DLH463"}, {"DLH463"}, {}, true}},
+    {"records_stop", "feed-records-stop.json", 720, {{"DLH464"}, {"DLH464"}, {}, true}},
     {"freeze", "feed-freeze.json", 360, {{"DLH467"}, {}, {}, false}},
 };
 
