@@ -61,6 +61,13 @@ constexpr std::uint32_t kRotorcraft = 5;
 constexpr double kStandNearNm = 0.0458963;  // 85 m
 constexpr double kStandGoneNm = 0.108;      // 200 m
 constexpr double kPullOutStepNm = 0.00162;  // 3 m
+// A pause in the records of a taxiing aircraft is bridged on the ground up
+// to this long, towards a place ahead of its nose at a taxi speed: the
+// faster of its speeds (at least the slowest here) times the factor.
+constexpr double kLongestBridgedPauseS = 120.0;
+constexpr double kBridgeAheadDeg = 60.0;
+constexpr double kSlowestBridgeKt = 10.0;
+constexpr double kBridgeSpeedFactor = 1.5;
 
 // Active and adding2sim live aircraft, counted at the start of each pass and
 // kept up to date by the spawns and removals of the pass.
@@ -883,6 +890,29 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     return newest.groundSpeed < 50.0;
 }
 
+// A taxiing aircraft waited on the spot through a short pause in its
+// records, and the next one lies ahead along its way at a taxi speed over
+// the pause: it drives on there instead of going and coming back anew. The
+// intake has taken the sample already: the record taken before it is the
+// last one before the pause.
+static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
+{
+    if (ac.situation != kSituationTaxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    {
+        return false;
+    }
+    const double paused = sample.feedTime - ac.intake.before.feedTime;
+    if (!(paused > 0.0) || paused > kLongestBridgedPauseS)
+    {
+        return false;
+    }
+    const LatLon here{ac.cur.latitude, ac.cur.longitude};
+    const double nm = gf_distanceNm(here, lf_at(sample));
+    const double turn = std::fabs(std::remainder(gf_bearing(here, lf_at(sample)) - ac.cur.heading, kTwoPi));
+    const double fastest = std::max({ac.intake.before.groundSpeed, sample.groundSpeed, kSlowestBridgeKt});
+    return turn <= kBridgeAheadDeg * kDegToRad && nm / (paused / 3600.0) <= kBridgeSpeedFactor * fastest;
+}
+
 // The roll of a departure begins, or a landing goes round.
 static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
 {
@@ -928,7 +958,8 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         }
         if (ac.extrapolated != 0 && !ac.samples.empty() &&
             gf_distanceNm(lf_at(ac.samples.front()), lf_at(sample)) * 1852.0 >
-                static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()))
+                static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
+            !lf_bridgesGroundPause(ac, sample))
         {
             ac.extrapolated = 0;
             ac.extrapolationStart = 0;

@@ -200,6 +200,7 @@ const FeedCase kCases[] = {
     {"reappear_behind", "feed-reappear-behind.json", 420, {{}, {}, {"DLH462"}, false}},
     {"hold_short", "feed-hold-short.json", 450, {{"DLH463"}, {"DLH463"}, {}, true}},
     {"records_stop", "feed-records-stop.json", 720, {{"DLH464"}, {"DLH464"}, {}, true}},
+    {"taxi_pause", "feed-taxi-pause.json", 420, {{"DLH466"}, {}, {}, true}},
     {"freeze", "feed-freeze.json", 360, {{"DLH467"}, {}, {}, false}},
 };
 
