@@ -27,6 +27,7 @@
 #include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/not_created.h"
 #include "traffic/object_activation.h"
 #include "traffic/received_traffic.h"
 #include "traffic/respawns.h"
@@ -519,6 +520,7 @@ void gf_clearTrafficState()
     g_liveAircraft.clear();
     g_pendingInit.clear();
     lf_clearNoMatchSet();
+    gf_clearNotCreated();
     gf_forgetRememberedLiveries();
     {
         const std::lock_guard lock(g_trafficMutex);

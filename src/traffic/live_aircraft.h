@@ -47,14 +47,22 @@ struct AcPosition
 };
 
 // What the intake judges a record of a live aircraft against: the newest
-// received sample it took, and the last one it refused, kept until a record
+// received sample it took (the first of a frozen position's repeats), the
+// one taken before it, and the last one it refused, kept until a record
 // agrees with one of them (traffic/record_checks.h).
 struct IntakeRefs
 {
     PositionSample taken;
+    PositionSample before;
+    std::uint8_t beforeHeld = 0;
     PositionSample refused;
     double refusedTime = 0.0; // seconds, its data time
     std::uint8_t refusedHeld = 0;
+    // Where the records last came to rest and the tick of g_clock they did
+    // (0: not judged yet); records that stop leave it at rest.
+    double restLatitude = 0.0;
+    double restLongitude = 0.0;
+    std::int64_t restingSince = 0;
 };
 
 struct LiveAc : StaticAc

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -32,6 +33,7 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/not_created.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_model.h"
 
@@ -59,6 +61,13 @@ constexpr std::uint32_t kRotorcraft = 5;
 constexpr double kStandNearNm = 0.0458963;  // 85 m
 constexpr double kStandGoneNm = 0.108;      // 200 m
 constexpr double kPullOutStepNm = 0.00162;  // 3 m
+// A pause in the records of a taxiing aircraft is bridged on the ground up
+// to this long, towards a place ahead of its nose at a taxi speed: the
+// faster of its speeds (at least the slowest here) times the factor.
+constexpr double kLongestBridgedPauseS = 120.0;
+constexpr double kBridgeAheadDeg = 60.0;
+constexpr double kSlowestBridgeKt = 10.0;
+constexpr double kBridgeSpeedFactor = 1.5;
 
 // Active and adding2sim live aircraft, counted at the start of each pass and
 // kept up to date by the spawns and removals of the pass.
@@ -91,6 +100,15 @@ LatLon lf_userAt()
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
     return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
+}
+
+constexpr std::string_view kNoLivery = "no match found";
+
+// The aircraft stays out of the simulator for a reason it tells once.
+void lf_notCreated(LiveAc& ac, std::string_view reason)
+{
+    gf_logNotCreated(ac, ac.aiKey, reason);
+    ac.erase = 1;
 }
 
 void lf_removeCounted(LiveAc& ac)
@@ -473,6 +491,10 @@ bool lf_holdNearUser(LiveAc& ac)
     ac.cur.heading = lf_normalisedHeading(front.track * kDegToRad);
     if (lf_aheadOfUser(ac, 1))
     {
+        if (ac.erase != 0)
+        {
+            gf_logNotCreated(ac, ac.aiKey, "ahead of the user aircraft");
+        }
         ac.holdNearUser = 1;
         ac.samples.pop_front();
         return true;
@@ -505,7 +527,7 @@ void lf_spawnDecision(LiveAc& ac)
     if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
         std::ranges::find(g_liveCallsigns, ac.callsign) != g_liveCallsigns.end())
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "a ghost of a live flight");
         return;
     }
     if (lf_mixedStream(ac))
@@ -525,7 +547,7 @@ void lf_spawnDecision(LiveAc& ac)
     const std::int32_t maxLive = MAX_LIVE_SEL.current.load();
     if (maxLive <= 0)
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "MAX_LIVE_SEL is 0");
         return;
     }
     if (g_liveSlots >= maxLive)
@@ -533,7 +555,7 @@ void lf_spawnDecision(LiveAc& ac)
         const double d = gf_distanceNm(lf_userAt(), lf_at(ac.samples.front()));
         if (gf_removeFarthestLiveAc(d))
         {
-            ac.erase = 1;
+            lf_notCreated(ac, fmt::format("MAX_LIVE_SEL {} reached", maxLive));
             return;
         }
         --g_liveSlots;
@@ -541,7 +563,7 @@ void lf_spawnDecision(LiveAc& ac)
     const std::string blocked = BLOCK_CALLSIGN.value();
     if (!blocked.empty() && blocked == ac.callsign)
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "its callsign is blocked");
         return;
     }
     lf_takeIdentity(ac);
@@ -551,18 +573,18 @@ void lf_spawnDecision(LiveAc& ac)
         g_liveAircraft.identityChanged();
         if (!gf_isRealRegistration(ac.callsign))
         {
-            ac.erase = 1;
+            lf_notCreated(ac, "neither callsign nor registration");
             return;
         }
     }
     if (g_noMatch.contains(gf_modelKeyText(ac)))
     {
-        ac.erase = 1;
+        lf_notCreated(ac, kNoLivery);
         return;
     }
     if (!ac.callsign.empty() && ac.callsign.back() == '_' && lf_realFlightExists(ac.callsign))
     {
-        ac.erase = 1;
+        lf_notCreated(ac, "a ghost of a live flight");
         return;
     }
     spawnLiveAc(ac);
@@ -612,7 +634,9 @@ void spawnLiveAc(LiveAc& ac)
             {
                 g_noMatch.insert(gf_modelKeyText(ac));
             }
-            ac.erase = 1;
+            // The list of keys without a match comes only every 20 minutes
+            // and leaves out aircraft without a registration.
+            lf_notCreated(ac, kNoLivery);
             return;
         }
         if (ac.samples.front().airborne != 0)
@@ -641,13 +665,15 @@ void spawnLiveAc(LiveAc& ac)
             lf_addRealStandOption(stand->numericId, ac, 1);
             gf_checkMaxPark(1);
         }
-        else if (ac.samples[1].onGround != 0)
+        else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac))
         {
             ac.samples.pop_front();
             return;
         }
         else
         {
+            // Rolling, or a departure standing still away from the stands
+            // (holding short, queueing): it waits where it stands.
             ac.previousSituation = ac.situation;
             ac.situation = kSituationTaxi;
         }
@@ -864,6 +890,29 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     return newest.groundSpeed < 50.0;
 }
 
+// A taxiing aircraft waited on the spot through a short pause in its
+// records, and the next one lies ahead along its way at a taxi speed over
+// the pause: it drives on there instead of going and coming back anew. The
+// intake has taken the sample already: the record taken before it is the
+// last one before the pause.
+static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
+{
+    if (ac.situation != kSituationTaxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    {
+        return false;
+    }
+    const double paused = sample.feedTime - ac.intake.before.feedTime;
+    if (!(paused > 0.0) || paused > kLongestBridgedPauseS)
+    {
+        return false;
+    }
+    const LatLon here{ac.cur.latitude, ac.cur.longitude};
+    const double nm = gf_distanceNm(here, lf_at(sample));
+    const double turn = std::fabs(std::remainder(gf_bearing(here, lf_at(sample)) - ac.cur.heading, kTwoPi));
+    const double fastest = std::max({ac.intake.before.groundSpeed, sample.groundSpeed, kSlowestBridgeKt});
+    return turn <= kBridgeAheadDeg * kDegToRad && nm / (paused / 3600.0) <= kBridgeSpeedFactor * fastest;
+}
+
 // The roll of a departure begins, or a landing goes round.
 static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
 {
@@ -909,7 +958,8 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         }
         if (ac.extrapolated != 0 && !ac.samples.empty() &&
             gf_distanceNm(lf_at(ac.samples.front()), lf_at(sample)) * 1852.0 >
-                static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()))
+                static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
+            !lf_bridgesGroundPause(ac, sample))
         {
             ac.extrapolated = 0;
             ac.extrapolationStart = 0;

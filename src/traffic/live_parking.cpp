@@ -26,6 +26,7 @@
 #include "traffic/adding_stack.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_model.h"
+#include "traffic/not_created.h"
 #include "traffic/respawns.h"
 #include "traffic/static_parking.h"
 
@@ -42,6 +43,9 @@ constexpr double kSpawnNearParkAirportNm = 5.0;
 constexpr double kSpawnSlowKt = 5.0;
 constexpr double kSpawnNewestNearNm = 0.018898;
 constexpr double kSpawnSearchNm = 0.0296976;
+// Records at rest this long (or stopped) show an aircraft that has come to
+// its stand, whichever way it was going: 3 minutes of ticks.
+constexpr std::int64_t kRestForWideSearchTicks = 18000;
 
 // Stands never given to traffic: the user's reserved stand and the stand the
 // user aircraft stands on.
@@ -85,13 +89,75 @@ std::vector<std::pair<std::uint32_t, std::int64_t>> lf_longestParkedFirst()
     return parked;
 }
 
+enum class Way
+{
+    unknown,
+    arriving,
+    departing,
+};
+
+// Which way the aircraft goes at the park airport: landed here, or its
+// route's ends.
+Way lf_wayHere(const LiveAc& ac)
+{
+    if (ac.parkedDurationMark != 0 || ac.landingMark != 0)
+    {
+        return Way::arriving;
+    }
+    IataCode here;
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        here = g_parkAirport.code3;
+    }
+    if (here.empty() || here == IataCode("XXX"))
+    {
+        return Way::unknown;
+    }
+    // StaticAc's own `origin` hides the route's.
+    const FlightBase& route = ac;
+    const bool from = route.origin == here;
+    const bool to = route.destination == here;
+    if (to && !from)
+    {
+        return Way::arriving;
+    }
+    return from && !to ? Way::departing : Way::unknown;
+}
+
+// The wide search is for an aircraft that has come to rest where it will
+// stay: an arrival, or one whose records have stood still or stopped for
+// minutes. A departure holding short waits on its made-up samples for the
+// runway instead.
+bool lf_wideSearchFits(const LiveAc& ac)
+{
+    switch (lf_wayHere(ac))
+    {
+    case Way::arriving:
+        return true;
+    case Way::departing:
+        return false;
+    default:
+        return ac.intake.restingSince != 0 && g_clock.load() - ac.intake.restingSince >= kRestForWideSearchTicks;
+    }
+}
+
 } // namespace
+
+bool gf_departsFromParkAirport(const LiveAc& ac)
+{
+    return lf_wayHere(ac) == Way::departing;
+}
 
 void try2Park(LiveAc& ac, bool wide)
 {
     if (ac.samples.empty())
     {
         gf_logWarning(fmt::format("{} empty sz?", "try2Park"));
+        return;
+    }
+    if (wide && !lf_wideSearchFits(ac))
+    {
+        // Where it waits is searched again once it has waited long enough.
         return;
     }
     const LatLon at{ac.samples.back().latitude, ac.samples.back().longitude};
@@ -248,7 +314,10 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
         }
         at = LatLon{newest.latitude, newest.longitude};
     }
-    Stand* found = gf_findStandNear(at, ac, kSpawnSearchNm, true);
+    // A departure first seen standing still is parked only within metres of
+    // a stand: farther off it holds short or queues for the runway.
+    const double radius = gf_departsFromParkAirport(ac) ? kParkSearchNm : kSpawnSearchNm;
+    Stand* found = gf_findStandNear(at, ac, radius, true);
     if (found == nullptr || lf_userKeeps(*found))
     {
         return std::nullopt;
@@ -260,6 +329,7 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
         stand.adjacent, [&](std::int32_t adjacentId) { return gf_adjacentStandClear(adjacentId, ac, stand); });
     if (!lf_standWanted(stand.numericId, ac.callsign) || !neighboursClear)
     {
+        gf_logNotCreated(ac, ac.aiKey, fmt::format("its stand {} is taken", stand.name));
         ac.erase = 1;
         return std::nullopt;
     }

@@ -18,9 +18,13 @@ namespace ovr
 inline constexpr double kParkSearchNm = 0.010799136069114472;     // 20 m
 inline constexpr double kParkSearchWideNm = 0.029697624190064796; // 55 m
 
+// The aircraft takes off from the park airport: it has not landed there, and
+// its route starts there and ends elsewhere.
+bool gf_departsFromParkAirport(const LiveAc& aircraft);
 // Gives a taxiing aircraft the free stand where it stops and sends it there.
 // `wide`: the aircraft has stopped on made-up samples, so the stand may lie
-// farther off and a stand it parked on before counts.
+// farther off and a stand it parked on before counts; only for an arrival or
+// an aircraft whose records have rested for minutes, not for a departure.
 void try2Park(LiveAc& aircraft, bool wide);
 // False when a live aircraft on the neighbour `adjacentId` would touch
 // `parking` on `stand`.

@@ -14,6 +14,7 @@
 #include "liveries/registration_lookup.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_life.h"
+#include "traffic/not_created.h"
 #include "traffic/record_checks.h"
 #include "traffic/respawns.h"
 
@@ -68,10 +69,12 @@ void lf_takeNewAc(const TrafficRecord& record)
     }
     if (!gf_isKnownModel(g_modelCodes.text(key.model)))
     {
+        gf_logNotCreated(record, record.hexId, "not a known model");
         return;
     }
-    if (!gf_categoryAdmitted(gf_categoryOfModel(key.model)))
+    if (const std::int32_t category = gf_categoryOfModel(key.model); !gf_categoryAdmitted(category))
     {
+        gf_logNotCreated(record, record.hexId, fmt::format("category {} not admitted", category));
         return;
     }
     if (lf_nearParkElevation(record.sample.altitude))
@@ -88,7 +91,7 @@ void lf_takeRecord(const TrafficRecord& record)
     {
         if (g_liveAircraft.hasFlight(record.callsign, record.key.model))
         {
-            // The same flight already flies under another transponder id.
+            gf_logNotCreated(record, record.hexId, "the same flight already flies under another transponder id");
             return;
         }
         lf_takeNewAc(record);

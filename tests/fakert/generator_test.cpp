@@ -450,6 +450,32 @@ TEST(TrackDefects, AJumpPutsItsReportsToTheRightOfTheTrack)
     EXPECT_NEAR(jumped->array[1].get<double>(), jumped->pos.lat, 1e-6) << "sent where it is said to be";
 }
 
+TEST(TrackDefects, AJumpBehindPutsItsReportBackAlongTheTrack)
+{
+    const TrafficGenerator g(defectiveTrackScenario({{"jumps", {{{"from", 150}, {"to", 151}, {"ahead_nm", -0.8}}}}}));
+    const std::optional<LiveAircraft> before = trackAt(g, 149.0);
+    const std::optional<LiveAircraft> jumped = trackAt(g, 150.0);
+    ASSERT_TRUE(before && jumped);
+    // Due east at 300 kt: a second on, 0.8 NM back, on the track's line
+    // (within metres: the track's bearing is the great circle's).
+    EXPECT_LT(jumped->pos.lon, before->pos.lon);
+    EXPECT_NEAR(distanceNm(before->pos, jumped->pos), 0.8 - 300.0 / 3600.0, 0.01);
+    EXPECT_NEAR(jumped->pos.lat, 50.0, 1e-4);
+}
+
+TEST(TrackDefects, AFreezeRepeatsThePlaceWhileTheDataTimeGoesOn)
+{
+    const TrafficGenerator g(defectiveTrackScenario({{"freezes", {{100, 110}}}}));
+    const std::optional<LiveAircraft> first = trackAt(g, 100.0);
+    const std::optional<LiveAircraft> last = trackAt(g, 109.0);
+    const std::optional<LiveAircraft> after = trackAt(g, 110.0);
+    ASSERT_TRUE(first && last && after);
+    EXPECT_DOUBLE_EQ(last->pos.lon, first->pos.lon);
+    EXPECT_DOUBLE_EQ(last->dataTime, first->dataTime + 9.0);
+    // Caught up: where the track is at 110 s, 10 s of 300 kt on.
+    EXPECT_NEAR(distanceNm(first->pos, after->pos), 300.0 * 10.0 / 3600.0, 0.01);
+}
+
 TEST(TrackDefects, WithoutVerticalRateADescentSendsNone)
 {
     Scenario s = defectiveTrackScenario({{"vertical_rate", false}});

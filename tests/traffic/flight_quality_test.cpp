@@ -6,9 +6,13 @@
 // of tools/trace-plot/flight_check.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -27,12 +31,94 @@ namespace fs = std::filesystem;
 
 const fs::path kScenarios = fs::path(VORA_DEMO_SCENARIOS);
 
+// What the flight check does not judge by itself, asserted on the trace and
+// the log for the callsigns named.
+struct Expect
+{
+    // Flown by one object from its first report to its last: never removed
+    // and created again on the way.
+    std::vector<std::string> oneObject;
+    // Never put on a stand.
+    std::vector<std::string> neverParked;
+    // Landed, then reported again far away: the landed object goes and a new
+    // one flies on; the landed one never leaves the ground again.
+    std::vector<std::string> newAfterLanding;
+    // No object of the feed more than 10 s in the air while its data is on
+    // the ground.
+    bool groundWhileDataOnGround = false;
+};
+
 struct FeedCase
 {
     const char* name;
     const char* serviceFile;
     int seconds; // long enough for the last track's end to be played
+    Expect expect;
 };
+
+void PrintTo(const FeedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<const traceplot::TracedObject*> objectsOf(const traceplot::Trace& trace, const std::string& callsign)
+{
+    std::vector<const traceplot::TracedObject*> out;
+    for (const traceplot::TracedObject& o : trace.objects)
+    {
+        if (o.kind == traceplot::ObjectKind::live && o.callsign == callsign)
+            out.push_back(&o);
+    }
+    return out;
+}
+
+// The data is on the ground at a data time: the reports before and after
+// it both are (between sparse reports the lift-off may come anywhere).
+bool dataOnGroundAt(const traceplot::FeedAircraft& a, double epochS)
+{
+    const auto after = std::find_if(a.positions.begin(), a.positions.end(),
+                                    [epochS](const traceplot::FeedPosition& p) { return p.dataTime > epochS; });
+    return after != a.positions.begin() && after != a.positions.end() && std::prev(after)->onGround &&
+           after->onGround;
+}
+
+// Seconds an object of the callsign spends more than 50 ft up while its
+// data, played after the buffering delay, is on the ground.
+int airborneWhileDataOnGroundS(const traceplot::Trace& trace, const traceplot::FeedAircraft& a, double delayS)
+{
+    int seconds = 0;
+    for (const traceplot::TracedObject* o : objectsOf(trace, a.callsign))
+    {
+        for (const traceplot::Sample& s : o->samples)
+        {
+            const double epochS = static_cast<double>(kSessionEpoch) + s.tMs / 1000.0 - delayS;
+            if (!s.onGround && s.altFt - s.groundFt > 50.0 && dataOnGroundAt(a, epochS))
+                ++seconds;
+        }
+    }
+    return seconds;
+}
+
+// Airborne at some moment after it was seen on the ground once it had flown.
+bool fliesAgainAfterLanding(const traceplot::TracedObject& o)
+{
+    bool airborne = false;
+    bool landed = false;
+    for (const traceplot::Sample& s : o.samples)
+    {
+        if (!s.onGround)
+        {
+            if (landed)
+                return true;
+            airborne = true;
+        }
+        else if (airborne)
+        {
+            landed = true;
+        }
+    }
+    return false;
+}
 
 class FlightQuality : public ParkAirportSession, public testing::WithParamInterface<FeedCase>
 {
@@ -71,16 +157,51 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
                                        [](const traceplot::AircraftCheck& a) { return !a.feedKey.empty(); });
     EXPECT_GT(matched, 0) << "nothing flown to check\n" << traceplot::checkText(check);
     EXPECT_TRUE(check.passed()) << traceplot::checkText(check);
+
+    const Expect& e = c.expect;
+    for (const std::string& callsign : e.oneObject)
+    {
+        EXPECT_EQ(objectsOf(trace, callsign).size(), 1u) << callsign << " removed and created again";
+    }
+    for (const std::string& callsign : e.neverParked)
+    {
+        for (const std::string& line : logWith(callsign))
+        {
+            EXPECT_EQ(line.find(" parks"), std::string::npos) << line;
+            EXPECT_EQ(line.find("arrived at stand"), std::string::npos) << line;
+        }
+    }
+    for (const std::string& callsign : e.newAfterLanding)
+    {
+        const auto objects = objectsOf(trace, callsign);
+        ASSERT_GE(objects.size(), 2u) << callsign << ": the next flight is not a new object";
+        EXPECT_TRUE(objects.front()->landed()) << callsign;
+        EXPECT_FALSE(fliesAgainAfterLanding(*objects.front())) << callsign << " took off from its landing";
+    }
+    if (e.groundWhileDataOnGround)
+    {
+        for (const traceplot::FeedAircraft& a : feed)
+        {
+            EXPECT_LE(airborneWhileDataOnGroundS(trace, a, check.delayS), 10) << a.callsign;
+        }
+    }
 }
 
 const FeedCase kCases[] = {
-    {"demo", "rt-demo.json", 300},
-    {"sparse", "feed-sparse.json", 420},
-    {"gaps", "feed-gaps.json", 420},
-    {"jump", "feed-jump.json", 360},
-    {"no_vertical_rate", "feed-no-vertical-rate.json", 420},
-    {"duplicate_callsigns", "feed-duplicate-callsigns.json", 420},
-    {"range_edge", "feed-range-edge.json", 360},
+    {"demo", "rt-demo.json", 300, {}},
+    {"sparse", "feed-sparse.json", 420, {}},
+    {"gaps", "feed-gaps.json", 420, {}},
+    {"jump", "feed-jump.json", 360, {}},
+    {"no_vertical_rate", "feed-no-vertical-rate.json", 420, {}},
+    {"duplicate_callsigns", "feed-duplicate-callsigns.json", 420, {}},
+    {"range_edge", "feed-range-edge.json", 360, {}},
+    // Expect: one object, never parked, new after landing, on the ground with its data.
+    {"wrong_record", "feed-wrong-record.json", 330, {{"DLH461"}, {}, {}, false}},
+    {"reappear_behind", "feed-reappear-behind.json", 420, {{}, {}, {"DLH462"}, false}},
+    {"hold_short", "feed-hold-short.json", 450, {{"DLH463"}, {"DLH463"}, {}, true}},
+    {"records_stop", "feed-records-stop.json", 720, {{"DLH464"}, {"DLH464"}, {}, true}},
+    {"taxi_pause", "feed-taxi-pause.json", 420, {{"DLH466"}, {}, {}, true}},
+    {"freeze", "feed-freeze.json", 360, {{"DLH467"}, {}, {}, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -129,12 +129,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateFilterTest,
                          [](const ::testing::TestParamInfo<UpdateCase>& i) { return std::string(i.param.label); });
 
 // A record every step, each moved on by its speed over its seconds (plus a
-// sideways jump where given).
+// sideways jump where given); a frozen record repeats the place of the one
+// before it, and one put back lies that far behind its place.
 struct RecordStep
 {
     double seconds;
     double groundSpeed;
     double jumpNm; // sideways (north) beyond the way flown
+    double backNm; // this record only, back along the way
+    bool frozen;
 };
 
 struct SequenceCase
@@ -155,6 +158,7 @@ TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
     double t = 1000.0;
     double eastNm = 0.0;
     double northNm = 0.0;
+    LatLon reported{};
     for (const RecordStep& step : c.steps)
     {
         t += step.seconds;
@@ -163,8 +167,12 @@ TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
         TrafficRecord r = record(0x400200, t, step.groundSpeed);
         r.sample.airborne = step.groundSpeed > 100.0 ? 1 : 0;
         r.sample.altitude = r.sample.airborne != 0 ? 3000.0 : 0.0;
-        const LatLon east = gf_destinationPoint({52.6, 3.1}, kPi / 2.0, eastNm * kFeetPerNm);
-        const LatLon p = gf_destinationPoint(east, 0.0, northNm * kFeetPerNm);
+        const LatLon east = gf_destinationPoint({52.6, 3.1}, kPi / 2.0, (eastNm - step.backNm) * kFeetPerNm);
+        const LatLon p = step.frozen ? reported : gf_destinationPoint(east, 0.0, northNm * kFeetPerNm);
+        if (step.backNm == 0.0)
+        {
+            reported = p;
+        }
         r.sample.latitude = p.lat;
         r.sample.longitude = p.lon;
         gf_takeReceivedAc(r);
@@ -180,12 +188,61 @@ TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordSequenceTest,
     ::testing::Values(
-        SequenceCase{"hold_point_to_airborne_then_climbing", {{0, 11, 0}, {20, 129, 0}, {20, 135, 0}, {20, 140, 0}}, 3,
+        SequenceCase{"hold_point_to_airborne_then_climbing",
+                     {{0, 11, 0, 0, false}, {20, 129, 0, 0, false}, {20, 135, 0, 0, false}, {20, 140, 0, 0, false}},
+                     3,
                      false},
-        SequenceCase{"one_speed_glitch_while_standing", {{0, 4, 0}, {20, 90, 0}, {20, 4, 0}}, 2, false},
-        SequenceCase{"a_jump_eight_miles_aside_is_refused", {{0, 450, 0}, {10, 450, 0}, {10, 450, 8}}, 2, false},
-        SequenceCase{"a_jump_the_next_record_confirms_recreates", {{0, 450, 0}, {10, 450, 8}, {10, 450, 0}}, 0,
-                     true}),
+        SequenceCase{"one_speed_glitch_while_standing",
+                     {{0, 4, 0, 0, false}, {20, 90, 0, 0, false}, {20, 4, 0, 0, false}},
+                     2,
+                     false},
+        SequenceCase{"a_jump_eight_miles_aside_is_refused",
+                     {{0, 450, 0, 0, false}, {10, 450, 0, 0, false}, {10, 450, 8, 0, false}},
+                     2,
+                     false},
+        SequenceCase{"a_jump_the_next_record_confirms_recreates",
+                     {{0, 450, 0, 0, false}, {10, 450, 8, 0, false}, {10, 450, 0, 0, false}},
+                     0,
+                     true},
+        // Records 8 s apart on final, one of them 1.5 km back: within reach
+        // of the one before it, but behind it.
+        SequenceCase{"one_record_behind_on_final_is_dropped",
+                     {{0, 150, 0, 0, false},
+                      {8, 150, 0, 0, false},
+                      {8, 150, 0, 0.81, false},
+                      {8, 150, 0, 0, false},
+                      {8, 150, 0, 0, false}},
+                     4,
+                     false},
+        // Taken off a straight way between its neighbours, which agree
+        // without it: taken back out of the stream.
+        SequenceCase{"one_record_aside_between_two_is_taken_back",
+                     {{0, 250, 0, 0, false},
+                      {20, 250, 0, 0, false},
+                      {20, 250, 2.0, 0, false},
+                      {20, 250, -2.0, 0, false},
+                      {20, 250, 0, 0, false}},
+                     4,
+                     false},
+        // The place stands still for 16 s while the data time goes on, then
+        // the reports catch up: one aircraft flying on (records 2 s apart on
+        // a straight way are taken every 6 s).
+        SequenceCase{"a_frozen_place_that_catches_up_is_one_aircraft",
+                     {{0, 150, 0, 0, false},
+                      {2, 150, 0, 0, false},
+                      {2, 150, 0, 0, false},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, true},
+                      {2, 150, 0, 0, false},
+                      {2, 150, 0, 0, false}},
+                     3,
+                     false}),
     [](const ::testing::TestParamInfo<SequenceCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, TheSameFlightUnderAnotherTransponderIdIsDropped)
@@ -405,6 +462,65 @@ void pushEvent(const SimEvent& e)
     gf_pushSimEvent(e);
 }
 
+struct LandedCase
+{
+    const char* label;
+    double offNoseDeg; // where the record lies, off the landed aircraft's nose
+    double nm;
+    double seconds; // after its last record
+    bool newAppearance;
+};
+
+class LandedThenAirborneTest : public IntakeTest, public ::testing::WithParamInterface<LandedCase>
+{
+};
+
+// An aircraft that landed and rolls out westbound is reported in the air:
+// ahead of it a take-off, far behind it the airframe's next flight, which is
+// a new appearance (removed, created again from its records).
+TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
+{
+    const LandedCase& c = GetParam();
+    LiveAc ac = liveAt(0x400300, kSimStateActive, 301);
+    ac.callsign = "DLH462";
+    ac.situation = kSituationTaxi;
+    ac.groundMode = 1;
+    ac.touchdownMark = 1;
+    ac.parkedDurationMark = 1;
+    ac.cur.latitude = 52.6;
+    ac.cur.longitude = 3.1;
+    ac.cur.heading = 270.0 * kDegToRad;
+    for (PositionSample& s : ac.samples)
+    {
+        s.airborne = 0;
+        s.altitude = 0.0;
+        s.groundSpeed = 60.0;
+        s.track = 270.0;
+        s.feedTime = 1000.0;
+    }
+    ac.intake.taken = ac.samples.back();
+    ac.lastDataTime = 1000.0;
+    g_liveAircraft = {ac};
+    const LatLon at = gf_destinationPoint({52.6, 3.1}, (270.0 + c.offNoseDeg) * kDegToRad, c.nm * kFeetPerNm);
+    TrafficRecord r = record(0x400300, 1000.0 + c.seconds, 300.0);
+    r.callsign = "DLH462";
+    r.sample.latitude = at.lat;
+    r.sample.longitude = at.lon;
+    r.sample.altitude = 4000.0;
+    r.sample.track = 0.0;
+    gf_takeReceivedAc(r);
+    const LiveAc& after = g_liveAircraft.front();
+    EXPECT_EQ(after.simState == kSimStateRemoving, c.newAppearance);
+    EXPECT_EQ(after.samples.size(), c.newAppearance ? 2u : 3u) << "flown towards the record";
+    EXPECT_EQ(logWith("landed and is reported").size(), c.newAppearance ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LandedThenAirborneTest,
+                         ::testing::Values(LandedCase{"next_flight_eight_miles_behind", 180.0, 8.0, 70.0, true},
+                                           LandedCase{"next_flight_beside_the_field", 90.0, 4.0, 40.0, true},
+                                           LandedCase{"airborne_again_ahead_of_it", 0.0, 0.4, 10.0, false}),
+                         [](const ::testing::TestParamInfo<LandedCase>& i) { return std::string(i.param.label); });
+
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
     g_liveAircraft = {liveAt(50001, kSimStateActive, 301), liveAt(50002, kSimStateAdding, 0),
@@ -481,6 +597,64 @@ TEST_F(IntakeTest, AnAircraftWithOneSampleAtItsMomentGoesWithoutASimulatorCall)
     EXPECT_TRUE(g_liveAircraft.empty());
     EXPECT_TRUE(g_addingStack.empty());
 }
+
+struct NotCreatedCase
+{
+    const char* label;
+    const char* type;
+    const char* airline;
+    const char* registration;
+    const char* reason;
+};
+
+class NotCreatedTest : public IntakeTest, public ::testing::WithParamInterface<NotCreatedCase>
+{
+};
+
+// Records every two seconds for half a minute, and their play moments, of an
+// aircraft that never enters the simulator: the log says so, with the
+// reason, once.
+TEST_P(NotCreatedTest, AnAircraftKeptOutSaysWhyOnce)
+{
+    const NotCreatedCase& c = GetParam();
+    HELICOPTERS.current.store(false);
+    for (int i = 0; i < 15; ++i)
+    {
+        TrafficRecord r = record(0x400500, 1000.0 + 2.0 * i);
+        r.key.model = gf_modelId(c.type);
+        r.key.airline = gf_airlineId(c.airline);
+        r.callsign = fmt::format("{}12", c.airline);
+        r.registration = c.registration;
+        r.sample.longitude += 0.003 * i;
+        // Played half a minute after it came, as the hand-over stamps it.
+        r.sample.playMoment = g_clock.load() + 3000;
+        gf_takeReceivedAc(r);
+        for (int pass = 0; pass < 200; ++pass)
+        {
+            lf_handleAddingStack();
+        }
+    }
+    for (int pass = 0; pass < 500; ++pass)
+    {
+        lf_handleAddingStack();
+    }
+    HELICOPTERS.current.store(true);
+    EXPECT_TRUE(calls("SimConnect_AICreateNonATCAircraft").empty());
+    const std::vector<std::string> lines = logWith("not created");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.front().find(fmt::format("not created: {}", c.reason)), std::string::npos) << lines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotCreatedTest,
+    ::testing::Values(
+        // The demo's KLM liveries are of other types, and no generic one is of
+        // this type.
+        NotCreatedCase{"no_livery_of_the_type", "A359", "KLM", "PH-AAC", "no match found"},
+        NotCreatedCase{"no_livery_nor_registration", "A359", "KLM", "", "no match found"},
+        NotCreatedCase{"an_unknown_type", "QQ77", "KLM", "PH-AAC", "not a known model"},
+        NotCreatedCase{"a_helicopter_while_they_are_off", "EC35", "KLM", "PH-AAC", "category 5 not admitted"}),
+    [](const ::testing::TestParamInfo<NotCreatedCase>& i) { return std::string(i.param.label); });
 
 // An active aircraft `nm` east of the user.
 LiveAc eastOfUser(std::uint32_t key, double nm, double northFeet = 0.0)

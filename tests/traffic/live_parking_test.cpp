@@ -202,17 +202,55 @@ TEST_F(LiveParkingTest, TheSameSpotIsNotSearchedTwice)
     EXPECT_EQ(ac.standId, 2u);
 }
 
-TEST_F(LiveParkingTest, OnMadeUpSamplesTheStandMayLieFartherOff)
+struct WideCase
 {
+    const char* name;
+    const char* origin;
+    const char* destination;
+    bool landedHere;
+    std::int64_t restedTicks; // its records at rest (or stopped) this long
+    bool parks;
+};
+
+class WideSearchTest : public LiveParkingTest, public ::testing::WithParamInterface<WideCase>
+{
+};
+
+// On made-up samples the stand may lie farther off, for an aircraft that has
+// come to rest where it stays: an arrival, or one whose records have stood
+// still for minutes. A departure holding short beside a stand waits there.
+TEST_P(WideSearchTest, OnMadeUpSamplesTheStandMayLieFartherOff)
+{
+    const WideCase& c = GetParam();
     const LatLon off{kApronLat + 40.0 / 111132.95, standAt(2).lon}; // 40 m behind stand A3
-    LiveAc& ac = add(taxiing(20001, "DLH1", off));
+    LiveAc taxi = taxiing(20001, "DLH1", off);
+    // StaticAc's own `origin` hides the route's.
+    FlightBase& route = taxi;
+    if (c.origin[0] != 0)
+        route.origin = IataCode(c.origin);
+    if (c.destination[0] != 0)
+        route.destination = IataCode(c.destination);
+    taxi.parkedDurationMark = c.landedHere ? 1 : 0;
+    taxi.intake.restLatitude = off.lat;
+    taxi.intake.restLongitude = off.lon;
+    taxi.intake.restingSince = g_clock.load() - c.restedTicks;
+    LiveAc& ac = add(std::move(taxi));
     try2Park(ac, false);
     EXPECT_EQ(ac.situation, kSituationTaxi);
     ac.lastParkLatitude = 0.0;
     try2Park(ac, true);
-    EXPECT_EQ(ac.situation, kSituationParking);
-    EXPECT_EQ(ac.standId, 3u);
+    EXPECT_EQ(ac.situation, c.parks ? kSituationParking : kSituationTaxi);
+    EXPECT_EQ(ac.standId, c.parks ? 3u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideSearchTest,
+                         ::testing::Values(WideCase{"landed_here", "", "", true, 0, true},
+                                           WideCase{"bound_here", "MUC", "FRA", false, 0, true},
+                                           WideCase{"departing_from_here", "FRA", "MUC", false, 0, false},
+                                           WideCase{"departing_and_holding_long", "FRA", "MUC", false, 60000, false},
+                                           WideCase{"unknown_way_just_stopped", "", "", false, 3000, false},
+                                           WideCase{"unknown_way_at_rest_for_minutes", "", "", false, 18000, true}),
+                         [](const ::testing::TestParamInfo<WideCase>& i) { return std::string(i.param.name); });
 
 struct KeptCase
 {

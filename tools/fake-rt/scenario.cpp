@@ -116,6 +116,22 @@ const json& list(const json& j, const char* key)
     return j.at(key);
 }
 
+// Spans of track seconds, each [from, to].
+std::vector<std::pair<double, double>> spans(const json& j, std::string_view where, const char* key,
+                                             std::string_view what)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const json& span : list(j, key))
+    {
+        if (!span.is_array() || span.size() != 2 || !span[0].is_number() || !span[1].is_number())
+        {
+            fail(where, fmt::format("{} is [from, to] in seconds", what));
+        }
+        out.emplace_back(span[0].get<double>(), span[1].get<double>());
+    }
+    return out;
+}
+
 LatLon position(const json& j, std::string_view where)
 {
     LatLon p{number(j, where, "lat"), number(j, where, "lon")};
@@ -457,18 +473,12 @@ Scenario parseScenario(const json& j, double now)
         {
             fail(where, "\"interval_s\" must not be negative");
         }
-        for (const json& gj : list(tj, "gaps"))
-        {
-            if (!gj.is_array() || gj.size() != 2 || !gj[0].is_number() || !gj[1].is_number())
-            {
-                fail(where, "a gap is [from, to] in seconds");
-            }
-            tr.gaps.emplace_back(gj[0].get<double>(), gj[1].get<double>());
-        }
+        tr.gaps = spans(tj, where, "gaps", "a gap");
+        tr.freezes = spans(tj, where, "freezes", "a freeze");
         for (const json& jj : list(tj, "jumps"))
         {
-            tr.jumps.push_back(
-                TrackJump{number(jj, where, "from"), number(jj, where, "to"), number(jj, where, "right_nm")});
+            tr.jumps.push_back(TrackJump{number(jj, where, "from"), number(jj, where, "to"),
+                                         number(jj, where, "right_nm", 0.0), number(jj, where, "ahead_nm", 0.0)});
         }
         if (tj.contains("vertical_rate"))
         {

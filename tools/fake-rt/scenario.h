@@ -22,8 +22,8 @@
 //                      aircraft [{type, registration, category, weight}]}]
 //   tracks           [{hex, callsign, type, registration, origin, destination,
 //                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground}],
-//                      interval_s, gaps [[from, to]], jumps [{from, to, right_nm}],
-//                      vertical_rate}]
+//                      interval_s, gaps [[from, to]], freezes [[from, to]],
+//                      jumps [{from, to, right_nm, ahead_nm}], vertical_rate}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
 //                    "start": when the scenario is loaded
 //
@@ -31,8 +31,10 @@
 // seconds); it is in the feed from its first point's time to its last's,
 // beside the generator's slots. A feed's defects are scripted on it: reports
 // only every interval_s seconds (the feed repeats the last one between),
-// gaps in which it is not in the feed, reports placed right_nm to the right
-// of its track (a position jump), and no vertical rate.
+// gaps in which it is not in the feed, freezes in which its reports keep
+// the position of the freeze's start while their data time goes on, reports
+// placed right_nm to the right of its track and ahead_nm ahead along it
+// (behind when negative: a position jump), and no vertical rate.
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -133,12 +135,14 @@ struct TrackPoint
 };
 
 // Reports whose track time is in [from, to) are placed rightNm to the right
-// of the track (to the left when negative).
+// of the track (to the left when negative) and aheadNm ahead along it
+// (behind when negative).
 struct TrackJump
 {
     double from = 0.0;
     double to = 0.0;
     double rightNm = 0.0;
+    double aheadNm = 0.0;
 };
 
 struct Track
@@ -153,6 +157,8 @@ struct Track
     std::vector<TrackPoint> points; // in time order
     double intervalS = 0.0;         // 0: a fresh report at every moment
     std::vector<std::pair<double, double>> gaps; // [from, to) not in the feed
+    // [from, to): reported at the position of `from`, the data time going on.
+    std::vector<std::pair<double, double>> freezes;
     std::vector<TrackJump> jumps;
     bool verticalRate = true; // false: sent as 0, the geometric rate as null
 };

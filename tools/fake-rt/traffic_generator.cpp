@@ -630,7 +630,7 @@ constexpr double kTrackAge = 1.0;
 // The geometric vertical rate's place in an aircraft array.
 constexpr std::size_t kGeometricRate = 26;
 
-// Where a report of the track stands: to the side of it inside a jump.
+// Where a report of the track stands: beside it or along it inside a jump.
 LatLon jumped(const Track& tr, double tau, LatLon pos, double trackDeg)
 {
     for (const TrackJump& j : tr.jumps)
@@ -638,11 +638,55 @@ LatLon jumped(const Track& tr, double tau, LatLon pos, double trackDeg)
         if (tau >= j.from && tau < j.to)
         {
             const EastNorth side = unitVector(trackDeg + 90.0);
-            const double metres = j.rightNm * kMetresPerNm;
-            return LocalFrame(pos).toLatLon(EastNorth{side.x * metres, side.y * metres});
+            const EastNorth ahead = unitVector(trackDeg);
+            const double right = j.rightNm * kMetresPerNm;
+            const double forward = j.aheadNm * kMetresPerNm;
+            return LocalFrame(pos).toLatLon(
+                EastNorth{side.x * right + ahead.x * forward, side.y * right + ahead.y * forward});
         }
     }
     return pos;
+}
+
+bool within(const std::vector<std::pair<double, double>>& spans, double tau)
+{
+    return std::any_of(spans.begin(), spans.end(),
+                       [tau](const std::pair<double, double>& s) { return tau >= s.first && tau < s.second; });
+}
+
+// The track second whose place a report at `tau` gives: inside a freeze,
+// the freeze's start.
+double placeSecond(const Track& tr, double tau)
+{
+    for (const std::pair<double, double>& freeze : tr.freezes)
+    {
+        if (tau >= freeze.first && tau < freeze.second)
+        {
+            return std::max(freeze.first, tr.points.front().t);
+        }
+    }
+    return tau;
+}
+
+// The first of the two points around a track second.
+std::size_t legAt(const Track& tr, double tau)
+{
+    std::size_t i = 0;
+    while (i + 2 < tr.points.size() && tau > tr.points[i + 1].t)
+    {
+        ++i;
+    }
+    return i;
+}
+
+// The track's place at a track second: between the two points around it.
+LatLon placeAt(const Track& tr, double tau)
+{
+    const std::size_t i = legAt(tr, tau);
+    const TrackPoint& a = tr.points[i];
+    const TrackPoint& b = tr.points[i + 1];
+    const double f = (tau - a.t) / (b.t - a.t);
+    return LatLon{a.pos.lat + (b.pos.lat - a.pos.lat) * f, a.pos.lon + (b.pos.lon - a.pos.lon) * f};
 }
 
 std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const Track& tr, double t)
@@ -655,17 +699,11 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
         tau = std::floor(tau / tr.intervalS) * tr.intervalS;
         dataTime = sc.tracksEpoch + tau;
     }
-    if (tr.points.size() < 2 || tau < tr.points.front().t || tau > tr.points.back().t ||
-        std::any_of(tr.gaps.begin(), tr.gaps.end(),
-                    [tau](const std::pair<double, double>& g) { return tau >= g.first && tau < g.second; }))
+    if (tr.points.size() < 2 || tau < tr.points.front().t || tau > tr.points.back().t || within(tr.gaps, tau))
     {
         return std::nullopt;
     }
-    std::size_t i = 0;
-    while (i + 2 < tr.points.size() && tau > tr.points[i + 1].t)
-    {
-        ++i;
-    }
+    const std::size_t i = legAt(tr, tau);
     const TrackPoint& a = tr.points[i];
     const TrackPoint& b = tr.points[i + 1];
     const double f = (tau - a.t) / (b.t - a.t);
@@ -689,8 +727,7 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     LiveAircraft out;
     out.key = tr.hex;
     out.role = FlightRole::Overflight;
-    out.pos = jumped(tr, tau, LatLon{a.pos.lat + (b.pos.lat - a.pos.lat) * f, a.pos.lon + (b.pos.lon - a.pos.lon) * f},
-                     state.trackDeg);
+    out.pos = jumped(tr, tau, placeAt(tr, placeSecond(tr, tau)), state.trackDeg);
     out.altitudeFt = state.altitudeFt;
     out.dataTime = dataTime;
     out.onGround = state.onGround;
