@@ -240,7 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Longer than the request's 20 s deadline.
         ServiceCase{"Stall", fakert::Fault{.delay = 25s}, "curl traffic code:28", Outcome::continues},
         ServiceCase{"Drop", fakert::Fault{.dropConnection = true}, "curl traffic code:", Outcome::continues},
-        ServiceCase{"Garbage", fakert::Fault{.invalidJson = true}, "receive: ", Outcome::continues}),
+        ServiceCase{"Garbage", fakert::Fault{.invalidJson = true}, "receive: ", Outcome::continues},
+        // Refused at the byte cap, each at once.
+        ServiceCase{"GzipBomb", fakert::Fault{.gzip = true, .padMiB = 4096}, "curl traffic code:63",
+                    Outcome::continues},
+        ServiceCase{"EndlessBody", fakert::Fault{.endless = true}, "curl traffic code:63",
+                    Outcome::continues},
+        ServiceCase{"SixtyMegabytes", fakert::Fault{.padMiB = 60}, "curl traffic code:63",
+                    Outcome::continues}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The simulator's scripted events, eight seconds into its run.

@@ -261,6 +261,60 @@ const FirstSessionCase kFirstSessionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, FirstSession, testing::ValuesIn(kFirstSessionCases),
                          caseName<FirstSessionCase>);
 
+struct OversizedCase
+{
+    const char* name;
+    Fault fault;
+};
+
+class OversizedReply : public SessionTest, public testing::WithParamInterface<OversizedCase>
+{
+};
+
+// A reply that unpacks to gigabytes, one that never ends and one of 60 MB
+// are each refused at the byte cap: the reader takes the next replies, and
+// the text that held the refused one keeps none of its memory.
+TEST_P(OversizedReply, IsRefusedAtTheCapAndTheReaderGoesOn)
+{
+    Fault fault = GetParam().fault;
+    fault.when = fakert::isLiveTrafficRequest;
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_trafficReader.liveCount.load() > 0; })) << m_log.text();
+    m_service->addFault("/v5/traffic", fault);
+    ASSERT_TRUE(
+        waitFor([&] { return m_log.contains("==> curl traffic code:63 = Maximum file size exceeded"); }))
+        << m_log.text();
+    const std::size_t after = liveRequests().size();
+    EXPECT_TRUE(waitFor([&] { return liveRequests().size() >= after + 2; })) << m_log.text();
+    stopReaders();
+    EXPECT_LE(g_trafficReader.dataReply.capacity(), kKeptReplyCapacity);
+    EXPECT_EQ(g_trafficIndicator.load(), kIndicatorStopped);
+    EXPECT_FALSE(m_log.contains("has stopped with an error")) << m_log.text();
+}
+
+const OversizedCase kOversizedCases[] = {
+    {"gzip_bomb", Fault{.gzip = true, .padMiB = 4096}},
+    {"endless", Fault{.endless = true}},
+    {"endless_gzip", Fault{.gzip = true, .endless = true}},
+    {"sixty_megabytes", Fault{.padMiB = 60}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, OversizedReply, testing::ValuesIn(kOversizedCases),
+                         caseName<OversizedCase>);
+
+// A login reply that unpacks to gigabytes fails the login as any broken
+// reply does, at once.
+TEST_F(SessionTest, ALoginBombFailsTheLogin)
+{
+    m_service->addFault("/v5/auth", Fault{.gzip = true, .padMiB = 4096});
+    gf_authenticater();
+    EXPECT_EQ(g_authenticated.load(), 0);
+    EXPECT_TRUE(m_log.contains("Maximum file size exceeded")) << m_log.text();
+    EXPECT_LE(g_weatherReader.authReply.capacity(), kKeptReplyCapacity);
+}
+
 // A normal stop aborts the transfers on purpose: no warning about it.
 TEST_F(SessionTest, AStopDuringARequestIsNoWarning)
 {
