@@ -233,7 +233,7 @@ void stopSessionThreads()
 
 bool sessionThreadLeftRunning()
 {
-    return g_threadLeftRunning.load();
+    return gf_sessionThreadLeftRunning();
 }
 
 void forgetThreadLeftRunning()
@@ -247,6 +247,11 @@ void setThreadEndTimeout(std::chrono::milliseconds timeout)
 }
 
 } // namespace detail
+
+bool gf_sessionThreadLeftRunning()
+{
+    return g_threadLeftRunning.load();
+}
 
 void lf_restartCountdown()
 {
