@@ -188,6 +188,45 @@ TEST_F(MainWindowTest, TheQuitMessageSavesThePositionAndQuitsWithTheQuitCode)
     EXPECT_NE(file.find(R"(name="MAIN_WINDOW_X" value="600")"), std::string::npos) << file;
 }
 
+// Windows may end the process as soon as the window has answered
+// WM_ENDSESSION: by then the closing steps have run (the flight-plan folder
+// removed, the window's position saved) and the quit is on its way.
+TEST_F(MainWindowTest, TheEndOfTheWindowsSessionClosesDownBeforeItIsAnswered)
+{
+    std::filesystem::create_directories(g_flightPlanFolder);
+    writeFile(g_flightPlanFolder / "DLH4.pln", "<plan/>");
+    SetWindowPos(window, nullptr, 610, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The start-up thread, whose session ends when the stop comes.
+    std::thread startUp(
+        []
+        {
+            while (g_stop.load() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lf_closingDown();
+        });
+
+    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_EQ(g_stop.load(), 0) << "asking is no end yet";
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+
+    EXPECT_TRUE(logHas("Windows is ending the session, closing Vora ..."));
+    EXPECT_TRUE(logHas("Exiting: USER CLOSED SIM"));
+    EXPECT_FALSE(std::filesystem::exists(g_flightPlanFolder));
+    const std::string file = readFile(parametersFile());
+    EXPECT_NE(file.find(R"(name="MAIN_WINDOW_X" value="610")"), std::string::npos) << file;
+    startUp.join();
+    EXPECT_TRUE(platform_test::pumpUntilIdle().quitCode.has_value());
+}
+
+// A session end that Windows calls off changes nothing.
+TEST_F(MainWindowTest, AnEndOfSessionCalledOffChangesNothing)
+{
+    SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(g_stop.load(), 0);
+    EXPECT_FALSE(platform_test::pumpUntilIdle().quitCode.has_value());
+}
+
 TEST_F(MainWindowTest, AWindowLeftOffScreenIsPulledBackWhenItQuits)
 {
     SetWindowPos(window, nullptr, 5000, 4000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
