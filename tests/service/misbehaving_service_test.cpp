@@ -133,6 +133,41 @@ TEST_F(SessionTest, AReplyThatIsNoJsonIsLoggedWithItsHttpStatus)
         << m_log.text();
 }
 
+// An error page in place of every reply is logged once, and how often it
+// came again once replies come again: the log does not grow with every
+// request while the fault lasts.
+TEST_F(SessionTest, AnErrorPageInPlaceOfEveryReplyIsLoggedOnceWithACount)
+{
+    const std::string page = "==> trcurl_/v5/traffic HTTP status 504, not JSON: <html>";
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_trafficReader.liveCount.load() > 0; })) << m_log.text();
+    m_service->addFault("/v5/traffic", Fault{.rawBody = fakert::gatewayTimeoutPage(),
+                                             .contentType = "text/html",
+                                             .httpStatus = 504,
+                                             .times = 0,
+                                             .when = fakert::isLiveTrafficRequest});
+    const std::size_t before = liveRequests().size();
+    ASSERT_TRUE(waitFor([&] { return liveRequests().size() >= before + 5; })) << m_log.text();
+    const auto count = [&](const std::string& line)
+    {
+        const std::string text = m_log.text();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(page), 1u) << m_log.text();
+    EXPECT_EQ(count("==> receive: "), 1u) << m_log.text();
+
+    m_service->clearFaults();
+    ASSERT_TRUE(
+        waitFor([&] { return m_log.contains("more times: trcurl_/v5/traffic HTTP status 504, not JSON"); }))
+        << m_log.text();
+    EXPECT_TRUE(m_log.contains("more times: receive: reply is no JSON")) << m_log.text();
+}
+
 // A stalled login ends as soon as the program stops, quietly.
 TEST_F(SessionTest, AStalledLoginEndsOnTheProgramsStop)
 {
