@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace ovr
@@ -90,6 +91,23 @@ std::string_view lf_name(od::field& field, Texts* texts)
 
 ReplyValue lf_value(od::value value, int depth, Texts* texts = nullptr, bool* ordered = nullptr);
 
+// Runs `read`; a fault in it is named as lying within `step`.
+template <class Step, class Read> decltype(auto) lf_within(const Step& step, Read read)
+{
+    try
+    {
+        return read();
+    }
+    catch (ReplyNotJson& e)
+    {
+        if constexpr (std::is_integral_v<Step>)
+            e.within(std::to_string(step));
+        else
+            e.within(step);
+        throw;
+    }
+}
+
 // An object's members or an array's elements, each checked whole.
 // `ordered`, when given, is cleared for an object whose names are not in
 // strictly rising order (a repeated name included).
@@ -113,15 +131,18 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
                     *ordered = false;
                 previous.assign(name);
             }
-            (void)lf_value(field.value(), depth + 1, texts);
+            // A copy: reading the value may overwrite the name.
+            const std::string step(name);
+            lf_within(step, [&] { return lf_value(field.value(), depth + 1, texts); });
             out.emptyContainer = false;
         }
     }
     else
     {
+        std::size_t index = 0;
         for (auto element : lf_take(value.get_array()))
         {
-            (void)lf_value(lf_take(std::move(element)), depth + 1, texts);
+            lf_within(index++, [&] { return lf_value(lf_take(std::move(element)), depth + 1, texts); });
             out.emptyContainer = false;
         }
     }
@@ -189,13 +210,17 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
     std::size_t position = 0;
     for (auto element : lf_take(value.get_array()))
     {
-        od::value read = lf_take(std::move(element));
-        if (ReplyValue* slot = slotOf(out, position))
-            *slot = lf_value(read, depth + 1, texts);
-        else if (texts == nullptr)
-            (void)lf_value(read, depth + 1);
-        // A second read (into `texts`) passes over the element unread: the
-        // first has checked it.
+        lf_within(position,
+                  [&]
+                  {
+                      od::value read = lf_take(std::move(element));
+                      if (ReplyValue* slot = slotOf(out, position))
+                          *slot = lf_value(read, depth + 1, texts);
+                      else if (texts == nullptr)
+                          (void)lf_value(read, depth + 1);
+                      // A second read (into `texts`) passes over the element
+                      // unread: the first has checked it.
+                  });
         ++position;
     }
     out.size = position;
@@ -254,15 +279,17 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
             od::field field = lf_take(std::move(member));
             LiveArray& a = arrays.emplace_back();
             a.name = lf_name(field, texts);
-            lf_readLive(field.value(), a, depth + 1, texts);
+            lf_within(std::string(a.name), [&] { lf_readLive(field.value(), a, depth + 1, texts); });
         }
         lf_byName(arrays, [](const LiveArray& a) { return a.name; });
     }
     else
     {
         out.kind = Kind::array;
+        std::size_t index = 0;
         for (auto element : lf_take(value.get_array()))
-            lf_readLive(lf_take(std::move(element)), arrays.emplace_back(), depth + 1, texts);
+            lf_within(index++, [&]
+                      { lf_readLive(lf_take(std::move(element)), arrays.emplace_back(), depth + 1, texts); });
     }
     out.emptyContainer = arrays.empty();
     std::erase_if(arrays, [](const LiveArray& a) { return !a.isAircraft(); });
@@ -311,13 +338,19 @@ ReplyValue lf_buffers(od::value value, TrafficReply& reply, std::array<Container
         const auto buffer = std::find(kBufferNames.begin(), kBufferNames.end(), name);
         if (buffer == kBufferNames.end())
         {
-            (void)lf_value(field.value(), 2);
+            lf_within(std::string(name), [&] { return lf_value(field.value(), 2); });
         }
         else
         {
             const auto k = static_cast<std::size_t>(buffer - kBufferNames.begin());
-            reply.bufferValues[k] = staged != nullptr ? lf_liveContainer(field.value(), (*staged)[k], 2)
-                                                      : lf_container(field.value(), places[k], ordinal, 2, texts);
+            reply.bufferValues[k] =
+                lf_within(std::string(name),
+                          [&]
+                          {
+                              return staged != nullptr
+                                         ? lf_liveContainer(field.value(), (*staged)[k], 2)
+                                         : lf_container(field.value(), places[k], ordinal, 2, texts);
+                          });
         }
         ++ordinal;
     }
@@ -429,6 +462,28 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
 }
 
 } // namespace
+
+ReplyNotJson::ReplyNotJson(const std::string& reason)
+    : std::invalid_argument(reason), m_reason(reason), m_text(reason)
+{
+}
+
+void ReplyNotJson::within(std::string_view step)
+{
+    // JSON pointer escapes: "~" as "~0", "/" as "~1".
+    std::string escaped;
+    for (const char c : step)
+    {
+        if (c == '~')
+            escaped += "~0";
+        else if (c == '/')
+            escaped += "~1";
+        else
+            escaped += c;
+    }
+    m_path = "/" + escaped + m_path;
+    m_text = m_reason + " at " + m_path;
+}
 
 const ReplyValue& LiveArray::at(std::size_t position) const
 {
@@ -566,18 +621,22 @@ struct ReplyReader::Impl
             od::field field = lf_take(std::move(entry));
             const std::string_view name = lf_take(field.unescaped_key());
             const std::size_t at = ordinal++;
-            if (name == "status")
-                head.status = lf_value(field.value(), 1);
-            else if (name == "message")
-                head.message = lf_value(field.value(), 1);
-            else if (name == "rrl")
-                head.rrl = lf_value(field.value(), 1);
-            else if (name == "wrrl")
-                head.wrrl = lf_value(field.value(), 1);
-            else if (name == "data")
-                head.data = member(field.value(), at);
-            else
-                (void)lf_value(field.value(), 1);
+            lf_within(std::string(name),
+                      [&]
+                      {
+                          if (name == "status")
+                              head.status = lf_value(field.value(), 1);
+                          else if (name == "message")
+                              head.message = lf_value(field.value(), 1);
+                          else if (name == "rrl")
+                              head.rrl = lf_value(field.value(), 1);
+                          else if (name == "wrrl")
+                              head.wrrl = lf_value(field.value(), 1);
+                          else if (name == "data")
+                              head.data = member(field.value(), at);
+                          else
+                              (void)lf_value(field.value(), 1);
+                      });
         }
         finish();
     }
