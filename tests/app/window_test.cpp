@@ -196,13 +196,16 @@ TEST_F(MainWindowTest, TheEndOfTheWindowsSessionClosesDownBeforeItIsAnswered)
     std::filesystem::create_directories(g_flightPlanFolder);
     writeFile(g_flightPlanFolder / "DLH4.pln", "<plan/>");
     SetWindowPos(window, nullptr, 610, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    // The start-up thread, whose session ends when the stop comes.
+    // The start-up thread, whose session ends when the stop comes (it gives
+    // up after 10 s, so that a window that never asks for it fails the test
+    // rather than holding it).
     std::thread startUp(
         []
         {
-            while (g_stop.load() == 0)
+            for (int waited = 0; waited < 10000 && g_stop.load() == 0; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            lf_closingDown();
+            if (g_stop.load() != 0)
+                lf_closingDown();
         });
 
     EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
