@@ -121,29 +121,53 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
     {
         // A copy: the texts that follow may overwrite the name.
         std::string previous;
-        for (auto member : lf_take(value.get_object()))
+        // The member being read, for a fault's place: a copy where the
+        // value's texts go where its name is.
+        std::string_view current;
+        std::string kept;
+        try
         {
-            od::field field = lf_take(std::move(member));
-            const std::string_view name = lf_name(field, texts);
-            if (ordered != nullptr)
+            for (auto member : lf_take(value.get_object()))
             {
-                if (!out.emptyContainer && !(std::string_view(previous) < name))
-                    *ordered = false;
-                previous.assign(name);
+                current = {};
+                od::field field = lf_take(std::move(member));
+                const std::string_view name = lf_name(field, texts);
+                if (ordered != nullptr)
+                {
+                    if (!out.emptyContainer && !(std::string_view(previous) < name))
+                        *ordered = false;
+                    previous.assign(name);
+                }
+                current = name;
+                if (texts != nullptr && texts->reuse)
+                    current = kept.assign(name);
+                (void)lf_value(field.value(), depth + 1, texts);
+                out.emptyContainer = false;
             }
-            // A copy: reading the value may overwrite the name.
-            const std::string step(name);
-            lf_within(step, [&] { return lf_value(field.value(), depth + 1, texts); });
-            out.emptyContainer = false;
+        }
+        catch (ReplyNotJson& e)
+        {
+            if (!current.empty())
+                e.within(current);
+            throw;
         }
     }
     else
     {
         std::size_t index = 0;
-        for (auto element : lf_take(value.get_array()))
+        try
         {
-            lf_within(index++, [&] { return lf_value(lf_take(std::move(element)), depth + 1, texts); });
-            out.emptyContainer = false;
+            for (auto element : lf_take(value.get_array()))
+            {
+                (void)lf_value(lf_take(std::move(element)), depth + 1, texts);
+                out.emptyContainer = false;
+                ++index;
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            e.within(std::to_string(index));
+            throw;
         }
     }
 }
@@ -208,20 +232,24 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
     }
     out.kind = Kind::array;
     std::size_t position = 0;
-    for (auto element : lf_take(value.get_array()))
+    try
     {
-        lf_within(position,
-                  [&]
-                  {
-                      od::value read = lf_take(std::move(element));
-                      if (ReplyValue* slot = slotOf(out, position))
-                          *slot = lf_value(read, depth + 1, texts);
-                      else if (texts == nullptr)
-                          (void)lf_value(read, depth + 1);
-                      // A second read (into `texts`) passes over the element
-                      // unread: the first has checked it.
-                  });
-        ++position;
+        for (auto element : lf_take(value.get_array()))
+        {
+            od::value read = lf_take(std::move(element));
+            if (ReplyValue* slot = slotOf(out, position))
+                *slot = lf_value(read, depth + 1, texts);
+            else if (texts == nullptr)
+                (void)lf_value(read, depth + 1);
+            // A second read (into `texts`) passes over the element unread:
+            // the first has checked it.
+            ++position;
+        }
+    }
+    catch (ReplyNotJson& e)
+    {
+        e.within(std::to_string(position));
+        throw;
     }
     out.size = position;
     out.emptyContainer = position == 0;
@@ -274,12 +302,24 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
     if (type == od::json_type::object)
     {
         out.kind = Kind::object;
-        for (auto member : lf_take(value.get_object()))
+        std::string_view current;
+        try
         {
-            od::field field = lf_take(std::move(member));
-            LiveArray& a = arrays.emplace_back();
-            a.name = lf_name(field, texts);
-            lf_within(std::string(a.name), [&] { lf_readLive(field.value(), a, depth + 1, texts); });
+            for (auto member : lf_take(value.get_object()))
+            {
+                current = {};
+                od::field field = lf_take(std::move(member));
+                LiveArray& a = arrays.emplace_back();
+                a.name = lf_name(field, texts);
+                current = a.name;
+                lf_readLive(field.value(), a, depth + 1, texts);
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            if (!current.empty())
+                e.within(current);
+            throw;
         }
         lf_byName(arrays, [](const LiveArray& a) { return a.name; });
     }
@@ -287,9 +327,20 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
     {
         out.kind = Kind::array;
         std::size_t index = 0;
-        for (auto element : lf_take(value.get_array()))
-            lf_within(index++, [&]
-                      { lf_readLive(lf_take(std::move(element)), arrays.emplace_back(), depth + 1, texts); });
+        try
+        {
+            for (auto element : lf_take(value.get_array()))
+            {
+                od::value read = lf_take(std::move(element));
+                lf_readLive(read, arrays.emplace_back(), depth + 1, texts);
+                ++index;
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            e.within(std::to_string(index));
+            throw;
+        }
     }
     out.emptyContainer = arrays.empty();
     std::erase_if(arrays, [](const LiveArray& a) { return !a.isAircraft(); });
