@@ -183,12 +183,14 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         const bool answered = status >= 200 && status <= 299;
-        if (result != CURLE_OK || !closed || !answered)
+        // What replaces an installed file must be on the disk first.
+        const bool flushed = closed && gf_flushToDisk(part);
+        if (result != CURLE_OK || !flushed || !answered)
         {
             const std::string why = sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED
                                         ? fmt::format("larger than {} bytes", budget.maxBytes)
                                     : result != CURLE_OK ? std::string(curl_easy_strerror(result))
-                                    : !closed            ? std::string("Failed writing received data to disk")
+                                    : !flushed           ? std::string("Failed writing received data to disk")
                                                          : fmt::format("HTTP status {}", status);
             gf_log(fmt::format("Download error: '{}' for {}", why, urlText));
             lf_removePart(part);

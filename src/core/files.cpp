@@ -62,23 +62,6 @@ fs::path lf_temporaryName(const fs::path& file)
     return fs::path(file) += ".tmp";
 }
 
-// The file's data on the disk, not only in the system's cache: renamed over
-// the old file before that, a power cut could leave the name on an empty
-// file. A file that cannot be opened again for it (a scanner holding it) is
-// left to the system; a flush that fails is a failed write.
-bool lf_flushToDisk(const fs::path& file)
-{
-    const std::wstring name = gf_utf8ToWideLenient(gf_pathToUtf8(file));
-    HANDLE handle =
-        CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return true;
-    const bool flushed = FlushFileBuffers(handle) != 0;
-    CloseHandle(handle);
-    return flushed;
-}
-
 std::mutex& lf_replaceLock(const fs::path& file)
 {
     static std::array<std::mutex, 32> locks;
@@ -166,6 +149,19 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const fs::path& folder)
     return codes;
 }
 
+bool gf_flushToDisk(const fs::path& file)
+{
+    const std::wstring name = gf_utf8ToWideLenient(gf_pathToUtf8(file));
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    CloseHandle(handle);
+    return flushed;
+}
+
 void gf_removeLeftoverTemporary(const fs::path& file)
 {
     const std::scoped_lock lock(lf_replaceLock(file));
@@ -189,7 +185,7 @@ bool gf_replaceFile(const fs::path& file, const std::function<bool(std::ostream&
         ok = write(out);
         // Closing writes what is still buffered; a failure there is a failed save too.
         out.close();
-        ok = ok && !out.fail() && lf_flushToDisk(temporary);
+        ok = ok && !out.fail() && gf_flushToDisk(temporary);
     }
     std::error_code ec;
     if (ok)

@@ -43,6 +43,12 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const std::filesystem::path& folde
 std::vector<std::filesystem::directory_entry> gf_sortedFolderEntries(const std::filesystem::path& folder,
                                                                     std::error_code& ec);
 
+// The file's data on the disk, not only in the system's cache: a file
+// renamed over another before that could be empty after a power cut. A file
+// that cannot be opened again for it (a scanner holding it) is left to the
+// system; false when the flush itself fails.
+bool gf_flushToDisk(const std::filesystem::path& file);
+
 // Writes a file through `write` into a temporary file beside it, flushes that
 // to the disk and renames it over the file, so a reader never sees it half
 // written, a failed write leaves the old file as it was, and a power cut

@@ -2,6 +2,7 @@
 #include "core/download_detail.h"
 #include "core/globals.h"
 #include "core/library_init.h"
+#include "platform/win/test_support.h"
 #include "test_support.h"
 
 #include <httplib.h>
@@ -189,9 +190,12 @@ class Download : public TempFolderTest
 
 TEST_F(Download, WritesTheContentToTheTarget)
 {
+    platform_test::clearFlushedFiles();
     ASSERT_TRUE(download("/downloads/file.bin"));
     EXPECT_EQ(readFile(target()), kContent);
     EXPECT_FALSE(fs::exists(part()));
+    // On the disk before it takes the target's name.
+    EXPECT_EQ(platform_test::flushedFiles(), std::vector<fs::path>{part()});
 }
 
 struct FailedDownload
