@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -62,7 +63,11 @@ ApfDetails lf_readHeader(const pugi::xml_document& document, ApfHeader& header)
     if (!altitude)
         throw UserErrorException(kErrorMissingParameter, fmt::format("Parameter {} not found", "altitude"));
     header.altitude = *altitude;
-    g_parkAirport.elevation = static_cast<float>(*altitude);
+    {
+        // The readers copy the park airport under this lock.
+        const std::scoped_lock lock(g_parkAirportsMutex);
+        g_parkAirport.elevation = static_cast<float>(*altitude);
+    }
     header.airportName = gf_readStringParameter(document, "airport_name").value_or("");
     return details;
 }

@@ -127,6 +127,7 @@ void lf_resetTimeShiftOnClose()
 
 void lf_turnScansOff()
 {
+    const ParameterSaveBatch batch;
     for (BoolParameter* scan : {&SCAN_LIVERIES, &SCAN_AIRPORTS})
     {
         scan->current.store(false);
@@ -189,6 +190,8 @@ void lf_closeSession()
     {
         lf_waitForUserAfterSystemError();
     }
+    // The settings changed from here on reach the file in one write.
+    const ParameterSaveBatch batch;
     if (!g_parkAirport.icao.empty())
     {
         gf_leaveParkAirport();
@@ -230,7 +233,7 @@ void stopSessionThreads()
 
 bool sessionThreadLeftRunning()
 {
-    return g_threadLeftRunning.load();
+    return gf_sessionThreadLeftRunning();
 }
 
 void forgetThreadLeftRunning()
@@ -244,6 +247,11 @@ void setThreadEndTimeout(std::chrono::milliseconds timeout)
 }
 
 } // namespace detail
+
+bool gf_sessionThreadLeftRunning()
+{
+    return g_threadLeftRunning.load();
+}
 
 void lf_restartCountdown()
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <exception>
 #include <filesystem>
@@ -10,10 +11,12 @@
 
 #include "app/seams.h"
 #include "app/start_up.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
+#include "core/text_convert.h"
 #include "core/window_repaint.h"
 #include "gui/app_window.h"
 #include "gui/setting_control_windows.h"
@@ -62,6 +65,22 @@ std::vector<std::wstring_view> lf_commandArguments(std::vector<std::wstring>& st
     return arguments;
 }
 
+// A program with a window has no console on Windows: a start that fails is
+// shown in a message box, or the user sees nothing at all.
+void lf_showStartFailure(const std::string& text)
+{
+    const std::wstring wide = gf_utf8ToWideLenient(text);
+    const std::wstring caption = gf_utf8ToWideLenient(g_programShortName);
+    MessageBoxW(nullptr, wide.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Logged and shown.
+void lf_startFailed(const std::string& text)
+{
+    gf_log(text);
+    lf_showStartFailure(fmt::format("{} could not start: {}", g_programShortName, text));
+}
+
 void lf_postToMainWindow(UINT message)
 {
     if (HWND window = g_hMainWnd.load())
@@ -100,7 +119,7 @@ bool lf_ensureAppDataFolder()
     }
     catch (const std::filesystem::filesystem_error& e)
     {
-        gf_log(fmt::format("Failed to create directory: {}", e.what()));
+        lf_startFailed(fmt::format("Failed to create directory: {}", e.what()));
         return false;
     }
 }
@@ -162,13 +181,13 @@ int lf_runApplication(HINSTANCE instance)
     wchar_t buffer[kTitleMaxLength + 1] = {};
     if (LoadStringW(instance, kTitleResource, buffer, kTitleMaxLength + 1) <= 0)
     {
-        gf_log("Failed to load application title");
+        lf_startFailed("Failed to load application title");
         return kSetUpFailedCode;
     }
     const std::wstring title = buffer;
     if (!lf_registerWindowClass(instance, title))
     {
-        gf_log("Failed to register window class");
+        lf_startFailed("Failed to register window class");
         return kSetUpFailedCode;
     }
     if (!lf_ensureAppDataFolder())
@@ -182,6 +201,8 @@ int lf_runApplication(HINSTANCE instance)
     if (!initInstance(instance, title))
     {
         gf_logWarning("initInstance failed");
+        lf_showStartFailure(
+            fmt::format("{} could not start: its window could not be made", g_programShortName));
         return kSetUpFailedCode;
     }
     g_production.store(production.value_or(false));
@@ -191,6 +212,15 @@ int lf_runApplication(HINSTANCE instance)
     }
     const int code = lf_messageLoop();
     lf_awaitStartUpThread();
+    if (gf_sessionThreadLeftRunning())
+    {
+        // That thread may still write into the readers' replies, the log or
+        // the hand-over at any moment: nothing it may touch is destroyed
+        // under it, so the process ends here, as it stands.
+        gf_log(fmt::format("A thread of the session still runs: {} ends without cleaning up",
+                           g_programShortName));
+        std::_Exit(code);
+    }
     return code;
 }
 
@@ -203,8 +233,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, 
     {
         // Without the lock a second instance could not be told apart: this
         // is an error, not a start.
-        std::fprintf(stderr, "Vora: cannot create the single-instance lock (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
+        ovr::lf_showStartFailure(fmt::format("cannot create the single-instance lock (error {})",
+                                             static_cast<unsigned long>(GetLastError())));
         return 1;
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS)
@@ -217,7 +247,12 @@ int wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, 
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "Vora: cannot open Log.txt: %s\n", e.what());
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::current_path(ec);
+        ovr::lf_showStartFailure(
+            fmt::format("cannot open Log.txt: {}\nThe program's folder ({}) must be one you can "
+                        "write to.",
+                        e.what(), ovr::gf_pathToUtf8(folder)));
         return 1;
     }
     return ovr::lf_runApplication(instance);

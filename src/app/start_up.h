@@ -35,4 +35,8 @@ extern std::jthread g_startUpThread;
 // starts the next one.
 void lf_startStartUpThread();
 
+// A thread of a session did not end when it was asked to and was left
+// running: the objects it may touch must then live until the process ends.
+bool gf_sessionThreadLeftRunning();
+
 } // namespace ovr

@@ -43,21 +43,36 @@ std::string& lf_base()
     return base;
 }
 
-bool lf_startsWithNoCase(std::string_view text, std::string_view prefix)
+// Whether the address may be fetched: https anywhere, plain http only from
+// this machine (the tests' servers), where nobody between can change what
+// arrives. Empty when it may, else why not.
+std::string lf_refusedAddress(const std::string& url)
 {
-    if (text.size() < prefix.size())
+    CURLU* parts = curl_url();
+    if (parts == nullptr)
+        return "out of memory";
+    std::string why;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+        curl_url_get(parts, CURLUPART_HOST, &host, 0) != CURLUE_OK)
     {
-        return false;
+        why = gf_downloadBase().empty() ? "download service not configured (VORA_DOWNLOAD_BASE)"
+                                        : "not an https address";
     }
-    for (std::size_t i = 0; i < prefix.size(); ++i)
+    else
     {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != prefix[i])
-        {
-            return false;
-        }
+        const std::string_view s(scheme);
+        const std::string_view h(host);
+        const bool loopback = h == "127.0.0.1" || h == "localhost" || h == "[::1]";
+        if (s != "https" && !(s == "http" && loopback))
+            why = "not an https address";
     }
-    return true;
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parts);
+    return why;
 }
 
 // Where the received bytes go, and how many more the budget allows.
@@ -123,13 +138,12 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
     const std::string urlText(url);
     try
     {
-        // Anything else (a relative address built from an unset base, file://)
-        // would reach the wrong place: refuse before libcurl guesses a scheme.
-        if (!lf_startsWithNoCase(url, "http://") && !lf_startsWithNoCase(url, "https://"))
+        // Anything else (a relative address built from an unset base, file://,
+        // plain http, which anybody on the way can change) would fetch what
+        // the program then runs or reads as its own: refuse before libcurl
+        // guesses a scheme.
+        if (const std::string why = lf_refusedAddress(urlText); !why.empty())
         {
-            const char* why = gf_downloadBase().empty()
-                                  ? "download service not configured (VORA_DOWNLOAD_BASE)"
-                                  : "not an http or https address";
             gf_log(fmt::format("Download error: '{}' for {}", why, urlText));
             return false;
         }
@@ -144,6 +158,8 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
         Sink sink{.file = file.get(), .maxBytes = budget.maxBytes};
         curl_easy_setopt(handle, CURLOPT_URL, urlText.c_str());
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A redirect is not followed: it is a failed download (below).
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vora");
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &lf_writeToFile);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
@@ -159,16 +175,23 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
 
         const CURLcode result = curl_easy_perform(handle);
-        // The handle must not keep a pointer to the file past this call.
+        // The handle must not keep pointing at the file past this call.
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
         const bool closed = std::fclose(file.release()) == 0;
-        if (result != CURLE_OK || !closed)
+        // Only a 2xx answer carries the file: a redirect's body (a captive
+        // portal's login page) is not it.
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        const bool answered = status >= 200 && status <= 299;
+        // What replaces an installed file must be on the disk first.
+        const bool flushed = closed && gf_flushToDisk(part);
+        if (result != CURLE_OK || !flushed || !answered)
         {
             const std::string why = sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED
                                         ? fmt::format("larger than {} bytes", budget.maxBytes)
-                                    : result != CURLE_OK
-                                        ? std::string(curl_easy_strerror(result))
-                                        : std::string("Failed writing received data to disk");
+                                    : result != CURLE_OK ? std::string(curl_easy_strerror(result))
+                                    : !flushed           ? std::string("Failed writing received data to disk")
+                                                         : fmt::format("HTTP status {}", status);
             gf_log(fmt::format("Download error: '{}' for {}", why, urlText));
             lf_removePart(part);
             return false;

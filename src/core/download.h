@@ -45,10 +45,12 @@ std::string gf_downloadBase();
 
 // Downloads `url` into `target`. The content goes to "<target>.part" first
 // and replaces `target` only when the whole transfer succeeded, so a failed
-// download (an HTTP error status, a dropped or stalled connection, more bytes
-// or more time than the budget gives, a stop request) leaves an existing
-// target as it was. Only http and https addresses are fetched. Failures are
-// logged; the result says whether the target now holds the content.
+// download (any HTTP status but 2xx, a redirect included, a dropped or
+// stalled connection, more bytes or more time than the budget gives, a stop
+// request) leaves an existing target as it was. Only https addresses are
+// fetched, and plain http from this machine (127.0.0.1, localhost, [::1]).
+// Failures are logged; the result says whether the target now holds the
+// content.
 bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path& target, bool binary,
                  const DownloadBudget& budget);
 

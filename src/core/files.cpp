@@ -12,6 +12,8 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "core/text_convert.h"
+#include "platform/kernel/kernel32.h"
 
 namespace ovr
 {
@@ -147,6 +149,19 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const fs::path& folder)
     return codes;
 }
 
+bool gf_flushToDisk(const fs::path& file)
+{
+    const std::wstring name = gf_utf8ToWideLenient(gf_pathToUtf8(file));
+    HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    CloseHandle(handle);
+    return flushed;
+}
+
 void gf_removeLeftoverTemporary(const fs::path& file)
 {
     const std::scoped_lock lock(lf_replaceLock(file));
@@ -170,7 +185,7 @@ bool gf_replaceFile(const fs::path& file, const std::function<bool(std::ostream&
         ok = write(out);
         // Closing writes what is still buffered; a failure there is a failed save too.
         out.close();
-        ok = ok && !out.fail();
+        ok = ok && !out.fail() && gf_flushToDisk(temporary);
     }
     std::error_code ec;
     if (ok)

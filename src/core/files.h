@@ -43,10 +43,18 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const std::filesystem::path& folde
 std::vector<std::filesystem::directory_entry> gf_sortedFolderEntries(const std::filesystem::path& folder,
                                                                     std::error_code& ec);
 
-// Writes a file through `write` into a temporary file beside it and renames
-// that over the file, so a reader never sees it half written and a failed
-// write leaves the old file as it was. False when the temporary file cannot
-// be made, `write` returns false, the stream fails or the rename fails.
+// The file's data on the disk, not only in the system's cache: a file
+// renamed over another before that could be empty after a power cut. A file
+// that cannot be opened again for it (a scanner holding it) is left to the
+// system; false when the flush itself fails.
+bool gf_flushToDisk(const std::filesystem::path& file);
+
+// Writes a file through `write` into a temporary file beside it, flushes that
+// to the disk and renames it over the file, so a reader never sees it half
+// written, a failed write leaves the old file as it was, and a power cut
+// leaves the old file or the whole new one. False when the temporary file
+// cannot be made, `write` returns false, the stream or the flush fails or
+// the rename fails.
 // The temporary file is "<file>.tmp", one per file: a save cut short leaves
 // at most that one, which the next save overwrites.
 bool gf_replaceFile(const std::filesystem::path& file, const std::function<bool(std::ostream&)>& write);

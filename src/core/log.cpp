@@ -1,10 +1,13 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -32,6 +35,53 @@ std::mutex g_logMutex;
 
 constexpr std::string_view kWarningPrefix = "==> ";
 constexpr std::string_view kContinuationPrefix = "          ";
+
+// The warnings a thread wrote while its RepeatedWarningsOnce lives: each by
+// its text without digits, with its first line and how often it came again.
+struct WrittenWarning
+{
+    std::string key;
+    std::string firstLine;
+    std::uint64_t repeats = 0;
+};
+constexpr std::size_t kMostRememberedWarnings = 64;
+constexpr std::size_t kLongestRepeatedLine = 160;
+thread_local std::vector<WrittenWarning>* t_writtenWarnings = nullptr;
+
+std::string lf_withoutDigits(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            key += c;
+    }
+    return key;
+}
+
+// True when the warning is a repeat, now counted.
+bool lf_countedRepeat(std::string_view text)
+{
+    std::vector<WrittenWarning>* written = t_writtenWarnings;
+    if (written == nullptr)
+        return false;
+    std::string key = lf_withoutDigits(text);
+    for (WrittenWarning& w : *written)
+    {
+        if (w.key == key)
+        {
+            ++w.repeats;
+            return true;
+        }
+    }
+    if (written->size() < kMostRememberedWarnings)
+    {
+        const std::string_view firstLine = text.substr(0, std::min(text.find('\n'), kLongestRepeatedLine));
+        written->push_back(WrittenWarning{std::move(key), std::string(firstLine), 0});
+    }
+    return false;
+}
 
 void lf_writeLine(std::string_view prefix, std::string_view text)
 {
@@ -136,7 +186,38 @@ void gf_log(std::string_view text)
 
 void gf_logWarning(std::string_view text)
 {
+    if (lf_countedRepeat(text))
+        return;
     lf_writeLine(kWarningPrefix, text);
+}
+
+RepeatedWarningsOnce::RepeatedWarningsOnce() : m_owner(t_writtenWarnings == nullptr)
+{
+    if (m_owner)
+        t_writtenWarnings = new std::vector<WrittenWarning>;
+}
+
+RepeatedWarningsOnce::~RepeatedWarningsOnce()
+{
+    if (!m_owner)
+        return;
+    gf_warningsResolved();
+    delete t_writtenWarnings;
+    t_writtenWarnings = nullptr;
+}
+
+void gf_warningsResolved()
+{
+    std::vector<WrittenWarning>* written = t_writtenWarnings;
+    if (written == nullptr)
+        return;
+    for (const WrittenWarning& w : *written)
+    {
+        if (w.repeats > 0)
+            lf_writeLine(kWarningPrefix, fmt::format("repeated {} more time{}: {}", w.repeats,
+                                                     w.repeats == 1 ? "" : "s", w.firstLine));
+    }
+    written->clear();
 }
 
 void gf_logContinuation(std::string_view text)

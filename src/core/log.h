@@ -26,6 +26,27 @@ void gf_logUnlessQuiet(std::string_view text);
 // suppressed while a stop or the user's close is under way.
 void gf_logParameterValue(std::string_view key, std::string_view value);
 
+// While one lives on a thread whose work repeats every few seconds (a
+// reader) and whose fault may last for hours (a proxy's error page in place
+// of every reply), a warning that thread has written before is counted
+// instead of written again; texts that differ only in their digits (times,
+// codes, counts) count as the same. gf_warningsResolved, or the end of the
+// scope, writes each count once ("repeated N more times: ...") and forgets
+// what was written.
+class RepeatedWarningsOnce
+{
+  public:
+    RepeatedWarningsOnce();
+    ~RepeatedWarningsOnce();
+    RepeatedWarningsOnce(const RepeatedWarningsOnce&) = delete;
+    RepeatedWarningsOnce& operator=(const RepeatedWarningsOnce&) = delete;
+
+  private:
+    bool m_owner = false; // not one made within another
+};
+// The calling thread's work goes well again.
+void gf_warningsResolved();
+
 // A text framed by runs of '*' to a width of count1 + count2 (made even);
 // writes nothing itself.
 std::string gf_bannerLine(int count1, int count2, bool leadingNewline, bool trailingNewline,

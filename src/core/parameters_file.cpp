@@ -350,63 +350,99 @@ void lf_refreshControls()
     }
 }
 
+// The batch of the calling thread, when one lives.
+thread_local ParameterSaveBatch* t_batch = nullptr;
+
+// Every `parameter` of the key takes the value; none: a new one is appended.
+void lf_setOrAppend(pugi::xml_node parameters, std::string_view key, const std::string& text)
+{
+    bool matched = false;
+    for (pugi::xml_node parameter : parameters.children("parameter"))
+    {
+        if (key != parameter.attribute("name").value())
+        {
+            continue;
+        }
+        pugi::xml_attribute attribute = parameter.attribute("value");
+        if (!attribute)
+        {
+            attribute = parameter.append_attribute("value");
+        }
+        attribute.set_value(text.c_str());
+        matched = true;
+    }
+    if (!matched)
+    {
+        lf_appendParameter(parameters, key, text);
+    }
+}
+
+// The values written into the file in one load-edit-save; under the file
+// lock.
+void lf_writeValuesLocked(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    const fs::path file = lf_file();
+    pugi::xml_document document;
+    const Loaded loaded = lf_load(document, file);
+    if (!loaded.ok)
+    {
+        pugi::xml_document fresh;
+        pugi::xml_node parameters = fresh.append_child("root").append_child("parameters");
+        for (const auto& [key, text] : values)
+        {
+            lf_setOrAppend(parameters, key, text);
+        }
+        if (lf_keepUnparsable(file, loaded, Then::replaced))
+        {
+            lf_saveOrWarn(fresh, file);
+        }
+        else
+        {
+            gf_logWarning(fmt::format("saving: {} failed", gf_pathToUtf8(file)));
+        }
+        return;
+    }
+    pugi::xml_node root = document.child("root");
+    pugi::xml_node holder = root ? root : static_cast<pugi::xml_node>(document);
+    pugi::xml_node parameters = holder.child("parameters");
+    if (!parameters)
+    {
+        parameters = holder.append_child("parameters");
+    }
+    for (const auto& [key, text] : values)
+    {
+        lf_setOrAppend(parameters, key, text);
+    }
+    lf_wrapInRoot(document);
+    lf_saveOrWarn(document, file);
+}
+
+std::string lf_currentText(const IntParameter& parameter)
+{
+    return lf_text(parameter.current.load());
+}
+std::string lf_currentText(const BoolParameter& parameter)
+{
+    return lf_text(parameter.current.load());
+}
+std::string lf_currentText(const StringParameter& parameter)
+{
+    return parameter.value();
+}
+
 // The single-value save shared by the three kinds: `current` is read under
 // the file lock, so the last of two concurrent saves of one setting wins.
-template <class Current> void lf_saveOne(std::string_view key, Current current)
+template <class Parameter, class Current> void lf_saveOne(const Parameter& parameter, Current current)
 {
+    const std::scoped_lock lock(g_parametersFileMutex);
+    const auto value = current();
+    lf_logValue(parameter.name, value);
+    if (t_batch != nullptr)
     {
-        const std::scoped_lock lock(g_parametersFileMutex);
-        const fs::path file = lf_file();
-        const auto value = current();
-        const std::string text = lf_text(value);
-        pugi::xml_document document;
-        const Loaded loaded = lf_load(document, file);
-        if (!loaded.ok)
-        {
-            pugi::xml_document fresh;
-            pugi::xml_node parameters = fresh.append_child("root").append_child("parameters");
-            lf_appendParameter(parameters, key, text);
-            lf_logValue(key, value);
-            if (lf_keepUnparsable(file, loaded, Then::replaced))
-            {
-                lf_saveOrWarn(fresh, file);
-            }
-            else
-            {
-                gf_logWarning(fmt::format("saving: {} failed", gf_pathToUtf8(file)));
-            }
-            return;
-        }
-        pugi::xml_node root = document.child("root");
-        pugi::xml_node holder = root ? root : static_cast<pugi::xml_node>(document);
-        pugi::xml_node parameters = holder.child("parameters");
-        if (!parameters)
-        {
-            parameters = holder.append_child("parameters");
-        }
-        bool matched = false;
-        for (pugi::xml_node parameter : parameters.children("parameter"))
-        {
-            if (key != parameter.attribute("name").value())
-            {
-                continue;
-            }
-            pugi::xml_attribute attribute = parameter.attribute("value");
-            if (!attribute)
-            {
-                attribute = parameter.append_attribute("value");
-            }
-            attribute.set_value(text.c_str());
-            matched = true;
-        }
-        if (!matched)
-        {
-            lf_appendParameter(parameters, key, text);
-        }
-        lf_logValue(key, value);
-        lf_wrapInRoot(document);
-        lf_saveOrWarn(document, file);
+        t_batch->keep(parameter.name, [&parameter] { return lf_currentText(parameter); });
+        return;
     }
+    lf_writeValuesLocked({{std::string(parameter.name), std::string(lf_text(value))}});
 }
 
 } // namespace
@@ -487,29 +523,83 @@ void gf_saveParameters(bool defaults)
 
 void gf_saveParameter(const IntParameter& parameter)
 {
-    lf_saveOne(parameter.name, [&] { return parameter.current.load(); });
+    lf_saveOne(parameter, [&] { return parameter.current.load(); });
 }
 
 void gf_saveBoolSetting(const BoolParameter& parameter)
 {
-    lf_saveOne(parameter.name, [&] { return parameter.current.load(); });
+    lf_saveOne(parameter, [&] { return parameter.current.load(); });
 }
 
 void gf_writeParameter(const StringParameter& parameter)
 {
-    lf_saveOne(parameter.name, [&] { return parameter.value(); });
+    lf_saveOne(parameter, [&] { return parameter.value(); });
 }
 
 void gf_setParameter(StringParameter& parameter, std::string text)
 {
     // Set under the file lock: a whole-file read running meanwhile cannot
     // put the old value back between the assignment and the save.
-    lf_saveOne(parameter.name,
+    lf_saveOne(parameter,
                [&]
                {
                    parameter.setValue(std::move(text));
                    return parameter.value();
                });
+}
+
+ParameterSaveBatch::ParameterSaveBatch() : m_outer(t_batch)
+{
+    if (m_outer == nullptr)
+    {
+        t_batch = this;
+    }
+}
+
+ParameterSaveBatch::~ParameterSaveBatch()
+{
+    if (m_outer != nullptr)
+    {
+        return;
+    }
+    t_batch = nullptr;
+    if (m_values.empty())
+    {
+        return;
+    }
+    try
+    {
+        const std::scoped_lock lock(g_parametersFileMutex);
+        std::vector<std::pair<std::string, std::string>> values;
+        values.reserve(m_values.size());
+        for (const auto& [key, current] : m_values)
+        {
+            values.emplace_back(key, current());
+        }
+        lf_writeValuesLocked(values);
+    }
+    catch (const std::exception& e)
+    {
+        gf_logWarning(fmt::format("saving: {} failed: {}", gf_pathToUtf8(lf_file()), e.what()));
+    }
+}
+
+void ParameterSaveBatch::keep(std::string_view key, std::function<std::string()> current)
+{
+    if (m_outer != nullptr)
+    {
+        m_outer->keep(key, std::move(current));
+        return;
+    }
+    for (auto& [kept, read] : m_values)
+    {
+        if (kept == key)
+        {
+            read = std::move(current);
+            return;
+        }
+    }
+    m_values.emplace_back(std::string(key), std::move(current));
 }
 
 namespace detail

@@ -11,9 +11,12 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ovr
 {
@@ -42,11 +45,33 @@ bool gf_parametersRead();
 // set (with the running version as PROGRAM_VERSION), else the current values.
 void gf_saveParameters(bool defaults);
 
-// Write one current value into the file (load, edit, save).
+// Write one current value into the file (load, edit, save); within a
+// ParameterSaveBatch of the calling thread, at the batch's end.
 void gf_saveParameter(const IntParameter& parameter);
 void gf_saveBoolSetting(const BoolParameter& parameter);
 void gf_writeParameter(const StringParameter& parameter);
 // Makes `text` current, then writes it.
 void gf_setParameter(StringParameter& parameter, std::string text);
+
+// While one lives, the single-value saves of its thread make their values
+// current at once (and log them) but write them into the file together when
+// it ends, in one load-edit-save, with the values current then: closing down
+// saves several settings, and the file may hold megabytes of keys of other
+// versions. A batch made while another lives on the thread adds to that one.
+class ParameterSaveBatch
+{
+  public:
+    ParameterSaveBatch();
+    ~ParameterSaveBatch();
+    ParameterSaveBatch(const ParameterSaveBatch&) = delete;
+    ParameterSaveBatch& operator=(const ParameterSaveBatch&) = delete;
+
+    // A key to write at the end, and how to read its value then.
+    void keep(std::string_view key, std::function<std::string()> current);
+
+  private:
+    std::vector<std::pair<std::string, std::function<std::string()>>> m_values;
+    ParameterSaveBatch* m_outer = nullptr;
+};
 
 } // namespace ovr

@@ -46,6 +46,7 @@ std::atomic<bool> g_installerRuns{true};
 #else
 std::atomic<bool> g_installerRuns{false};
 #endif
+std::atomic<std::uintmax_t> g_installerByteCap{kInstallerByteCap};
 
 } // namespace detail
 
@@ -62,10 +63,20 @@ constexpr std::size_t kUnzipChunkBytes = 524288;
 constexpr std::string_view kCheckingText = "Checking for updates";
 
 // What each download of the update check may take. versions.json is a few
-// hundred bytes; the installer a program package; the release notes a PDF.
+// hundred bytes; the installer a program package (detail::g_installerByteCap);
+// the release notes a PDF.
 constexpr DownloadBudget kVersionInfoBudget{std::uintmax_t{64} << 10, std::chrono::seconds(20)};
-constexpr DownloadBudget kInstallerBudget{std::uintmax_t{512} << 20, std::chrono::seconds(600)};
+constexpr std::chrono::seconds kInstallerDeadline{600};
 constexpr DownloadBudget kReleaseNotesBudget{std::uintmax_t{32} << 20, std::chrono::seconds(60)};
+
+// The parts of a Windows program's headers that tell it from anything else.
+constexpr std::size_t kDosHeaderBytes = 64;
+constexpr std::size_t kPeOffsetAt = 0x3C;
+constexpr std::size_t kCoffCharacteristicsAt = 4 + 18; // after "PE\0\0"
+constexpr std::uint16_t kExecutableImage = 0x0002;
+constexpr std::uint16_t kDynamicLibrary = 0x2000;
+// Where a real program's PE header lies at the latest.
+constexpr std::uint32_t kLatestPeOffset = 1 << 16;
 
 constexpr std::string_view kAdministratorNotice =
     "A new version is available. Run the installer as Administrator";
@@ -193,13 +204,56 @@ std::optional<std::string> lf_installerEntry(const ZipArchive& archive)
     return std::nullopt;
 }
 
-// Writes the entry into install_new_version.exe in the working folder. An
-// unpacking that fails or yields another size than the archive states leaves
-// no installer behind.
+std::uint32_t lf_littleEndian(const unsigned char* bytes, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i > 0; --i)
+    {
+        value = (value << 8) | bytes[i - 1];
+    }
+    return value;
+}
+
+// The file is a Windows program: a DOS header pointing at a PE header whose
+// COFF characteristics say executable image and not a library.
+bool lf_isWindowsProgram(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, kDosHeaderBytes> dos{};
+    if (!in.read(reinterpret_cast<char*>(dos.data()), dos.size()) || dos[0] != 'M' || dos[1] != 'Z')
+    {
+        return false;
+    }
+    const std::uint32_t peAt = lf_littleEndian(&dos[kPeOffsetAt], 4);
+    std::array<unsigned char, kCoffCharacteristicsAt + 2> pe{};
+    if (peAt < kDosHeaderBytes || peAt > kLatestPeOffset || !in.seekg(peAt) ||
+        !in.read(reinterpret_cast<char*>(pe.data()), pe.size()))
+    {
+        return false;
+    }
+    const auto characteristics = static_cast<std::uint16_t>(lf_littleEndian(&pe[kCoffCharacteristicsAt], 2));
+    return pe[0] == 'P' && pe[1] == 'E' && pe[2] == 0 && pe[3] == 0 &&
+           (characteristics & kExecutableImage) != 0 && (characteristics & kDynamicLibrary) == 0;
+}
+
+// Writes the entry into install_new_version.exe in the working folder, never
+// more than the installer's cap: an entry stated larger is not unpacked, and
+// the unpacking stops at the cap whatever the archive states. An unpacking
+// that fails, yields another size than the archive states or anything but a
+// Windows program leaves no installer behind.
 void lf_unzipInstaller(const ZipArchive& archive, const std::string& entry)
 {
     if (!lf_removeOldInstaller())
     {
+        return;
+    }
+    const std::uintmax_t cap = detail::g_installerByteCap.load();
+    if (const std::optional<std::uint64_t> stated = archive.entrySize(entry); stated && *stated > cap)
+    {
+        gf_logWarning(
+            fmt::format("{} in {} would unpack to {} bytes, more than the {} an installer may take; "
+                        "not unzipped",
+                        entry, kLatestVersionZipPath.string(), *stated, cap));
         return;
     }
     std::ofstream out(g_installNewVersionExePath, std::ios::binary | std::ios::trunc);
@@ -208,24 +262,44 @@ void lf_unzipInstaller(const ZipArchive& archive, const std::string& entry)
         gf_logWarning(fmt::format("Could not create output file {}", g_installNewVersionExePath.string()));
         return;
     }
+    std::uintmax_t written = 0;
+    bool tooLarge = false;
     const int code = archive.readEntryInChunks(entry, kUnzipChunkBytes,
-                                               [&out](std::span<const std::byte> chunk)
+                                               [&](std::span<const std::byte> chunk)
                                                {
+                                                   if (chunk.size() > cap - written)
+                                                   {
+                                                       tooLarge = true;
+                                                       return false;
+                                                   }
+                                                   written += chunk.size();
                                                    out.write(reinterpret_cast<const char*>(chunk.data()),
                                                              static_cast<std::streamsize>(chunk.size()));
                                                    return static_cast<bool>(out);
                                                });
     out.close();
-    if (code != 0 || !out)
+    std::string why;
+    if (tooLarge)
     {
-        if (code != 0)
-        {
-            gf_logWarning(fmt::format("Unzipping error code: {}", code));
-        }
-        else
-        {
-            gf_logWarning(fmt::format("Could not write {}", g_installNewVersionExePath.string()));
-        }
+        why = fmt::format("{} in {} unpacks to more than {} bytes; unzipping stopped", entry,
+                          kLatestVersionZipPath.string(), cap);
+    }
+    else if (code != 0)
+    {
+        why = fmt::format("Unzipping error code: {}", code);
+    }
+    else if (!out)
+    {
+        why = fmt::format("Could not write {}", g_installNewVersionExePath.string());
+    }
+    else if (!lf_isWindowsProgram(g_installNewVersionExePath))
+    {
+        why = fmt::format("{} in {} is no Windows program; it is not offered as the new version", entry,
+                          kLatestVersionZipPath.string());
+    }
+    if (!why.empty())
+    {
+        gf_logWarning(why);
         std::error_code ec;
         fs::remove(g_installNewVersionExePath, ec);
         return;
@@ -306,7 +380,8 @@ bool lf_downloadAndUnzipInstaller(const VersionData& version)
     }
     const std::string url = fmt::format("{}{}/{}", gf_downloadBase() + "release/", g_programShortName,
                                         kLatestVersionZipPath.string());
-    if (!lf_download(url, kLatestVersionZipPath, kInstallerBudget))
+    if (!lf_download(url, kLatestVersionZipPath,
+                     DownloadBudget{detail::g_installerByteCap.load(), kInstallerDeadline}))
     {
         gf_setStatus(
             fmt::format("Downloading program installer file version {} failed", lf_versionText(version)),

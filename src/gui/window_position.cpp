@@ -165,8 +165,13 @@ void lf_saveWindowPosition()
     const int previousY = MAIN_WINDOW_Y.current.load();
     lf_setClamped(MAIN_WINDOW_X, rect.left);
     lf_setClamped(MAIN_WINDOW_Y, rect.top);
-    gf_saveParameter(MAIN_WINDOW_X);
-    gf_saveParameter(MAIN_WINDOW_Y);
+    // One write of the file for both, and the fitting's, and none when the
+    // window stands where the file says.
+    const ParameterSaveBatch batch;
+    if (MAIN_WINDOW_X.current.load() != previousX)
+        gf_saveParameter(MAIN_WINDOW_X);
+    if (MAIN_WINDOW_Y.current.load() != previousY)
+        gf_saveParameter(MAIN_WINDOW_Y);
     lf_fitWindowToMonitor(previousX, previousY);
 }
 

@@ -664,10 +664,9 @@ std::size_t lf_removeDuplicateLiveries()
     return removed;
 }
 
-bool lf_scanLiveryFolders(std::vector<fs::path>& folders)
+ScanOutcome lf_scanLiveryFolders(std::vector<fs::path>& folders)
 {
     g_liveries.clear();
-    lf_removeScanOutputs();
     lf_readDontUseTitles();
     std::size_t total = 0;
     std::size_t previous = 0;
@@ -689,7 +688,7 @@ bool lf_scanLiveryFolders(std::vector<fs::path>& folders)
         if (folderNumber < kMaxFolderNumber)
             ++folderNumber;
         if (gf_stopRequested())
-            return true;
+            return ScanOutcome::stopped;
         lf_scanFolder4Liveries(folderNumber, folder);
         const std::size_t found = g_liveries.size() - previous;
         const std::string where = "found in " + gf_pathToUtf8(folder);
@@ -705,12 +704,12 @@ bool lf_scanLiveryFolders(std::vector<fs::path>& folders)
         }
     }
     if (gf_stopRequested())
-        return true;
+        return ScanOutcome::stopped;
     if (g_liveries.empty())
     {
         g_liveriesCount.store(0);
         gf_repaintMainWindow();
-        return false;
+        return ScanOutcome::noneFound;
     }
     if (folders.size() > 1)
         gf_log(fmt::format("{} in total", total));
@@ -719,25 +718,27 @@ bool lf_scanLiveryFolders(std::vector<fs::path>& folders)
     if (g_liveries.size() >= 2)
         std::stable_sort(g_liveries.begin(), g_liveries.end(), lf_liveryLess);
     lf_removeDuplicateLiveries();
-    lf_writeLiveriesScanned();
+    const bool saved = lf_writeLiveriesScanned();
     g_liveries.clear();
+    if (!saved)
+    {
+        // The lists belong with the scan whose file stays.
+        lf_clearScanLists();
+        return ScanOutcome::notSaved;
+    }
+    lf_removeScanOutputs();
     lf_writeScanErrors();
     lf_clearScanLists();
     gf_clearStatus();
-    return true;
+    return ScanOutcome::written;
 }
 
 void lf_removeScanOutputs()
 {
-    const fs::path* outputs[] = {&g_aircraftCfgWithNoFltsimSectionTxtPath,
-                                 &g_liveriesScannedXmlPath,
-                                 &g_inlineRegcodesTxtPath,
-                                 &g_invalidAirlineCodesTxtPath,
-                                 &g_invalidAircraftCodesTxtPath,
-                                 &g_fixesTxtPath,
-                                 &g_invalidAircraftCfgFilesTxtPath,
-                                 &g_incompleFltsimSectionsTxtPath,
-                                 &g_outputErrorsPath};
+    const fs::path* outputs[] = {
+        &g_aircraftCfgWithNoFltsimSectionTxtPath, &g_inlineRegcodesTxtPath, &g_invalidAirlineCodesTxtPath,
+        &g_invalidAircraftCodesTxtPath,           &g_fixesTxtPath,          &g_invalidAircraftCfgFilesTxtPath,
+        &g_incompleFltsimSectionsTxtPath,         &g_outputErrorsPath};
     try
     {
         for (const fs::path* output : outputs)
@@ -749,10 +750,10 @@ void lf_removeScanOutputs()
     }
 }
 
-void lf_writeLiveriesScanned()
+bool lf_writeLiveriesScanned()
 {
     if (g_liveries.empty())
-        return;
+        return false;
     pugi::xml_document document;
     MetaInfo meta;
     meta.version = fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch);
@@ -775,8 +776,14 @@ void lf_writeLiveriesScanned()
         if (!livery.registration.empty())
             l.append_attribute("r").set_value(lf_xmlText(livery.registration).c_str());
     }
-    gf_saveXmlDocument(document, g_liveriesScannedXmlPath);
+    if (!gf_saveXmlDocument(document, g_liveriesScannedXmlPath))
+    {
+        gf_logWarning(fmt::format("{} liveries could not be saved in {}", g_liveries.size(),
+                                  gf_pathToUtf8(g_liveriesScannedXmlPath)));
+        return false;
+    }
     gf_log(fmt::format("{} liveries in {}", g_liveries.size(), gf_pathToUtf8(g_liveriesScannedXmlPath)));
+    return true;
 }
 
 bool lf_writeFixes()

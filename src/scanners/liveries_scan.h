@@ -20,6 +20,8 @@ inline constexpr std::int32_t kNoLfoldersError = 48;
 inline constexpr std::int32_t kNoManualLiveriesError = 53;
 inline constexpr std::int32_t kNoAutomaticLiveriesError = 143;
 inline constexpr std::int32_t kMissingLfolderError = 243;
+// LiveriesScanned.xml is missing or cannot be used.
+inline constexpr std::int32_t kScannedLiveriesFileError = 51;
 
 // Folders whose full path holds one of these are not entered.
 inline constexpr std::size_t kMaxWalkPathBytes = 250;
@@ -41,9 +43,19 @@ void lf_findUserAiTrafficFolder(const std::filesystem::path& community, std::vec
 // 243 for one that does not exist.
 void lf_checkLfolders(std::vector<std::filesystem::path>& folders);
 
-// Scans the folders in order: true when liveries were found and written or
-// the scan was stopped, false when none were found.
-bool lf_scanLiveryFolders(std::vector<std::filesystem::path>& folders);
+// How a scan of the folders ended.
+enum class ScanOutcome
+{
+    written,   // liveries found, LiveriesScanned.xml and the lists written
+    stopped,   // a stop came: nothing written
+    noneFound, // no livery in any folder: nothing written
+    notSaved,  // liveries found, but LiveriesScanned.xml could not be saved
+};
+
+// Scans the folders in order. The outputs of the last scan (LiveriesScanned.xml
+// and the lists) stay until this one's are in place: a scan that is stopped,
+// finds nothing or cannot save leaves them as they were.
+ScanOutcome lf_scanLiveryFolders(std::vector<std::filesystem::path>& folders);
 // Appends the liveries of one folder to g_liveries, in walk order.
 void lf_scanFolder4Liveries(std::uint32_t folderNumber, const std::filesystem::path& folder);
 // Keeps, for each airline, operator and type, only the liveries of the
@@ -53,8 +65,12 @@ void lf_prioritizeLiveries();
 // type, registration); the count removed.
 std::size_t lf_removeDuplicateLiveries();
 
+// Removes the lists of the last scan (not LiveriesScanned.xml, which only a
+// new one replaces).
 void lf_removeScanOutputs();
-void lf_writeLiveriesScanned();
+// False (logged) when the file could not be saved; the earlier file is then
+// as it was.
+bool lf_writeLiveriesScanned();
 void lf_writeScanErrors();
 // False when the list of fixes could not be written.
 bool lf_writeFixes();

@@ -53,6 +53,9 @@ void lf_warnByStatus(const ReaderThreadSpec& spec, std::int32_t status)
 void gf_runReaderThread(const ReaderThreadSpec& spec)
 {
     const EndMark endMark{spec.self};
+    // A fault that lasts (an error page in place of every reply) is logged
+    // once with a count, not with every request.
+    const RepeatedWarningsOnce repeatedOnce;
     std::int32_t status = 0;
     bool reported = false;
     try

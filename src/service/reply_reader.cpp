@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace ovr
@@ -90,6 +91,23 @@ std::string_view lf_name(od::field& field, Texts* texts)
 
 ReplyValue lf_value(od::value value, int depth, Texts* texts = nullptr, bool* ordered = nullptr);
 
+// Runs `read`; a fault in it is named as lying within `step`.
+template <class Step, class Read> decltype(auto) lf_within(const Step& step, Read read)
+{
+    try
+    {
+        return read();
+    }
+    catch (ReplyNotJson& e)
+    {
+        if constexpr (std::is_integral_v<Step>)
+            e.within(std::to_string(step));
+        else
+            e.within(step);
+        throw;
+    }
+}
+
 // An object's members or an array's elements, each checked whole.
 // `ordered`, when given, is cleared for an object whose names are not in
 // strictly rising order (a repeated name included).
@@ -103,26 +121,53 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
     {
         // A copy: the texts that follow may overwrite the name.
         std::string previous;
-        for (auto member : lf_take(value.get_object()))
+        // The member being read, for a fault's place: a copy where the
+        // value's texts go where its name is.
+        std::string_view current;
+        std::string kept;
+        try
         {
-            od::field field = lf_take(std::move(member));
-            const std::string_view name = lf_name(field, texts);
-            if (ordered != nullptr)
+            for (auto member : lf_take(value.get_object()))
             {
-                if (!out.emptyContainer && !(std::string_view(previous) < name))
-                    *ordered = false;
-                previous.assign(name);
+                current = {};
+                od::field field = lf_take(std::move(member));
+                const std::string_view name = lf_name(field, texts);
+                if (ordered != nullptr)
+                {
+                    if (!out.emptyContainer && !(std::string_view(previous) < name))
+                        *ordered = false;
+                    previous.assign(name);
+                }
+                current = name;
+                if (texts != nullptr && texts->reuse)
+                    current = kept.assign(name);
+                (void)lf_value(field.value(), depth + 1, texts);
+                out.emptyContainer = false;
             }
-            (void)lf_value(field.value(), depth + 1, texts);
-            out.emptyContainer = false;
+        }
+        catch (ReplyNotJson& e)
+        {
+            if (!current.empty())
+                e.within(current);
+            throw;
         }
     }
     else
     {
-        for (auto element : lf_take(value.get_array()))
+        std::size_t index = 0;
+        try
         {
-            (void)lf_value(lf_take(std::move(element)), depth + 1, texts);
-            out.emptyContainer = false;
+            for (auto element : lf_take(value.get_array()))
+            {
+                (void)lf_value(lf_take(std::move(element)), depth + 1, texts);
+                out.emptyContainer = false;
+                ++index;
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            e.within(std::to_string(index));
+            throw;
         }
     }
 }
@@ -187,16 +232,24 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
     }
     out.kind = Kind::array;
     std::size_t position = 0;
-    for (auto element : lf_take(value.get_array()))
+    try
     {
-        od::value read = lf_take(std::move(element));
-        if (ReplyValue* slot = slotOf(out, position))
-            *slot = lf_value(read, depth + 1, texts);
-        else if (texts == nullptr)
-            (void)lf_value(read, depth + 1);
-        // A second read (into `texts`) passes over the element unread: the
-        // first has checked it.
-        ++position;
+        for (auto element : lf_take(value.get_array()))
+        {
+            od::value read = lf_take(std::move(element));
+            if (ReplyValue* slot = slotOf(out, position))
+                *slot = lf_value(read, depth + 1, texts);
+            else if (texts == nullptr)
+                (void)lf_value(read, depth + 1);
+            // A second read (into `texts`) passes over the element unread:
+            // the first has checked it.
+            ++position;
+        }
+    }
+    catch (ReplyNotJson& e)
+    {
+        e.within(std::to_string(position));
+        throw;
     }
     out.size = position;
     out.emptyContainer = position == 0;
@@ -249,20 +302,45 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
     if (type == od::json_type::object)
     {
         out.kind = Kind::object;
-        for (auto member : lf_take(value.get_object()))
+        std::string_view current;
+        try
         {
-            od::field field = lf_take(std::move(member));
-            LiveArray& a = arrays.emplace_back();
-            a.name = lf_name(field, texts);
-            lf_readLive(field.value(), a, depth + 1, texts);
+            for (auto member : lf_take(value.get_object()))
+            {
+                current = {};
+                od::field field = lf_take(std::move(member));
+                LiveArray& a = arrays.emplace_back();
+                a.name = lf_name(field, texts);
+                current = a.name;
+                lf_readLive(field.value(), a, depth + 1, texts);
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            if (!current.empty())
+                e.within(current);
+            throw;
         }
         lf_byName(arrays, [](const LiveArray& a) { return a.name; });
     }
     else
     {
         out.kind = Kind::array;
-        for (auto element : lf_take(value.get_array()))
-            lf_readLive(lf_take(std::move(element)), arrays.emplace_back(), depth + 1, texts);
+        std::size_t index = 0;
+        try
+        {
+            for (auto element : lf_take(value.get_array()))
+            {
+                od::value read = lf_take(std::move(element));
+                lf_readLive(read, arrays.emplace_back(), depth + 1, texts);
+                ++index;
+            }
+        }
+        catch (ReplyNotJson& e)
+        {
+            e.within(std::to_string(index));
+            throw;
+        }
     }
     out.emptyContainer = arrays.empty();
     std::erase_if(arrays, [](const LiveArray& a) { return !a.isAircraft(); });
@@ -311,13 +389,19 @@ ReplyValue lf_buffers(od::value value, TrafficReply& reply, std::array<Container
         const auto buffer = std::find(kBufferNames.begin(), kBufferNames.end(), name);
         if (buffer == kBufferNames.end())
         {
-            (void)lf_value(field.value(), 2);
+            lf_within(std::string(name), [&] { return lf_value(field.value(), 2); });
         }
         else
         {
             const auto k = static_cast<std::size_t>(buffer - kBufferNames.begin());
-            reply.bufferValues[k] = staged != nullptr ? lf_liveContainer(field.value(), (*staged)[k], 2)
-                                                      : lf_container(field.value(), places[k], ordinal, 2, texts);
+            reply.bufferValues[k] =
+                lf_within(std::string(name),
+                          [&]
+                          {
+                              return staged != nullptr
+                                         ? lf_liveContainer(field.value(), (*staged)[k], 2)
+                                         : lf_container(field.value(), places[k], ordinal, 2, texts);
+                          });
         }
         ++ordinal;
     }
@@ -429,6 +513,28 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
 }
 
 } // namespace
+
+ReplyNotJson::ReplyNotJson(const std::string& reason)
+    : std::invalid_argument(reason), m_reason(reason), m_text(reason)
+{
+}
+
+void ReplyNotJson::within(std::string_view step)
+{
+    // JSON pointer escapes: "~" as "~0", "/" as "~1".
+    std::string escaped;
+    for (const char c : step)
+    {
+        if (c == '~')
+            escaped += "~0";
+        else if (c == '/')
+            escaped += "~1";
+        else
+            escaped += c;
+    }
+    m_path = "/" + escaped + m_path;
+    m_text = m_reason + " at " + m_path;
+}
 
 const ReplyValue& LiveArray::at(LiveSlot slot) const
 {
@@ -564,18 +670,22 @@ struct ReplyReader::Impl
             od::field field = lf_take(std::move(entry));
             const std::string_view name = lf_take(field.unescaped_key());
             const std::size_t at = ordinal++;
-            if (name == "status")
-                head.status = lf_value(field.value(), 1);
-            else if (name == "message")
-                head.message = lf_value(field.value(), 1);
-            else if (name == "rrl")
-                head.rrl = lf_value(field.value(), 1);
-            else if (name == "wrrl")
-                head.wrrl = lf_value(field.value(), 1);
-            else if (name == "data")
-                head.data = member(field.value(), at);
-            else
-                (void)lf_value(field.value(), 1);
+            lf_within(std::string(name),
+                      [&]
+                      {
+                          if (name == "status")
+                              head.status = lf_value(field.value(), 1);
+                          else if (name == "message")
+                              head.message = lf_value(field.value(), 1);
+                          else if (name == "rrl")
+                              head.rrl = lf_value(field.value(), 1);
+                          else if (name == "wrrl")
+                              head.wrrl = lf_value(field.value(), 1);
+                          else if (name == "data")
+                              head.data = member(field.value(), at);
+                          else
+                              (void)lf_value(field.value(), 1);
+                      });
         }
         finish();
     }

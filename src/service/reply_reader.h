@@ -25,11 +25,22 @@
 namespace ovr
 {
 
-// A reply, or the part of one, that is no JSON.
+// A reply, or the part of one, that is no JSON; its text names where in the
+// reply the fault lies, as a JSON pointer ("... at /data/3c6444/9": the
+// aircraft 3c6444, its element 9), so that the log says which aircraft and
+// field spoilt a reply.
 class ReplyNotJson : public std::invalid_argument
 {
   public:
-    using std::invalid_argument::invalid_argument;
+    explicit ReplyNotJson(const std::string& reason);
+    const char* what() const noexcept override { return m_text.c_str(); }
+    // The fault lies within this member or element (the innermost first).
+    void within(std::string_view step);
+
+  private:
+    std::string m_reason;
+    std::string m_path;
+    std::string m_text;
 };
 
 // Capacity after a reply's text that lets a reader parse the text where it

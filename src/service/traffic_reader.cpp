@@ -257,6 +257,7 @@ bool TrafficReader::receive(std::int32_t& status)
                 result = false;
                 break;
             }
+            gf_warningsResolved();
             wait(rrl.load());
         }
         catch (const std::exception& e)

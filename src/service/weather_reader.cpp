@@ -321,6 +321,7 @@ bool WeatherReader::receive(std::int32_t& status)
                 result = false;
                 break;
             }
+            gf_warningsResolved();
             wait(wrrl.load());
         }
         catch (const std::exception& e)

@@ -24,12 +24,24 @@ constexpr long kConnectTimeoutSeconds = 15;
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 30;
 std::atomic<std::int64_t> g_defaultDeadlineMs{0}; // 0: kRequestDeadline
+std::atomic<std::size_t> g_replyByteCap{0};       // 0: kReplyByteCap
 
-std::size_t lf_writeCallback(char* data, std::size_t size, std::size_t count, void* target)
+std::size_t lf_replyByteCap()
 {
-    return detail::lf_callbackwriter(data, size, count, static_cast<std::string*>(target));
+    const std::size_t cap = g_replyByteCap.load();
+    return cap > 0 ? cap : kReplyByteCap;
 }
 
+// A text that grew for a long reply gives its memory back.
+void lf_releaseRoom(std::string& reply)
+{
+    if (reply.capacity() <= kKeptReplyCapacity || reply.size() > kKeptReplyCapacity)
+        return;
+    std::string smaller;
+    smaller.reserve(reply.size() + kReplyPadding);
+    smaller.assign(reply);
+    reply.swap(smaller);
+}
 
 CURL* lf_newHandle(const std::string& prefix)
 {
@@ -68,21 +80,53 @@ void lf_logNonJsonReply(const std::string& prefix, std::string_view path, long s
 
 } // namespace
 
+bool WebRequest::stopAsked()
+{
+    if (m_stop == nullptr)
+    {
+        return false;
+    }
+    if (m_stop->load() || gf_stopRequested())
+    {
+        m_stopped.store(true);
+        return true;
+    }
+    return false;
+}
+
 // libcurl calls this about once a second even while nothing arrives, so a
 // stop request also ends a transfer that hangs.
 int lf_abortOnStop(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* request = static_cast<WebRequest*>(data);
-    if (request == nullptr || request->m_stop == nullptr)
+    return request != nullptr && request->stopAsked() ? 1 : 0;
+}
+
+// Returning less than was handed over ends the transfer with a write error,
+// which post() turns into what ended it.
+std::size_t lf_takeReply(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto* request = static_cast<WebRequest*>(target);
+    if (request == nullptr || request->m_reply == nullptr)
     {
         return 0;
     }
-    if (request->m_stop->load() || gf_stopRequested())
+    if (request->stopAsked())
     {
-        request->m_stopped.store(true);
-        return 1;
+        return 0;
     }
-    return 0;
+    if (std::chrono::steady_clock::now() >= request->m_deadline)
+    {
+        request->m_pastDeadline = true;
+        return 0;
+    }
+    const std::size_t bytes = size * count;
+    if (bytes > lf_replyByteCap() - std::min(request->m_reply->size(), lf_replyByteCap()))
+    {
+        request->m_tooLarge = true;
+        return 0;
+    }
+    return detail::lf_callbackwriter(data, size, count, request->m_reply);
 }
 
 WebRequest::WebRequest(std::string prefix) : m_prefix(std::move(prefix))
@@ -106,8 +150,11 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
                           const std::atomic<bool>* stop, std::chrono::milliseconds deadline)
 {
     reply.clear();
+    m_reply = &reply;
     m_stop = stop;
     m_stopped.store(false);
+    m_tooLarge = false;
+    m_pastDeadline = false;
     m_httpStatus = 0;
     if (m_handle == nullptr)
     {
@@ -124,9 +171,9 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
              m_prefix);
     lf_check(curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_body.size())),
              "{}: failed to set POSTFIELDSIZE", m_prefix);
-    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &lf_writeCallback),
+    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &lf_takeReply),
              "{} failed to set CURLOPT_WRITEFUNCTION", m_prefix);
-    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &reply), "{} failed to set CURLOPT_WRITEDATA",
+    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this), "{} failed to set CURLOPT_WRITEDATA",
              m_prefix);
     curl_easy_setopt(m_handle, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(m_handle, CURLOPT_FRESH_CONNECT, 1L);
@@ -142,12 +189,35 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     std::int64_t deadlineMs = deadline.count();
     if (deadline == kRequestDeadline && g_defaultDeadlineMs.load() > 0)
         deadlineMs = g_defaultDeadlineMs.load();
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(deadlineMs, 1)));
+    deadlineMs = std::max<std::int64_t>(deadlineMs, 1);
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs));
+    // A body announced larger than the cap is refused before it comes.
+    curl_easy_setopt(m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lf_replyByteCap()));
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
 
-    const CURLcode result = curl_easy_perform(m_handle);
+    CURLcode result = curl_easy_perform(m_handle);
     // The reply text may move or die after this call; the handle must not
     // keep pointing at it.
-    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, nullptr);
+    m_reply = nullptr;
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    {
+        result = CURLE_FILESIZE_EXCEEDED;
+        std::string().swap(reply);
+    }
+    else if (m_pastDeadline)
+    {
+        result = CURLE_OPERATION_TIMEDOUT;
+    }
+    else if (result == CURLE_WRITE_ERROR && m_stopped.load())
+    {
+        result = CURLE_ABORTED_BY_CALLBACK;
+    }
+    if (result != CURLE_OK)
+    {
+        // What a failed transfer left is of no use.
+        reply.clear();
+    }
+    lf_releaseRoom(reply);
     if (result == CURLE_OK)
     {
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_httpStatus);
@@ -180,6 +250,11 @@ namespace detail
 void setRequestDeadline(std::chrono::milliseconds deadline)
 {
     g_defaultDeadlineMs.store(deadline.count());
+}
+
+void setReplyByteCap(std::size_t bytes)
+{
+    g_replyByteCap.store(bytes);
 }
 
 std::size_t lf_callbackwriter(char* data, std::size_t size, std::size_t count, std::string* target)

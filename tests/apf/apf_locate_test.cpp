@@ -186,15 +186,17 @@ TEST(ApfNames, CodesAndFileNames)
 TEST_F(ApfTest, ArchiveFilesComeFromTheSimulatorsFolderOfTheService)
 {
     DownloadServer server;
-    server.put("/downloads/MSFS/archive/stock/EDDF.xml", "2020");
+    const std::string file2020 = "<root><parkpositions sim=\"2020\"/></root>";
+    const std::string file2024 = "<root><parkpositions sim=\"2024\"/></root>";
+    server.put("/downloads/MSFS/archive/stock/EDDF.xml", file2020);
     // The server sees the address decoded.
-    server.put("/downloads/MSFS2024/archive/thirdparty/Some Pub/EDDF.xml", "2024");
+    server.put("/downloads/MSFS2024/archive/thirdparty/Some Pub/EDDF.xml", file2024);
 
     EXPECT_EQ(gf_downloadAirportFile("archive/stock/EDDF.xml", "a.xml"), "");
-    EXPECT_EQ(readFile("a.xml"), "2020");
+    EXPECT_EQ(readFile("a.xml"), file2020);
     g_simIs2020 = 0;
     EXPECT_EQ(gf_downloadAirportFile("archive/thirdparty/Some%20Pub/EDDF.xml", "b.xml"), "");
-    EXPECT_EQ(readFile("b.xml"), "2024");
+    EXPECT_EQ(readFile("b.xml"), file2024);
 }
 
 TEST_F(ApfTest, AFailedDownloadLeavesNothingBehind)

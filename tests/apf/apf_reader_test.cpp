@@ -320,6 +320,44 @@ TEST_F(ReadApf, AnArchiveFileIsDownloadedFirst)
     EXPECT_FALSE(fs::exists("airports/park_airport.xml"));
 }
 
+struct NotAnAirportFile
+{
+    const char* name;
+    std::string served;
+    const char* why;
+};
+
+class ServedInstead : public ReadApf, public ::testing::WithParamInterface<NotAnAirportFile>
+{
+};
+
+// Whatever a server sends in place of an airport file is not put where the
+// file goes, and no earlier copy passes for it.
+TEST_P(ServedInstead, IsRefusedAndLeavesNoCopy)
+{
+    DownloadServer server;
+    server.put("/downloads/MSFS/archive/stock/EDDF.xml", GetParam().served);
+    writeFile("airports/park_airport.xml", apfText(kHead, parkposAt("OLD", 0, 0, 20)));
+    const std::string url = server.base() + "MSFS/archive/stock/EDDF.xml";
+
+    const std::string read = gf_readApf("archive/stock/EDDF.xml", header, coverage, g_stands);
+    EXPECT_EQ(read.rfind("'" + url + "' is no airport file (" + GetParam().why, 0), 0u) << read;
+
+    EXPECT_EQ(g_stands.size(), 0u);
+    EXPECT_FALSE(fs::exists("airports/park_airport.xml"));
+    EXPECT_FALSE(fs::exists("airports/park_airport.xml.new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServedInstead,
+    ::testing::Values(NotAnAirportFile{"portal_page",
+                                       "<html><body>Sign in to the hotel network</body></html>",
+                                       "it holds no parkpositions)"},
+                      NotAnAirportFile{"cut_file", apfText(kHead, parkposAt("A", 0, 0, 20)).substr(0, 200),
+                                       "it is no XML: "},
+                      NotAnAirportFile{"empty", "", "it is no XML: "}),
+    caseName);
+
 struct DefaultsCase
 {
     std::string name;

@@ -27,6 +27,7 @@
 #include "gui/app_window.h"
 #include "gui/window_state.h"
 #include "liveries/livery_matching.h"
+#include "platform/win/test_support.h"
 #include "service/service_panel.h"
 #include "service/traffic_reader.h"
 #include "simlink/sim_client.h"
@@ -219,6 +220,31 @@ TEST_F(AppTest, ClosingDownClearsTheDestinationAndTheBlockedCallsign)
     EXPECT_EQ(BLOCK_CALLSIGN.value(), "");
     const std::string file = readFile(parametersFile());
     EXPECT_NE(file.find(R"(name="DESTINATION" value="")"), std::string::npos) << file;
+}
+
+// The settings that closing down changes reach the file in one write: the
+// file may hold megabytes of keys of other versions, each write all of them.
+TEST_F(AppTest, ClosingDownWritesTheSettingsFileOnce)
+{
+    gf_setParameter(DESTINATION, "EDDF");
+    gf_setParameter(BLOCK_CALLSIGN, "DLH123");
+    SIM_TIME.current.store(true);
+    KEEP_SIM_TIME_PAR.current.store(false);
+    TIME_SHIFT_HOURS.current.store(3);
+    gf_saveParameter(TIME_SHIFT_HOURS);
+    platform_test::clearFlushedFiles();
+    gf_requestUserClose();
+
+    lf_closingDown();
+
+    const std::vector<fs::path> flushed = platform_test::flushedFiles();
+    EXPECT_EQ(std::count(flushed.begin(), flushed.end(), fs::path(parametersFile()) += ".tmp"), 1);
+    const std::string file = readFile(parametersFile());
+    for (const char* written : {R"(name="DESTINATION" value="")", R"(name="BLOCK_CALLSIGN" value="")",
+                                R"(name="SIM_TIME" value="false")", R"(name="TIME_SHIFT_HOURS" value="0")"})
+    {
+        EXPECT_NE(file.find(written), std::string::npos) << written << "\n" << file;
+    }
 }
 
 // A start that failed before the settings were read holds defaults: closing

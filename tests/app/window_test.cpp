@@ -1,5 +1,9 @@
 // The main window: its position kept on a monitor, the close button, and
 // the quit message that saves the position.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -7,13 +11,16 @@
 #include "../params/parameters_fixture.h"
 #include "app/program_entry.h"
 #include "app/start_up.h"
+#include "app/start_up_detail.h"
 #include "app_fixture.h"
+#include "core/log_detail.h"
 #include "core/parameters.h"
 #include "core/stop_request.h"
 #include "gui/app_window.h"
 #include "gui/window_position.h"
 #include "gui/window_procedure.h"
 #include "platform/win/test_support.h"
+#include "traffic/flight_plans.h"
 
 namespace ovr::test
 {
@@ -84,11 +91,62 @@ TEST_F(AppTest, AWindowOnASecondMonitorStaysThere)
 }
 
 // No title resource: the window cannot be set up, and the program's exit
-// code must not say that it ran.
+// code must not say that it ran; the user is shown why.
 TEST_F(AppTest, AWindowThatCannotBeSetUpEndsWithAFailureCode)
 {
     EXPECT_NE(lf_runApplication(nullptr), 0);
+    const auto boxes = platform_test::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Vora could not start: Failed to load application title");
 }
+
+struct StartFailure
+{
+    const char* name;
+    bool lockIsAFile;     // the single-instance lock cannot be made
+    bool logIsAFolder;    // the program folder takes no Log.txt
+    const char* boxStart; // the message box's text begins so
+};
+
+class FailedStart : public AppTest, public ::testing::WithParamInterface<StartFailure>
+{
+};
+
+// A start that fails before the window exists ends with 1 and says why in a
+// message box: a program with a window has no console on Windows.
+TEST_P(FailedStart, IsShownInAMessageBox)
+{
+    const StartFailure& c = GetParam();
+    const std::filesystem::path lockDir = dir() / "lock";
+    const std::filesystem::path programFolder = dir() / "program";
+    if (c.lockIsAFile)
+        writeFile(lockDir, "not a folder");
+    else
+        std::filesystem::create_directories(lockDir);
+    std::filesystem::create_directories(programFolder / (c.logIsAFolder ? "Log.txt" : "docs"));
+    const char* previousLockDir = std::getenv("VORA_LOCK_DIR");
+    const std::string keptLockDir = previousLockDir != nullptr ? previousLockDir : "";
+    setenv("VORA_LOCK_DIR", lockDir.c_str(), 1);
+    std::filesystem::current_path(programFolder);
+
+    const int code = wWinMain(nullptr, nullptr, nullptr, 0);
+
+    std::filesystem::current_path(dir());
+    setenv("VORA_LOCK_DIR", keptLockDir.c_str(), 1);
+    detail::openLogAt(dir() / "Log.txt");
+    EXPECT_EQ(code, 1);
+    const auto boxes = platform_test::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(c.boxStart, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Vora");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedStart,
+    ::testing::Values(StartFailure{"LockCannotBeMade", true, false, "cannot create the single-instance lock"},
+                      StartFailure{"ProgramFolderTakesNoLog", false, true, "cannot open Log.txt: "}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 class MainWindowTest : public AppTest
 {
@@ -128,6 +186,48 @@ TEST_F(MainWindowTest, TheQuitMessageSavesThePositionAndQuitsWithTheQuitCode)
     EXPECT_EQ(MAIN_WINDOW_Y.current.load(), 100);
     const std::string file = readFile(parametersFile());
     EXPECT_NE(file.find(R"(name="MAIN_WINDOW_X" value="600")"), std::string::npos) << file;
+}
+
+// Windows may end the process as soon as the window has answered
+// WM_ENDSESSION: by then the closing steps have run (the flight-plan folder
+// removed, the window's position saved) and the quit is on its way.
+TEST_F(MainWindowTest, TheEndOfTheWindowsSessionClosesDownBeforeItIsAnswered)
+{
+    std::filesystem::create_directories(g_flightPlanFolder);
+    writeFile(g_flightPlanFolder / "DLH4.pln", "<plan/>");
+    SetWindowPos(window, nullptr, 610, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The start-up thread, whose session ends when the stop comes (it gives
+    // up after 10 s, so that a window that never asks for it fails the test
+    // rather than holding it).
+    std::thread startUp(
+        []
+        {
+            for (int waited = 0; waited < 10000 && g_stop.load() == 0; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (g_stop.load() != 0)
+                lf_closingDown();
+        });
+
+    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_EQ(g_stop.load(), 0) << "asking is no end yet";
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+
+    EXPECT_TRUE(logHas("Windows is ending the session, closing Vora ..."));
+    EXPECT_TRUE(logHas("Exiting: USER CLOSED SIM"));
+    EXPECT_FALSE(std::filesystem::exists(g_flightPlanFolder));
+    const std::string file = readFile(parametersFile());
+    EXPECT_NE(file.find(R"(name="MAIN_WINDOW_X" value="610")"), std::string::npos) << file;
+    startUp.join();
+    EXPECT_TRUE(platform_test::pumpUntilIdle().quitCode.has_value());
+}
+
+// A session end that Windows calls off changes nothing.
+TEST_F(MainWindowTest, AnEndOfSessionCalledOffChangesNothing)
+{
+    SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(window, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(g_stop.load(), 0);
+    EXPECT_FALSE(platform_test::pumpUntilIdle().quitCode.has_value());
 }
 
 TEST_F(MainWindowTest, AWindowLeftOffScreenIsPulledBackWhenItQuits)

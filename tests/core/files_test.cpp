@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/test_support.h"
 #include "test_support.h"
 
 namespace ovr
@@ -121,6 +122,28 @@ TEST(Files, ReplacingAFileIsAllOrNothing)
                                }));
     EXPECT_EQ(test::readFile(file), "new");
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"data.txt"});
+}
+
+// The new content is on the disk before its name is: a power cut right after
+// the rename cannot leave an empty file under it.
+TEST(Files, AReplacingFileIsFlushedToTheDiskBeforeTheRename)
+{
+    test::TempDir dir;
+    const fs::path file = dir / "data.txt";
+    test::writeFile(file, "old");
+    platform_test::clearFlushedFiles();
+    EXPECT_TRUE(gf_replaceFile(file,
+                               [](std::ostream& out)
+                               {
+                                   out << "new";
+                                   return true;
+                               }));
+    EXPECT_EQ(platform_test::flushedFiles(), std::vector<fs::path>{dir / "data.txt.tmp"});
+    EXPECT_EQ(test::readFile(file), "new");
+    // A write that failed is not flushed at all.
+    platform_test::clearFlushedFiles();
+    EXPECT_FALSE(gf_replaceFile(file, [](std::ostream&) { return false; }));
+    EXPECT_TRUE(platform_test::flushedFiles().empty());
 }
 
 // A save cut short (the process killed while it wrote) leaves one temporary

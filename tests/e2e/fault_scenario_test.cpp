@@ -240,7 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Longer than the request's 20 s deadline.
         ServiceCase{"Stall", fakert::Fault{.delay = 25s}, "curl traffic code:28", Outcome::continues},
         ServiceCase{"Drop", fakert::Fault{.dropConnection = true}, "curl traffic code:", Outcome::continues},
-        ServiceCase{"Garbage", fakert::Fault{.invalidJson = true}, "receive: ", Outcome::continues}),
+        ServiceCase{"Garbage", fakert::Fault{.invalidJson = true}, "receive: ", Outcome::continues},
+        // Refused at the byte cap, each at once.
+        ServiceCase{"GzipBomb", fakert::Fault{.gzip = true, .padMiB = 4096}, "curl traffic code:63",
+                    Outcome::continues},
+        ServiceCase{"EndlessBody", fakert::Fault{.endless = true}, "curl traffic code:63",
+                    Outcome::continues},
+        ServiceCase{"SixtyMegabytes", fakert::Fault{.padMiB = 60}, "curl traffic code:63",
+                    Outcome::continues}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The simulator's scripted events, eight seconds into its run.
@@ -357,6 +364,119 @@ constexpr const char* kEarlierLearned = R"(<?xml version="1.0" encoding="UTF-8"?
   </parkpositions>
 </root>
 )";
+
+// A working folder with the demo airport as the park airport, the learned
+// file of an earlier run, and the last liveries scan; the settings ask for
+// a liveries scan and keep the airport scan off (it would empty the folder
+// the demo airport file lies in).
+struct ParkedWork
+{
+    fs::path work;
+    fs::path learned;
+    fs::path lastScan;
+};
+
+constexpr const char* kScanSettings = R"(<?xml version="1.0"?>
+<root><parameters>
+<parameter name="SCAN_AIRPORTS" value="false" />
+<parameter name="SCAN_LIVERIES" value="true" />
+<parameter name="RANGE" value="33" />
+</parameters></root>
+)";
+
+ParkedWork lf_parkedWork(const fs::path& work, const fs::path& airportFile, const fs::path& liveriesFile)
+{
+    ParkedWork w{work, work / "airports" / "learned" / "thirdparty" / "Voraflow Demo" / "EDDF.xml",
+                 work / "output" / "LiveriesScanned.xml"};
+    fs::create_directories(work / "airports" / "my_thirdparty");
+    fs::copy_file(airportFile, work / "airports" / "my_thirdparty" / "EDDF.xml");
+    fs::create_directories(w.learned.parent_path());
+    writeFile(w.learned, kEarlierLearned);
+    fs::copy_file(liveriesFile, w.lastScan);
+    return w;
+}
+
+// Windows ends the session (the stand-in's SIGHUP): the closing steps run
+// before the window answers, after which the process is ended at once: the
+// logout, the learned file, the settings and the flight-plan folder.
+TEST_F(FaultRun, TheEndOfTheWindowsSessionRunsTheClosingSteps)
+{
+    writeFile(appDataFolder() / "parameters.xml", kScanSettings);
+    const ParkedWork w = lf_parkedWork(prepareWorkingFolder("work"), demoAirportFile(), demoLiveriesFile());
+    start(w.work, program());
+    ASSERT_TRUE(waitForLine("my_park_airports.txt created with EDDF,B28")) << lf_joined(log());
+    signal(SIGHUP);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+
+    const std::vector<std::string> lines = log();
+    EXPECT_TRUE(has(lines, "Windows is ending the session, closing Vora ...")) << lf_joined(lines);
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(service().log("/v5/deauth").size(), 1u);
+    EXPECT_TRUE(lf_contains(lines, "Voraflow Demo/EDDF.xml' saved with")) << lf_joined(lines);
+    EXPECT_NE(readFile(w.learned), kEarlierLearned);
+    EXPECT_FALSE(fs::exists(appDataFolder() / "orig_dest"));
+    EXPECT_NE(readFile(appDataFolder() / "parameters.xml").find(R"(name="MAIN_WINDOW_X")"),
+              std::string::npos);
+    EXPECT_FALSE(lf_contains(lines, "did not end in the time Windows allows")) << lf_joined(lines);
+    expectFilesWhole();
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+}
+
+// A disk that fills while the liveries scan writes its file: the last scan
+// stays as it was and in use, the session runs, and the log says what was
+// not saved.
+TEST_F(FaultRun, AFullDiskDuringTheLiveriesScanKeepsTheLastScan)
+{
+    writeFile(appDataFolder() / "parameters.xml", kScanSettings);
+    const ParkedWork w = lf_parkedWork(prepareWorkingFolder("work"), demoAirportFile(), demoLiveriesFile());
+    const std::string lastScan = readFile(w.lastScan);
+    start(w.work, programWithWriteFault("fail:output/LiveriesScanned.xml.tmp"));
+    ASSERT_TRUE(waitForLine("Traffic Reader connected")) << lf_joined(log());
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+
+    const std::vector<std::string> lines = log();
+    EXPECT_EQ(readFile(w.lastScan), lastScan);
+    EXPECT_TRUE(lf_contains(lines, "liveries could not be saved in output/LiveriesScanned.xml"))
+        << lf_joined(lines);
+    EXPECT_TRUE(
+        lf_contains(lines, "The new liveries scan could not be saved: the liveries of the last scan"));
+    EXPECT_FALSE(lf_contains(lines, "liveries in output/LiveriesScanned.xml")) << lf_joined(lines);
+    EXPECT_FALSE(lf_contains(lines, "SYSTEM ERROR")) << lf_joined(lines);
+    EXPECT_NE(readFile(appDataFolder() / "parameters.xml").find(R"(name="SCAN_LIVERIES" value="true")"),
+              std::string::npos);
+    EXPECT_EQ(lf_temporaries(dir()), std::vector<fs::path>{});
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+}
+
+// Every temporary file fails with a full disk: every file the user keeps is
+// byte for byte what it was, the log says each one not saved, and the
+// program runs and ends as the user asks.
+TEST_F(FaultRun, WithEveryWriteFailingNoFileTheUserKeepsChanges)
+{
+    writeFile(appDataFolder() / "parameters.xml", kScanSettings);
+    const ParkedWork w = lf_parkedWork(prepareWorkingFolder("work"), demoAirportFile(), demoLiveriesFile());
+    const std::string lastScan = readFile(w.lastScan);
+    start(w.work, programWithWriteFault("fail:.tmp"));
+    ASSERT_TRUE(waitForLine("my_park_airports.txt could not be written")) << lf_joined(log());
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+
+    const std::vector<std::string> lines = log();
+    EXPECT_EQ(readFile(appDataFolder() / "parameters.xml"), kScanSettings);
+    EXPECT_EQ(readFile(w.lastScan), lastScan);
+    EXPECT_EQ(readFile(w.learned), kEarlierLearned);
+    EXPECT_FALSE(fs::exists(w.work / "airports" / "my_park_airports.txt"));
+    for (const char* notSaved :
+         {"parameters.xml failed", "liveries could not be saved in output/LiveriesScanned.xml",
+          "Voraflow Demo/EDDF.xml' did not succeed"})
+    {
+        EXPECT_TRUE(lf_contains(lines, notSaved)) << notSaved << "\n" << lf_joined(lines);
+    }
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(lf_temporaries(dir()), std::vector<fs::path>{});
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+}
 
 // The park airport is left at closing down, which saves its learned file;
 // with the disk full that save fails, is reported, and the earlier file

@@ -57,6 +57,11 @@ fs::path ProgramRun::demoAirportFile()
     return fs::path(VORA_SOURCE_DIR) / "data" / "airports" / "my_thirdparty" / "EDDF.xml";
 }
 
+fs::path ProgramRun::demoLiveriesFile()
+{
+    return fs::path(VORA_SOURCE_DIR) / "data" / "LiveriesScanned.xml";
+}
+
 void ProgramRun::useStrictStandIns(const fs::path& simScenario)
 {
     service_->stop();

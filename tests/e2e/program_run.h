@@ -53,6 +53,8 @@ class ProgramRun : public ::testing::Test
     // The demo airport's file, which makes EDDF a park airport when it lies
     // in the working folder's airports/my_thirdparty.
     static std::filesystem::path demoAirportFile();
+    // The liveries of the demo's package as a liveries scan writes them.
+    static std::filesystem::path demoLiveriesFile();
 
     const std::filesystem::path& dir() const { return dir_; }
     fakert::FakeRtService& service() { return *service_; }

@@ -203,11 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
         StallCase{"Login", "/v5/auth", fakert::Fault{.delay = std::chrono::seconds(60), .times = 0},
                   "Waiting for authentication at RT server ..."},
         StallCase{"Traffic", "/v5/traffic",
-                  fakert::Fault{.delay = std::chrono::seconds(60), .times = 0,
-                                .when = fakert::isLiveTrafficRequest},
+                  fakert::Fault{
+                      .delay = std::chrono::seconds(60), .times = 0, .when = fakert::isLiveTrafficRequest},
                   "Traffic Reader connected"},
         StallCase{"Logout", "/v5/deauth", fakert::Fault{.delay = std::chrono::seconds(60), .times = 0},
-                  "Traffic Reader connected"}),
+                  "Traffic Reader connected"},
+        // Every live reply a gzip bomb, or a body without end.
+        StallCase{
+            "GzipBombs", "/v5/traffic",
+            fakert::Fault{.gzip = true, .padMiB = 4096, .times = 0, .when = fakert::isLiveTrafficRequest},
+            "curl traffic code:63"},
+        StallCase{"EndlessBodies", "/v5/traffic",
+                  fakert::Fault{.endless = true, .times = 0, .when = fakert::isLiveTrafficRequest},
+                  "curl traffic code:63"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

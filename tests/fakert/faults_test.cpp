@@ -3,6 +3,7 @@
 #include "service_fixture.h"
 
 #include "fake-rt/gzip.h"
+#include "fake-rt/padded_body.h"
 
 #include <fmt/format.h>
 
@@ -93,6 +94,22 @@ std::vector<FaultCase> faultCases()
          [](const HttpReply& r)
          {
              EXPECT_EQ(r.contentEncoding, "gzip");
+             EXPECT_EQ(parsed(r).at("status"), 200);
+         }},
+        // Blanks after a value keep it JSON.
+        {"padded", Fault{.padMiB = 3},
+         [](const HttpReply& r)
+         {
+             EXPECT_EQ(r.code, CURLE_OK);
+             EXPECT_EQ(r.body.size() - r.body.find_last_not_of(' ') - 1, 3 * kMebibyte);
+             EXPECT_EQ(parsed(r).at("status"), 200);
+         }},
+        {"padded_gzip", Fault{.gzip = true, .padMiB = 3},
+         [](const HttpReply& r)
+         {
+             EXPECT_EQ(r.code, CURLE_OK);
+             EXPECT_EQ(r.contentEncoding, "gzip");
+             EXPECT_EQ(r.body.size() - r.body.find_last_not_of(' ') - 1, 3 * kMebibyte);
              EXPECT_EQ(parsed(r).at("status"), 200);
          }},
     };
@@ -189,6 +206,30 @@ TEST_F(FaultScripts, GzipIsSentWhateverTheRequestAccepts)
     EXPECT_EQ(static_cast<unsigned char>(r.body[1]), 0x8b);
     EXPECT_EQ(json::parse(gzipDecompress(r.body)).at("status"), 200);
     EXPECT_EQ(m_service->log().back().acceptEncoding, "");
+}
+
+// A gzip bomb is a few kilobytes per unpacked gigabyte, made at once, and
+// a whole gzip stream; an endless body has no end.
+TEST(PaddedBodyTest, GzipBombIsSmallAndWholeAndEndlessHasNoEnd)
+{
+    const std::string head = R"({"status":200})";
+    const PaddedBody bomb(head, 4096, false, true);
+    EXPECT_LT(bomb.size(), 8 * kMebibyte);
+    const PaddedBody small(head, 5, false, true);
+    std::string zipped;
+    for (std::uint64_t at = 0; at < small.size();)
+    {
+        const std::string_view piece = small.at(at, 1000);
+        ASSERT_FALSE(piece.empty());
+        zipped += piece;
+        at += piece.size();
+    }
+    EXPECT_TRUE(small.at(small.size(), 1000).empty());
+    EXPECT_EQ(gzipDecompress(zipped), head + std::string(5 * kMebibyte, ' '));
+
+    const PaddedBody endless(head, 0, true, false);
+    EXPECT_EQ(endless.at(0, 1000), head);
+    EXPECT_EQ(endless.at(std::uint64_t{1} << 40, 3), "   ");
 }
 
 TEST_F(FaultScripts, PlainRepliesAreNotCompressedEvenWhenGzipIsAccepted)

@@ -255,13 +255,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  EXPECT_EQ(f.httpStatus, 502);
                              }},
                     SpecCase{"message_stays_text", "auth:status=405,message=123", "/v5/auth",
-                             [](const Fault& f) { EXPECT_EQ(f.message, "123"); }}),
+                             [](const Fault& f) { EXPECT_EQ(f.message, "123"); }},
+                    SpecCase{"gzip_bomb", "traffic:when=live,pad_mb=4096,gzip", "/v5/traffic",
+                             [](const Fault& f)
+                             {
+                                 EXPECT_EQ(f.padMiB, 4096u);
+                                 EXPECT_TRUE(f.gzip);
+                                 EXPECT_FALSE(f.endless);
+                             }},
+                    SpecCase{"endless", "weather:endless", "/v5/weather",
+                             [](const Fault& f) { EXPECT_TRUE(f.endless); }}),
     [](const testing::TestParamInfo<SpecCase>& p) { return std::string(p.param.name); });
 
 TEST(FaultSpecs, WrongOnesAreRefusedWithAReason)
 {
-    for (const char* spec : {"nowhere:status=500", "traffic:status=abc", "traffic:when=soon",
-                             "traffic:http=700", "traffic:colour=red", "traffic:delay_ms=-5"})
+    for (const char* spec :
+         {"nowhere:status=500", "traffic:status=abc", "traffic:when=soon", "traffic:http=700",
+          "traffic:colour=red", "traffic:delay_ms=-5", "traffic:pad_mb=-1"})
     {
         SCOPED_TRACE(spec);
         EXPECT_THROW(faultFromSpec(spec), std::runtime_error);

@@ -53,15 +53,26 @@ std::string zipOf(const fs::path& folder, const std::vector<std::pair<std::strin
     return bytes;
 }
 
-const std::string kInstaller = []
+// A Windows program as far as its headers go: "MZ", the PE header's offset
+// at 0x3C, "PE\0\0" there and the COFF characteristics of an executable
+// image.
+std::string windowsProgram(std::size_t size, std::uint16_t characteristics = 0x0022)
 {
-    std::string bytes(700000, '\0'); // more than one unzip chunk
+    std::string bytes(size, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
     {
         bytes[i] = static_cast<char>((i * 7919) % 253);
     }
+    bytes.replace(0, 2, "MZ");
+    bytes.replace(0x3C, 4, std::string("\x80\0\0\0", 4));
+    bytes.replace(0x80, 4, std::string("PE\0\0", 4));
+    bytes[0x80 + 22] = static_cast<char>(characteristics & 0xFF);
+    bytes[0x80 + 23] = static_cast<char>(characteristics >> 8);
     return bytes;
-}();
+}
+
+const std::string kInstaller = windowsProgram(700000); // more than one unzip chunk
+constexpr std::uintmax_t kTestInstallerCap = std::uintmax_t{1} << 20;
 
 constexpr std::string_view kNormalNotice =
     "A new version is available.\nThe installer can be executed normally (no Administrator rights required).";
@@ -511,11 +522,13 @@ class NewProgramVersion : public Updater
                    "{\"msfs\":" + versionJson(12, 5, 10) + ",\"airports\":" + versionJson(9, 0, 0) + "}");
         server.put("/downloads/docs/ReleaseNotes.pdf", "%PDF notes");
         detail::g_installerRuns.store(true);
+        detail::g_installerByteCap.store(kTestInstallerCap);
     }
 
     void TearDown() override
     {
         detail::g_installerRuns.store(installerRuns_);
+        detail::g_installerByteCap.store(detail::kInstallerByteCap);
         Updater::TearDown();
     }
 
@@ -624,18 +637,52 @@ std::string corruptedZip(const fs::path& folder)
     return bytes;
 }
 
+// A zip whose entry states a size far below what it unpacks to: its sizes
+// (local header and central directory) patched.
+std::string lyingZip(const fs::path& folder, const std::string& content, std::uint32_t stated)
+{
+    std::string bytes = zipOf(folder, {{"install_new_version.exe", content}});
+    const std::string size(reinterpret_cast<const char*>(&stated), 4);
+    bytes.replace(22, 4, size); // local file header
+    const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    EXPECT_NE(central, std::string::npos);
+    bytes.replace(central + 24, 4, size);
+    return bytes;
+}
+
+enum class Archive
+{
+    none,
+    notAZip,
+    twoFiles,
+    corrupted,
+    textFile,     // a 4-byte text as the only entry
+    library,      // a DLL, not a program
+    overTheCap,   // states more than the cap
+    lyingOverCap, // states less, unpacks to more than the cap
+};
+
 struct BadInstall
 {
     const char* name;
-    int archive; // 0: no zip served, 1: not a zip, 2: two files, 3: corrupted entry
+    Archive archive;
     const char* logLine;
 };
 
 const BadInstall kBadInstalls[] = {
-    {"download_fails", 0, "Downloading program installer file version 12.5.10 failed"},
-    {"not_a_zip", 1, "Could not open latest_version.zip"},
-    {"several_files", 2, "latest_version.zip holds no single installer"},
-    {"corrupted_entry", 3, "Unzipping error code: "},
+    {"download_fails", Archive::none, "Downloading program installer file version 12.5.10 failed"},
+    {"not_a_zip", Archive::notAZip, "Could not open latest_version.zip"},
+    {"several_files", Archive::twoFiles, "latest_version.zip holds no single installer"},
+    {"corrupted_entry", Archive::corrupted, "Unzipping error code: "},
+    {"text_file", Archive::textFile,
+     "==> install_new_version.exe in latest_version.zip is no Windows program; it is not offered as the new "
+     "version"},
+    {"library", Archive::library, "is no Windows program"},
+    {"entry_over_the_cap", Archive::overTheCap,
+     "==> install_new_version.exe in latest_version.zip would unpack to 2097152 bytes, more than the 1048576 "
+     "an "
+     "installer may take; not unzipped"},
+    {"entry_larger_than_stated", Archive::lyingOverCap, "==> Unzipping error code: "},
 };
 
 class FailedInstall : public NewProgramVersion, public ::testing::WithParamInterface<BadInstall>
@@ -652,16 +699,28 @@ TEST_P(FailedInstall, IsSaidOnceAndTheStartGoesOnWithoutAnyInstaller)
     writeFile(g_newVersionPath / "install_new_version.exe", "old installer");
     switch (GetParam().archive)
     {
-    case 1:
+    case Archive::notAZip:
         serveZip("PK\x03\x04 this is no archive");
         break;
-    case 2:
+    case Archive::twoFiles:
         serveZip(zipOf(dir(), {{"a.exe", kInstaller}, {"b.exe", kInstaller}}));
         break;
-    case 3:
+    case Archive::corrupted:
         serveZip(corruptedZip(dir()));
         break;
-    default:
+    case Archive::textFile:
+        serveZip(zipOf(dir(), {{"install_new_version.exe", "MZ?!"}}));
+        break;
+    case Archive::library:
+        serveZip(zipOf(dir(), {{"install_new_version.exe", windowsProgram(5000, 0x2022)}}));
+        break;
+    case Archive::overTheCap:
+        serveZip(zipOf(dir(), {{"install_new_version.exe", windowsProgram(2 * kTestInstallerCap)}}));
+        break;
+    case Archive::lyingOverCap:
+        serveZip(lyingZip(dir(), windowsProgram(2 * kTestInstallerCap), 1000));
+        break;
+    case Archive::none:
         break;
     }
 
@@ -680,6 +739,7 @@ TEST_P(FailedInstall, IsSaidOnceAndTheStartGoesOnWithoutAnyInstaller)
     EXPECT_FALSE(logHas("unzipped to")) << logText();
     EXPECT_TRUE(logHas(GetParam().logLine)) << logText();
     EXPECT_TRUE(logHas("install_new_version.exe does not exists?"));
+    EXPECT_TRUE(filesIn(g_newVersionPath).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedInstall, ::testing::ValuesIn(kBadInstalls), caseName);

@@ -2,6 +2,7 @@
 #include "core/download_detail.h"
 #include "core/globals.h"
 #include "core/library_init.h"
+#include "platform/win/test_support.h"
 #include "test_support.h"
 
 #include <httplib.h>
@@ -79,6 +80,16 @@ class DownloadServer
                                 return false;
                             });
                     });
+        // A captive portal sends its login page with a redirect.
+        server_.Get("/downloads/portal.bin",
+                    [](const httplib::Request&, httplib::Response& res)
+                    {
+                        res.set_redirect("http://portal.example/login");
+                        res.set_content("<html><body>Sign in to the hotel network</body></html>",
+                                        "text/html");
+                    });
+        server_.Get("/downloads/not_modified.bin",
+                    [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
         // The content without a length, as a chunked reply.
         server_.Get("/downloads/chunked.bin",
                     [](const httplib::Request&, httplib::Response& res)
@@ -179,9 +190,12 @@ class Download : public TempFolderTest
 
 TEST_F(Download, WritesTheContentToTheTarget)
 {
+    platform_test::clearFlushedFiles();
     ASSERT_TRUE(download("/downloads/file.bin"));
     EXPECT_EQ(readFile(target()), kContent);
     EXPECT_FALSE(fs::exists(part()));
+    // On the disk before it takes the target's name.
+    EXPECT_EQ(platform_test::flushedFiles(), std::vector<fs::path>{part()});
 }
 
 struct FailedDownload
@@ -193,6 +207,8 @@ struct FailedDownload
 
 const FailedDownload kFailures[] = {
     {"http_404", "/downloads/missing.bin", "HTTP response code said error"},
+    {"redirect_302", "/downloads/portal.bin", "HTTP status 302"},
+    {"not_modified_304", "/downloads/not_modified.bin", "HTTP status 304"},
     {"dropped_connection", "/downloads/drop.bin", "Transferred a partial file"},
     {"stalled_connection", "/downloads/stall.bin", "Timeout was reached"},
 };
@@ -290,6 +306,27 @@ TEST_F(Download, EveryRequestOnAHandleSendsTheUserAgent)
     ASSERT_TRUE(gf_download(handle.get(), server.url("/downloads/file.bin"), dir() / "second.bin", false,
                             kDataFileBudget));
     EXPECT_EQ(server.userAgents(), (std::vector<std::string>{"Vora", "Vora"}));
+}
+
+// Plain http could be changed by anybody on the way: only this machine's
+// servers (the tests') may use it.
+TEST_F(Download, PlainHttpIsRefusedButFromThisMachine)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"http://downloads.example/12/dbase.enc", false}, {"HTTP://downloads.example/12/dbase.enc", false},
+        {"ftp://downloads.example/12/dbase.enc", false},  {"http://127.0.0.1.example/12/dbase.enc", false},
+        {server.url("/downloads/file.bin"), true},
+    };
+    for (const auto& [url, fetched] : cases)
+    {
+        SCOPED_TRACE(url);
+        CurlHandle handle(curl_easy_init());
+        EXPECT_EQ(gf_download(handle.get(), url, target(), true, kDataFileBudget), fetched);
+        EXPECT_EQ(logText().find("Download error: 'not an https address' for " + url) != std::string::npos,
+                  !fetched)
+            << logText();
+    }
+    EXPECT_EQ(server.userAgents().size(), 1u);
 }
 
 TEST_F(Download, WithoutAHandleNothingHappens)

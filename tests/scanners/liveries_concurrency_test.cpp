@@ -60,7 +60,7 @@ TEST_F(LiveriesScanTest, ManyWorkersGiveTheSameResult)
     for (int run = 0; run < 2; ++run)
     {
         g_maxScanTasks.store(run == 0 ? 1 : 8);
-        ASSERT_TRUE(lf_scanLiveryFolders(folders));
+        ASSERT_EQ(lf_scanLiveryFolders(folders), ScanOutcome::written);
         outputs[run] = ovr::test::readFile(g_liveriesScannedXmlPath);
         const auto date = outputs[run].find("name=\"date\"");
         outputs[run].erase(date, outputs[run].find('\n', date) - date);

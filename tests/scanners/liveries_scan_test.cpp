@@ -314,7 +314,7 @@ TEST_P(EncodingBoundary, TitleReadWhole)
     ASSERT_EQ(content.find(GetParam().city), GetParam().offset);
     writeFile(folder() / "enc" / "pkg" / "aircraft.cfg", content);
     std::vector<fs::path> folders{folder() / "enc"};
-    ASSERT_TRUE(lf_scanLiveryFolders(folders));
+    ASSERT_EQ(lf_scanLiveryFolders(folders), ScanOutcome::written);
     const std::string xml = ovr::test::readFile(g_liveriesScannedXmlPath);
     EXPECT_TRUE(gf_isValidUtf8(xml));
     EXPECT_NE(xml.find("t=\"K\xC3\xB6ln\""), std::string::npos) << xml;
@@ -480,6 +480,96 @@ TEST_F(LiveriesScanTest, UserErrors)
     EXPECT_TRUE(SCAN_LIVERIES.current.load());
 }
 
+// What an earlier scan left, which a rescan replaces only by its own.
+constexpr std::string_view kLastScan =
+    R"(<?xml version="1.0"?><root><liveries><l a="DLH" m="A320" t="Kept"/></liveries></root>)";
+
+struct NothingFound
+{
+    const char* name;
+    bool automatic;
+    const char* lfolder; // under the test's folder; nullptr: none set
+    bool lfolderThere;   // the lfolder exists (empty)
+    bool emptyPackage;   // an empty user-aitraffic package in Community
+    const char* warning;
+};
+
+class RescanFindingNothing : public LiveriesScanTest, public ::testing::WithParamInterface<NothingFound>
+{
+};
+
+// A packages drive that is not there (no package, an empty folder, an
+// lfolder that is gone) keeps the last good scan in use, says so, and the
+// next start scans again.
+TEST_P(RescanFindingNothing, KeepsTheLastGoodScan)
+{
+    const NothingFound& c = GetParam();
+    writeFile(g_liveriesScannedXmlPath, kLastScan);
+    writeFile(g_invalidAirlineCodesTxtPath, "XYZ of the last scan\n");
+    LIG_AUTOMATIC.current.store(c.automatic);
+    if (c.lfolder != nullptr)
+        lfolder0.setValue((folder() / c.lfolder).string());
+    if (c.lfolderThere)
+        fs::create_directories(folder() / c.lfolder);
+    if (c.emptyPackage)
+        fs::create_directories(community() / "user-aitraffic-empty");
+
+    EXPECT_NO_THROW(gf_scanLiveries());
+
+    EXPECT_EQ(ovr::test::readFile(g_liveriesScannedXmlPath), kLastScan);
+    EXPECT_EQ(ovr::test::readFile(g_invalidAirlineCodesTxtPath), "XYZ of the last scan\n");
+    EXPECT_TRUE(SCAN_LIVERIES.current.load());
+    EXPECT_TRUE(comboLastEnabled());
+    EXPECT_TRUE(logMentions("==> The liveries scan found nothing (" + std::string(c.warning)));
+    EXPECT_TRUE(logMentions("the liveries of the last scan in output/LiveriesScanned.xml are used"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RescanFindingNothing,
+                         ::testing::Values(NothingFound{"no_package", true, nullptr, false, false, "43: "},
+                                           NothingFound{"empty_package", true, nullptr, false, true, "143: "},
+                                           NothingFound{"empty_lfolder", false, "empty", true, false, "53: "},
+                                           NothingFound{"missing_lfolder", false, "unmounted", false, false,
+                                                        "243: "}),
+                         caseName);
+
+// A scan whose file cannot be saved (the disk full) keeps the last one and
+// its lists, never logs the write as done, and stays due; without a last
+// one it is a user error that says so.
+TEST_F(LiveriesScanTest, AScanThatCannotBeSavedKeepsTheLastOne)
+{
+    writeFile(community() / "user-aitraffic-x" / "a" / "aircraft.cfg", cfg("A320", {{"New DLH", "DLH"}}));
+    writeFile(g_liveriesScannedXmlPath, kLastScan);
+    writeFile(g_invalidAirlineCodesTxtPath, "XYZ of the last scan\n");
+    // The temporary file cannot be made where a folder (that holds a file)
+    // has its name.
+    fs::path temporary = g_liveriesScannedXmlPath;
+    temporary += ".tmp";
+    writeFile(temporary / "in the way", "x");
+
+    EXPECT_NO_THROW(gf_scanLiveries());
+
+    EXPECT_EQ(ovr::test::readFile(g_liveriesScannedXmlPath), kLastScan);
+    EXPECT_EQ(ovr::test::readFile(g_invalidAirlineCodesTxtPath), "XYZ of the last scan\n");
+    EXPECT_TRUE(SCAN_LIVERIES.current.load());
+    EXPECT_TRUE(logMentions("==> 1 liveries could not be saved in output/LiveriesScanned.xml"));
+    EXPECT_TRUE(logMentions("The new liveries scan could not be saved: the liveries of the last scan"));
+    EXPECT_FALSE(logMentions("liveries in output/LiveriesScanned.xml"));
+
+    fs::remove(g_liveriesScannedXmlPath);
+    try
+    {
+        gf_scanLiveries();
+        ADD_FAILURE() << "no user error";
+    }
+    catch (const UserErrorException& e)
+    {
+        EXPECT_EQ(e.code(), 51);
+        EXPECT_STREQ(e.what(),
+                     "51: output/LiveriesScanned.xml could not be saved (is the disk full?), see Log.txt");
+    }
+    EXPECT_FALSE(fs::exists(g_liveriesScannedXmlPath));
+}
+
 TEST_F(LiveriesScanTest, PrioritizeAndDuplicates)
 {
     const fs::path one = folder() / "one";
@@ -488,14 +578,14 @@ TEST_F(LiveriesScanTest, PrioritizeAndDuplicates)
     writeFile(two / "a" / "aircraft.cfg", cfg("A320", {{"Two DLH", "DLH"}, {"Two BAW", "BAW"}}));
     std::vector<fs::path> folders{one, folder() / "missing", two};
     LIG_PRIORITIZE.current.store(true);
-    ASSERT_TRUE(lf_scanLiveryFolders(folders));
+    ASSERT_EQ(lf_scanLiveryFolders(folders), ScanOutcome::written);
     std::string xml = ovr::test::readFile(g_liveriesScannedXmlPath);
     EXPECT_EQ(xml.find("Two DLH"), std::string::npos);
     EXPECT_NE(xml.find("Two BAW"), std::string::npos);
     EXPECT_TRUE(logHas((folder() / "missing").string() + " does not exist, skipped!"));
     EXPECT_TRUE(logHas("3 in total"));
     LIG_PRIORITIZE.current.store(false);
-    ASSERT_TRUE(lf_scanLiveryFolders(folders));
+    ASSERT_EQ(lf_scanLiveryFolders(folders), ScanOutcome::written);
     xml = ovr::test::readFile(g_liveriesScannedXmlPath);
     EXPECT_NE(xml.find("Two DLH"), std::string::npos);
 
@@ -653,7 +743,7 @@ TEST_F(LiveriesScanTest, StopBetweenFoldersWritesNothing)
     writeFile(folder() / "s" / "a" / "aircraft.cfg", cfg("A320", {{"S", "DLH"}}));
     std::vector<fs::path> folders{folder() / "s"};
     g_stop.store(1);
-    EXPECT_TRUE(lf_scanLiveryFolders(folders));
+    EXPECT_EQ(lf_scanLiveryFolders(folders), ScanOutcome::stopped);
     EXPECT_FALSE(fs::exists(g_liveriesScannedXmlPath));
     g_stop.store(0);
 }

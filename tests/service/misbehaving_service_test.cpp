@@ -133,6 +133,41 @@ TEST_F(SessionTest, AReplyThatIsNoJsonIsLoggedWithItsHttpStatus)
         << m_log.text();
 }
 
+// An error page in place of every reply is logged once, and how often it
+// came again once replies come again: the log does not grow with every
+// request while the fault lasts.
+TEST_F(SessionTest, AnErrorPageInPlaceOfEveryReplyIsLoggedOnceWithACount)
+{
+    const std::string page = "==> trcurl_/v5/traffic HTTP status 504, not JSON: <html>";
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_trafficReader.liveCount.load() > 0; })) << m_log.text();
+    m_service->addFault("/v5/traffic", Fault{.rawBody = fakert::gatewayTimeoutPage(),
+                                             .contentType = "text/html",
+                                             .httpStatus = 504,
+                                             .times = 0,
+                                             .when = fakert::isLiveTrafficRequest});
+    const std::size_t before = liveRequests().size();
+    ASSERT_TRUE(waitFor([&] { return liveRequests().size() >= before + 5; })) << m_log.text();
+    const auto count = [&](const std::string& line)
+    {
+        const std::string text = m_log.text();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(page), 1u) << m_log.text();
+    EXPECT_EQ(count("==> receive: "), 1u) << m_log.text();
+
+    m_service->clearFaults();
+    ASSERT_TRUE(
+        waitFor([&] { return m_log.contains("more times: trcurl_/v5/traffic HTTP status 504, not JSON"); }))
+        << m_log.text();
+    EXPECT_TRUE(m_log.contains("more times: receive: reply is no JSON")) << m_log.text();
+}
+
 // A stalled login ends as soon as the program stops, quietly.
 TEST_F(SessionTest, AStalledLoginEndsOnTheProgramsStop)
 {
@@ -260,6 +295,60 @@ const FirstSessionCase kFirstSessionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Replies, FirstSession, testing::ValuesIn(kFirstSessionCases),
                          caseName<FirstSessionCase>);
+
+struct OversizedCase
+{
+    const char* name;
+    Fault fault;
+};
+
+class OversizedReply : public SessionTest, public testing::WithParamInterface<OversizedCase>
+{
+};
+
+// A reply that unpacks to gigabytes, one that never ends and one of 60 MB
+// are each refused at the byte cap: the reader takes the next replies, and
+// the text that held the refused one keeps none of its memory.
+TEST_P(OversizedReply, IsRefusedAtTheCapAndTheReaderGoesOn)
+{
+    Fault fault = GetParam().fault;
+    fault.when = fakert::isLiveTrafficRequest;
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_trafficReader.liveCount.load() > 0; })) << m_log.text();
+    m_service->addFault("/v5/traffic", fault);
+    ASSERT_TRUE(
+        waitFor([&] { return m_log.contains("==> curl traffic code:63 = Maximum file size exceeded"); }))
+        << m_log.text();
+    const std::size_t after = liveRequests().size();
+    EXPECT_TRUE(waitFor([&] { return liveRequests().size() >= after + 2; })) << m_log.text();
+    stopReaders();
+    EXPECT_LE(g_trafficReader.dataReply.capacity(), kKeptReplyCapacity);
+    EXPECT_EQ(g_trafficIndicator.load(), kIndicatorStopped);
+    EXPECT_FALSE(m_log.contains("has stopped with an error")) << m_log.text();
+}
+
+const OversizedCase kOversizedCases[] = {
+    {"gzip_bomb", Fault{.gzip = true, .padMiB = 4096}},
+    {"endless", Fault{.endless = true}},
+    {"endless_gzip", Fault{.gzip = true, .endless = true}},
+    {"sixty_megabytes", Fault{.padMiB = 60}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Replies, OversizedReply, testing::ValuesIn(kOversizedCases),
+                         caseName<OversizedCase>);
+
+// A login reply that unpacks to gigabytes fails the login as any broken
+// reply does, at once.
+TEST_F(SessionTest, ALoginBombFailsTheLogin)
+{
+    m_service->addFault("/v5/auth", Fault{.gzip = true, .padMiB = 4096});
+    gf_authenticater();
+    EXPECT_EQ(g_authenticated.load(), 0);
+    EXPECT_TRUE(m_log.contains("Maximum file size exceeded")) << m_log.text();
+    EXPECT_LE(g_weatherReader.authReply.capacity(), kKeptReplyCapacity);
+}
 
 // A normal stop aborts the transfers on purpose: no warning about it.
 TEST_F(SessionTest, AStopDuringARequestIsNoWarning)

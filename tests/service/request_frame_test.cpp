@@ -56,6 +56,51 @@ TEST(CallbackWriterTest, AppendsOrRefuses)
     }
 }
 
+// One number out of range refuses the reply whole, and what is said names
+// the aircraft and its field.
+TEST(ReplyNotJsonTest, NamesTheAircraftAndFieldOfAnOutOfRangeNumber)
+{
+    std::string array = "[\"3c6444\"";
+    for (int i = 1; i < 48; ++i)
+        array += i == 9 ? ",1e400" : ",0";
+    array += "]";
+    const struct
+    {
+        const char* name;
+        std::string reply;
+        bool buffered;
+        std::size_t rereadAbove;
+        const char* path;
+    } cases[] = {
+        {"live", R"({"status":200,"data":{"3c6444":)" + array + "}}", false, kRereadAbove,
+         " at /data/3c6444/9"},
+        {"live_read_twice", R"({"status":200,"data":{"3c6444":)" + array + "}}", false, 0,
+         " at /data/3c6444/9"},
+        {"buffered", R"({"status":200,"data":{"buffer_2":{"3c6444":)" + array + "}}}", true, kRereadAbove,
+         " at /data/buffer_2/3c6444/9"},
+        {"list_of_arrays", R"({"status":200,"data":[[1],)" + array + "]}", false, kRereadAbove,
+         " at /data/1/9"},
+        {"top_field", R"({"status":1e400,"data":{}})", false, kRereadAbove, " at /status"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ReplyReader replies;
+        replies.setRereadAbove(c.rereadAbove);
+        try
+        {
+            (void)replies.traffic(c.reply, c.buffered);
+            ADD_FAILURE() << "not refused";
+        }
+        catch (const ReplyNotJson& e)
+        {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with("reply is no JSON: ")) << what;
+            EXPECT_TRUE(what.ends_with(c.path)) << what;
+        }
+    }
+}
+
 TEST(ReplyFieldsTest, NumbersAndTexts)
 {
     // The head of a reply read whole: "status" a number, "rrl" a float,

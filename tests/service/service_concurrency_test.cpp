@@ -1,9 +1,13 @@
 // The service client's meeting points between threads, for ThreadSanitizer:
 // overlapping parked-traffic requests against a running Traffic Reader, the
 // hand-over of live batches to a consumer standing in for the main loop, and
-// the collected identities taken while the decoder fills them.
+// the collected identities taken while the decoder fills them, and a
+// park airport's file read while the reader filters by the park airport.
+#include "airports/apf_reader.h"
+#include "airports/stand_list.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
+#include "core/parameters_file_detail.h"
 #include "liveries/model_database.h"
 #include "service/parked_traffic.h"
 #include "service/service_login.h"
@@ -15,6 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -69,6 +76,54 @@ TEST_F(SessionTest, OverlappingParkedRequestsNeverMixTheirAnswers)
     a.join();
     b.join();
     EXPECT_GE(answered.load(), 3);
+}
+
+// The main loop reads the park airport's file (which records the airport's
+// altitude) while the Traffic Reader copies the park airport for its
+// filters, aircraft by aircraft.
+TEST_F(SessionTest, AParkAirportFileIsReadWhileTheReaderFiltersTraffic)
+{
+    namespace fs = std::filesystem;
+    std::random_device random;
+    const fs::path folder = fs::temp_directory_path() / ("vora-apf-race-" + std::to_string(random()));
+    fs::create_directories(folder / "airports" / "my_thirdparty");
+    {
+        std::ofstream(folder / "airports" / "my_thirdparty" / "EDDF.xml")
+            << R"(<?xml version="1.0"?><root><meta><info name="author" value="Vora"/>)"
+               R"(<info name="version" value="1"/><info name="copyright" value="(c) test"/>)"
+               R"(<info name="sim" value="1"/></meta>)"
+               R"(<parameters><parameter name="altitude" value="364"/></parameters><parkpositions>)"
+               R"(<parkpos id="A1" latitude="50.05" longitude="8.57" radius="30"/></parkpositions></root>)";
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    detail::setParametersFile(folder / "parameters.xml");
+    knowScenarioTypes();
+    setParkAirport(frankfurt());
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_trafficReader.liveCount.load() > 0; }));
+
+    const std::size_t requestsBefore = liveRequests().size();
+    for (int read = 0; read < 200 && liveRequests().size() < requestsBefore + 3; ++read)
+    {
+        gf_clearStands();
+        ApfHeader header;
+        CoveragePair coverage;
+        EXPECT_EQ(gf_readApf("airports\\my_thirdparty\\EDDF.xml", header, coverage, g_stands), "");
+        EXPECT_EQ(header.parkElevation.value_or(0.0), 364.0);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(liveRequests().size(), requestsBefore + 3);
+
+    stopReaders();
+    gf_clearStands();
+    clearParkAirport();
+    detail::setParametersFile({});
+    fs::current_path(previous);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 nlohmann::json liveArray(std::uint32_t hexId, double dataTime)

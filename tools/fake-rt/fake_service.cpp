@@ -1,6 +1,7 @@
 #include "fake-rt/fake_service.h"
 
 #include "fake-rt/gzip.h"
+#include "fake-rt/padded_body.h"
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -87,6 +88,9 @@ struct FakeRtService::Impl
     void serve(const httplib::Request& req, httplib::Response& res);
     std::optional<Fault> takeFault(const std::string& path, const FormFields& fields);
     void waitOrStop(std::chrono::milliseconds delay);
+    bool stoppingNow();
+    // A reply padded with blanks, or followed by blanks for ever.
+    void sendPadded(const Fault& fault, bool compress, const Outgoing& out, httplib::Response& res);
 
     Clock clock;
 
@@ -129,6 +133,40 @@ std::optional<Fault> FakeRtService::Impl::takeFault(const std::string& path, con
         return taken;
     }
     return std::nullopt;
+}
+
+void FakeRtService::Impl::sendPadded(const Fault& fault, bool compress, const Outgoing& out,
+                                     httplib::Response& res)
+{
+    const bool gzip = fault.gzip || compress;
+    auto body = std::make_shared<PaddedBody>(out.body, fault.padMiB, fault.endless, gzip);
+    if (gzip)
+    {
+        res.set_header("Content-Encoding", "gzip");
+    }
+    const auto piece = [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+    {
+        if (stoppingNow())
+        {
+            return false;
+        }
+        const std::string_view bytes = body->at(offset, length);
+        return !bytes.empty() && sink.write(bytes.data(), bytes.size());
+    };
+    if (body->endless())
+    {
+        // No length: the client reads until it gives up or the service stops.
+        res.set_chunked_content_provider(out.contentType, [piece](std::size_t offset, httplib::DataSink& sink)
+                                         { return piece(offset, kMebibyte, sink); });
+        return;
+    }
+    res.set_content_provider(static_cast<std::size_t>(body->size()), out.contentType, piece);
+}
+
+bool FakeRtService::Impl::stoppingNow()
+{
+    const std::scoped_lock lock(stopMutex);
+    return stopping;
 }
 
 void FakeRtService::Impl::waitOrStop(std::chrono::milliseconds delay)
@@ -190,6 +228,11 @@ void FakeRtService::Impl::serve(const httplib::Request& req, httplib::Response& 
         waitOrStop(fault->delay);
     }
     res.status = out.httpStatus;
+    if (fault && (fault->padMiB > 0 || fault->endless))
+    {
+        sendPadded(*fault, compress, out, res);
+        return;
+    }
     if ((fault && fault->gzip) || (compress && !out.body.empty()))
     {
         out.body = gzipCompress(out.body);

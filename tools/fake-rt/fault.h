@@ -2,7 +2,8 @@
 // with a chosen status, a reply with fields left out or of the wrong type,
 // a body that is not JSON at all (a proxy's HTML error page, nothing, half a
 // document), a slow reply, a body that trickles in, a connection dropped
-// before the body, or a gzip-compressed body.
+// before the body, a gzip-compressed body, a reply padded to megabytes or
+// gigabytes (compressed: a gzip bomb) and a body that never ends.
 //
 // Faults of one path wait in a queue; a request takes the first one whose
 // condition it meets, and the fault is used up after `times` requests.
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +51,11 @@ struct Fault
     // The body is gzip-compressed with Content-Encoding: gzip, whatever the
     // request accepts.
     bool gzip = false;
+    // This many mebibytes of blanks follow the body (with gzip: a few
+    // megabytes that unpack to that).
+    std::uint64_t padMiB = 0;
+    // Blanks follow the body for ever, as fast as the client takes them.
+    bool endless = false;
     // Requests it applies to; 0 or less: every matching request until the
     // faults are cleared.
     int times = 1;

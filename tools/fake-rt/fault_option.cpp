@@ -89,8 +89,8 @@ PathFault faultFromJson(const json& j)
         fail("must be an object");
     }
     static const std::set<std::string> kKeys{
-        "path",    "when", "status", "message", "http", "delay_ms", "trickle_ms",     "drop",
-        "garbage", "html", "raw",    "gzip",    "omit", "set",      "status_as_text", "times"};
+        "path", "when", "status", "message", "http", "delay_ms",       "trickle_ms", "drop",   "garbage",
+        "html", "raw",  "gzip",   "omit",    "set",  "status_as_text", "times",      "pad_mb", "endless"};
     for (const auto& [key, value] : j.items())
     {
         if (!kKeys.contains(key))
@@ -178,6 +178,19 @@ PathFault faultFromJson(const json& j)
     if (j.contains("gzip"))
     {
         f.gzip = booleanOf(j.at("gzip"), "gzip");
+    }
+    if (j.contains("pad_mb"))
+    {
+        const int mebibytes = integerOf(j.at("pad_mb"), "pad_mb");
+        if (mebibytes < 0)
+        {
+            fail("\"pad_mb\" must not be negative");
+        }
+        f.padMiB = static_cast<std::uint64_t>(mebibytes);
+    }
+    if (j.contains("endless"))
+    {
+        f.endless = booleanOf(j.at("endless"), "endless");
     }
     if (j.contains("omit"))
     {

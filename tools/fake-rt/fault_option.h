@@ -16,6 +16,9 @@
 //                   http says otherwise)
 //   raw             this text as the body instead of any JSON ("" empty)
 //   gzip            the body gzip-compressed whatever the request accepts
+//   pad_mb          this many mebibytes of blanks after the body (with
+//                   gzip: a gzip bomb)
+//   endless         blanks after the body for ever
 //   omit            reply members left out (a list; "status" for a reply
 //                   without its status)
 //   set             reply members put in over the endpoint's own (an object)
@@ -24,7 +27,8 @@
 //
 // On the command line: PATH:KEY=VALUE,KEY=VALUE,FLAG, e.g.
 // "traffic:when=live,status=500,times=3", "weather:html",
-// "traffic:omit=status", "auth:delay_ms=8000". omit takes names joined by
+// "traffic:omit=status", "auth:delay_ms=8000",
+// "traffic:when=live,pad_mb=4096,gzip,times=0". omit takes names joined by
 // '+'; set is not offered there.
 #pragma once
 

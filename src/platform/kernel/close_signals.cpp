@@ -15,11 +15,15 @@ namespace
 std::atomic<int> readFd{-1};
 std::atomic<int> writeFd{-1};
 std::atomic<bool> kept{false};
+std::atomic<bool> endSession{false};
 
-void onCloseSignal(int)
+constexpr char kCloseByte = 1;
+constexpr char kEndSessionByte = 2;
+
+void onCloseSignal(int number)
 {
     int saved = errno;
-    char byte = 1;
+    char byte = number == SIGHUP ? kEndSessionByte : kCloseByte;
     int fd = writeFd.load();
     if (fd >= 0)
     {
@@ -48,6 +52,7 @@ void installCloseSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int closeSignalFd() { return readFd; }
@@ -61,11 +66,26 @@ bool takeCloseSignal()
     }
     bool any = kept.exchange(false);
     char buffer[64];
-    while (read(fd, buffer, sizeof buffer) > 0)
+    for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;)
     {
-        any = true;
+        for (ssize_t i = 0; i < n; ++i)
+        {
+            if (buffer[i] == kEndSessionByte)
+            {
+                endSession = true;
+            }
+            else
+            {
+                any = true;
+            }
+        }
     }
     return any;
+}
+
+bool takeEndSessionSignal()
+{
+    return endSession.exchange(false);
 }
 
 void keepCloseSignal() { kept = true; }

@@ -49,6 +49,18 @@ Unwritable& unwritable()
     return u;
 }
 
+struct Flushed
+{
+    std::mutex mutex;
+    std::vector<std::filesystem::path> files;
+};
+
+Flushed& flushed()
+{
+    static Flushed f;
+    return f;
+}
+
 bool refusedByTest(const std::filesystem::path& file)
 {
     std::error_code ec;
@@ -100,6 +112,20 @@ void ovr::platform_test::setUnwritableFolders(std::vector<std::filesystem::path>
     auto& u = ovr::kernel::unwritable();
     std::lock_guard lock(u.mutex);
     u.folders = std::move(folders);
+}
+
+std::vector<std::filesystem::path> ovr::platform_test::flushedFiles()
+{
+    auto& f = ovr::kernel::flushed();
+    std::lock_guard lock(f.mutex);
+    return f.files;
+}
+
+void ovr::platform_test::clearFlushedFiles()
+{
+    auto& f = ovr::kernel::flushed();
+    std::lock_guard lock(f.mutex);
+    f.files.clear();
 }
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, SECURITY_ATTRIBUTES* /*attributes*/,
@@ -166,5 +192,25 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     {
         *bytesWritten = done;
     }
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE handle)
+{
+    using namespace ovr::kernel;
+    auto file = handleAs<FileObject>(handle);
+    if (!file)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fsync(file->fd) != 0)
+    {
+        SetLastError(errorFromErrno(errno));
+        return FALSE;
+    }
+    auto& f = flushed();
+    std::lock_guard lock(f.mutex);
+    f.files.push_back(file->path);
     return TRUE;
 }

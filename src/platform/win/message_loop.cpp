@@ -7,7 +7,11 @@
 #include "platform/win/message_sources.h"
 #include "platform/win/window_registry.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 
 namespace ovr::win
 {
@@ -34,21 +38,48 @@ bool isSelfOrChild(HWND filter, HWND hwnd)
     return false;
 }
 
-// SIGINT and SIGTERM ask the program to close like its close button does.
-void handleCloseSignal()
+HWND mainWindow()
 {
-    if (!kernel::takeCloseSignal())
+    std::lock_guard lock(registry().mutex);
+    return registry().topLevels.empty() ? nullptr : registry().topLevels.front();
+}
+
+// SIGHUP: Windows ends the session. It asks the window whether it may, then
+// tells it, and ends the process once the window has returned from that.
+void endSession(HWND main)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
     {
         return;
     }
-    HWND main = nullptr;
+    if (main == nullptr)
     {
-        std::lock_guard lock(registry().mutex);
-        if (!registry().topLevels.empty())
-        {
-            main = registry().topLevels.front();
-        }
+        _exit(0); // nothing to ask: the process is ended
     }
+    const bool agreed = SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != FALSE;
+    SendMessageW(main, WM_ENDSESSION, agreed ? TRUE : FALSE, ENDSESSION_LOGOFF);
+    if (agreed)
+    {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    ending = false;
+}
+
+// SIGINT and SIGTERM ask the program to close like its close button does.
+void handleCloseSignal()
+{
+    const bool close = kernel::takeCloseSignal();
+    if (kernel::takeEndSessionSignal())
+    {
+        endSession(mainWindow());
+    }
+    if (!close)
+    {
+        return;
+    }
+    HWND main = mainWindow();
     if (main != nullptr)
     {
         PostMessageW(main, WM_CLOSE, 0, 0);

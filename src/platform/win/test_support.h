@@ -126,6 +126,9 @@ void setElevation(Elevation elevation);
 
 // CreateFileW with GENERIC_WRITE fails with ERROR_ACCESS_DENIED inside these.
 void setUnwritableFolders(std::vector<std::filesystem::path> folders);
+// The files FlushFileBuffers flushed, in order (as CreateFileW was given them).
+std::vector<std::filesystem::path> flushedFiles();
+void clearFlushedFiles();
 
 // Overrides one known folder; nullopt makes SHGetKnownFolderPath fail for it.
 void setKnownFolder(const GUID& id, std::optional<std::filesystem::path> path);
