@@ -25,7 +25,7 @@
 namespace ovr
 {
 
-std::mutex g_simConnectMutex;
+std::recursive_mutex g_simConnectMutex;
 HANDLE g_simConnect = nullptr;
 std::atomic<std::uint8_t> g_notYetConnected{1};
 std::atomic<std::uint8_t> g_simRunning{0};
@@ -128,9 +128,14 @@ void SimClient(std::stop_token stop)
         {
             if (lf_waitForSimulator(stop, h))
             {
-                lf_setSimConnect(h);
+                {
+                    // Published with its identifiers registered: no other
+                    // thread's request comes before the setup.
+                    const std::lock_guard lock(g_simConnectMutex);
+                    g_simConnect = h;
+                    lf_setupSimConnect();
+                }
                 g_notYetConnected.exchange(0);
-                lf_setupSimConnect();
                 lf_dispatchLoop(stop, h);
             }
         }
@@ -162,7 +167,13 @@ void SimClient(std::stop_token stop)
             lf_simDisconnect(false);
         }
         lf_onSimClientEnd();
-        lf_closeSimConnect(h);
+        {
+            // Whatever the end did, no thread is handed the handle any more
+            // once it is closed.
+            const std::lock_guard lock(g_simConnectMutex);
+            g_simConnect = nullptr;
+            lf_closeSimConnect(h);
+        }
     }
 }
 
@@ -180,6 +191,7 @@ void lf_closeSimConnect(HANDLE& h)
     {
         return;
     }
+    const std::lock_guard lock(g_simConnectMutex);
     if (SimConnect_Close(h) < 0)
     {
         gf_logWarning("Closing SimConnect failed?!");
