@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/text_convert.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "core/parameters_file.h"
@@ -211,7 +212,10 @@ void gf_authenticater()
     // user must set one.
     if (gf_rtLicence().empty())
     {
-        lf_refuse(kErrorNoLicence, "No RealTraffic licence is set: set VORA_RT_LICENSE and start Vora again");
+        lf_refuse(kErrorNoLicence,
+                  fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
+                              "and start Vora again",
+                              gf_pathToUtf8(gf_rtLicenceFile())));
     }
     std::int32_t status = 0;
     if (g_weatherReader.authenticate(status))
