@@ -12,9 +12,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -188,8 +188,8 @@ std::wstring lf_widen(std::string_view ascii)
 
 std::string lf_narrow(const std::wstring& text)
 {
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                           0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(std::max(needed, 0)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), needed, nullptr,
                         nullptr);
@@ -244,7 +244,8 @@ BOOL CALLBACK lf_checkControl(HWND control, LPARAM context)
             if (length <= 0)
                 continue;
             std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-            SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+            SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(item.data()));
             item.resize(static_cast<std::size_t>(length));
             check.measure(what("combo box"), item, font, room);
         }
@@ -306,12 +307,13 @@ int lf_texts()
     const int controls = check.checked;
     // The painted labels, in the grid's pixels.
     for (const ovr::OptionLabel& label : ovr::kOptionLabels)
-        check.measure("label at " + std::to_string(label.x) + "," + std::to_string(label.y), lf_widen(label.text),
-                      gridFont, label.right - label.x);
+        check.measure("label at " + std::to_string(label.x) + "," + std::to_string(label.y),
+                      lf_widen(label.text), gridFont, label.right - label.x);
     ReleaseDC(window, check.dc);
     DeleteObject(check.messageFont);
     DeleteObject(gridFont);
-    std::printf("%d control texts and %d labels checked, %d cut\n", controls, check.checked - controls, check.cut);
+    std::printf("%d control texts and %d labels checked, %d cut\n", controls, check.checked - controls,
+                check.cut);
     return check.cut == 0 && controls > 0 ? 0 : 1;
 }
 

@@ -129,7 +129,8 @@ constexpr bool lf_names(Field field, Block block, std::string_view text)
 static_assert(lf_names(kAirportLatitude, Block::airport, "LATITUDE") &&
               lf_names(kAirportLongitude, Block::airport, "LONGITUDE") &&
               lf_names(kAirportAltitude, Block::airport, "ALTITUDE") &&
-              lf_names(kAirportName, Block::airport, "NAME") && lf_names(kParkingType, Block::parking, "TYPE") &&
+              lf_names(kAirportName, Block::airport, "NAME") &&
+              lf_names(kParkingType, Block::parking, "TYPE") &&
               lf_names(kParkingNumber, Block::parking, "NUMBER") &&
               lf_names(kParkingHeading, Block::parking, "HEADING") &&
               lf_names(kParkingRadius, Block::parking, "RADIUS") &&
@@ -263,8 +264,8 @@ void lf_onHelipad(FacilityRequest& request, std::span<const std::byte> block)
         return;
     }
     request.stands.push_back(gf_makeStand({}, {}, latitude, longitude,
-                                          lf_read<float>(block, kHelipadHeading) * kDegToRad, radius, 0, false,
-                                          false, true));
+                                          lf_read<float>(block, kHelipadHeading) * kDegToRad, radius, 0,
+                                          false, false, true));
 }
 
 void lf_onParking(FacilityRequest& request, std::span<const std::byte> block)
@@ -291,8 +292,9 @@ void lf_onParking(FacilityRequest& request, std::span<const std::byte> block)
                                   number));
         return;
     }
-    Stand stand = gf_makeStand({}, {}, position.lat, position.lon, lf_read<float>(block, kParkingHeading) * kDegToRad,
-                               radius, type, false, false, false);
+    Stand stand =
+        gf_makeStand({}, {}, position.lat, position.lon, lf_read<float>(block, kParkingHeading) * kDegToRad,
+                     radius, type, false, false, false);
     stand.numericId = number;
     request.stands.push_back(std::move(stand));
 }
@@ -354,8 +356,9 @@ void lf_onException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e
     {
         g_definition.refused[*entry] = true;
         const DefinitionEntry& refused = kDefinitionEntries[*entry];
-        gf_logWarning(fmt::format("Fac: the simulator refused the {} entry '{}' (exception {}); read without it",
-                                  lf_blockName(refused.block), refused.text, e.dwException));
+        gf_logWarning(
+            fmt::format("Fac: the simulator refused the {} entry '{}' (exception {}); read without it",
+                        lf_blockName(refused.block), refused.text, e.dwException));
         return;
     }
     if (e.dwSendID != 0 && e.dwSendID == request.packet)

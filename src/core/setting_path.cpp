@@ -24,8 +24,9 @@ std::filesystem::path gf_settingPath(const StringParameter& setting)
     {
         throw UserErrorException(
             kSettingNoPathError,
-            fmt::format("The setting {} in {} is no path Windows can use: correct it there or remove the line",
-                        setting.name, gf_pathToUtf8(g_parametersFile)));
+            fmt::format(
+                "The setting {} in {} is no path Windows can use: correct it there or remove the line",
+                setting.name, gf_pathToUtf8(g_parametersFile)));
     }
     return gf_utf8ToPath(value);
 }

@@ -24,8 +24,8 @@ void lf_createCombo(WindowControl& control, HWND parent, const CREATESTRUCTW& cr
                     int dropHeight)
 {
     control.hwnd = CreateWindowExW(0, L"ComboBox", L"", kComboStyle, gf_scaled(x), gf_scaled(control.row - 5),
-                                   gf_scaled(width), gf_scaled(dropHeight),
-                                   parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
+                                   gf_scaled(width), gf_scaled(dropHeight), parent,
+                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
                                    creation.hInstance, nullptr);
 }
 

@@ -95,10 +95,9 @@ void lf_createSettingCheckbox(BoolParameter& parameter, HWND parent, const CREAT
 void lf_createSettingEdit(EditParameter& parameter, HWND parent, const CREATESTRUCTW& creation, int x,
                           int width, WNDPROC procedure)
 {
-    parameter.hwnd =
-        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, gf_scaled(x),
-                        gf_scaled(parameter.row), gf_scaled(width), gf_scaled(16), parent, lf_childId(parameter),
-                        creation.hInstance, nullptr);
+    parameter.hwnd = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
+                                     gf_scaled(x), gf_scaled(parameter.row), gf_scaled(width), gf_scaled(16),
+                                     parent, lf_childId(parameter), creation.hInstance, nullptr);
     parameter.prevWndProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(parameter.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
     EnableWindow(parameter.hwnd, FALSE);

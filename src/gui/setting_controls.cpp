@@ -117,8 +117,7 @@ void createDisabledButton(std::string_view caption, WindowControl& control, HWND
     control.hwnd = CreateWindowExW(
         0, L"button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, gf_scaled(x),
         gf_scaled(control.row), gf_scaled(width), gf_scaled(20), parent,
-        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
-        creation.hInstance, nullptr);
+        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)), creation.hInstance, nullptr);
     EnableWindow(control.hwnd, FALSE);
 }
 

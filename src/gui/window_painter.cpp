@@ -205,12 +205,30 @@ COLORREF lf_warnColour(bool warn)
 
 void lf_paintOptionLabels(HDC dc)
 {
-    for (const OptionLabel* label :
-         {&kMetaLabel, &kStayOnTopLabel, &kOidListLabel, &kNavLightsLabel, &kAutomaticLabel, &kPrioritizeLabel,
-          &kMatchingDepthLabel, &kOptionalLabel, &kTrafficInjectionLabel, &kRadiusLabel, &kRadiusUnitLabel,
-          &kAutoRadiusLabel, &kBlockCallsignLabel, &kCollisionLabel, &kUserGroundLabel, &kUserAirLabel,
-          &kLiveParkedLabel, &kDestinationLabel, &kAirportRangeLabel, &kAirportRangeUnitLabel,
-          &kAirportHeightLabel, &kAirportHeightUnitLabel, &kMaxFitUnitLabel, &kParkTrafficOnlyLabel})
+    for (const OptionLabel* label : {&kMetaLabel,
+                                     &kStayOnTopLabel,
+                                     &kOidListLabel,
+                                     &kNavLightsLabel,
+                                     &kAutomaticLabel,
+                                     &kPrioritizeLabel,
+                                     &kMatchingDepthLabel,
+                                     &kOptionalLabel,
+                                     &kTrafficInjectionLabel,
+                                     &kRadiusLabel,
+                                     &kRadiusUnitLabel,
+                                     &kAutoRadiusLabel,
+                                     &kBlockCallsignLabel,
+                                     &kCollisionLabel,
+                                     &kUserGroundLabel,
+                                     &kUserAirLabel,
+                                     &kLiveParkedLabel,
+                                     &kDestinationLabel,
+                                     &kAirportRangeLabel,
+                                     &kAirportRangeUnitLabel,
+                                     &kAirportHeightLabel,
+                                     &kAirportHeightUnitLabel,
+                                     &kMaxFitUnitLabel,
+                                     &kParkTrafficOnlyLabel})
     {
         lf_paintLabel(dc, *label, kBlack);
     }
@@ -219,8 +237,10 @@ void lf_paintOptionLabels(HDC dc)
     lf_paintLabel(dc, kTimeShiftLabel, timeColour);
     lf_paintLabel(dc, kKeepLabel, timeColour);
     lf_paintLabel(dc, kSimTimeLabel, timeColour);
-    lf_paintLabel(dc, kDaysLabel, fmt::format("day{}", gf_plural(TIME_SHIFT_DAYS.current.load())), timeColour);
-    lf_paintLabel(dc, kHoursLabel, fmt::format("hour{}", gf_plural(TIME_SHIFT_HOURS.current.load())), timeColour);
+    lf_paintLabel(dc, kDaysLabel, fmt::format("day{}", gf_plural(TIME_SHIFT_DAYS.current.load())),
+                  timeColour);
+    lf_paintLabel(dc, kHoursLabel, fmt::format("hour{}", gf_plural(TIME_SHIFT_HOURS.current.load())),
+                  timeColour);
     lf_paintLabel(dc, kMinutesLabel, fmt::format("minute{}", gf_plural(TIME_SHIFT_MINS.current.load())),
                   timeColour);
     lf_paintLabel(dc, kScanLiveriesLabel, lf_warnColour(SCAN_LIVERIES.current.load()));

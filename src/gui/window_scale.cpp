@@ -38,7 +38,8 @@ int gf_scaled(int gridPixels)
     const long long dpi = g_windowDpi.load();
     const long long scaled = static_cast<long long>(gridPixels) * dpi;
     // Rounded half away from zero, as MulDiv does.
-    return static_cast<int>(scaled >= 0 ? (scaled + kGridDpi / 2) / kGridDpi : (scaled - kGridDpi / 2) / kGridDpi);
+    return static_cast<int>(scaled >= 0 ? (scaled + kGridDpi / 2) / kGridDpi
+                                        : (scaled - kGridDpi / 2) / kGridDpi);
 }
 
 RECT gf_scaledRect(const RECT& grid)

@@ -102,8 +102,8 @@ LibraryProblem lf_libraryProblem(const sim::LibraryStatus& library)
                             folder)};
     case sim::LibraryState::failed:
         return {fmt::format("SimConnect.dll could not be loaded (error {})", library.error),
-                fmt::format("SimConnect.dll could not be loaded from the program's folder {} (error {})", folder,
-                            library.error)};
+                fmt::format("SimConnect.dll could not be loaded from the program's folder {} (error {})",
+                            folder, library.error)};
     }
     return {};
 }
@@ -138,7 +138,8 @@ bool lf_waitForSimulator(const std::stop_token& stop, HANDLE& h)
             {
                 gf_logWarning(problem.log);
             }
-            gf_setStatus(reported.empty() ? lf_waitingText() : fmt::format("{} {}", lf_waitingText(), reported),
+            gf_setStatus(reported.empty() ? lf_waitingText()
+                                          : fmt::format("{} {}", lf_waitingText(), reported),
                          false);
         }
         std::this_thread::sleep_for(kOpenRetry);

@@ -264,7 +264,8 @@ TEST_P(RefusedField, IsLoggedAndTheRestRead)
     }
 
     ASSERT_TRUE(gf_readFacility("EDDL", record, helipads)) << "the next airport without it too";
-    EXPECT_EQ(std::ranges::count(logLines(), GetParam().logged), 1) << "the refusal comes once, at the definition";
+    EXPECT_EQ(std::ranges::count(logLines(), GetParam().logged), 1)
+        << "the refusal comes once, at the definition";
 }
 
 const std::vector<std::string> kFrankfurtStands = {"12", "12a", "12b", "3", "helipad1", "helipad2"};
@@ -273,26 +274,39 @@ const std::string kFrankfurtName = "Frankfurt/Main International Ai";
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedField,
     ::testing::Values(
-        RefusedFieldCase{"Unused", {"SUFFIX"}, kFrankfurtStands, kFrankfurtName,
-                         "==> Fac: the simulator refused the taxi parking entry 'SUFFIX' (exception 20); read "
-                         "without it"},
-        RefusedFieldCase{"OfTheAirport", {"N_HELIPADS"}, kFrankfurtStands, kFrankfurtName,
+        RefusedFieldCase{
+            "Unused",
+            {"SUFFIX"},
+            kFrankfurtStands,
+            kFrankfurtName,
+            "==> Fac: the simulator refused the taxi parking entry 'SUFFIX' (exception 20); read "
+            "without it"},
+        RefusedFieldCase{"OfTheAirport",
+                         {"N_HELIPADS"},
+                         kFrankfurtStands,
+                         kFrankfurtName,
                          "==> Fac: the simulator refused the airport entry 'N_HELIPADS' (exception 20); read "
                          "without it"},
-        RefusedFieldCase{"NamesOfEveryBlock", {"NAME"}, kFrankfurtStands, "",
-                         "==> Fac: the simulator refused the airport entry 'NAME' (exception 20); read without it"},
-        RefusedFieldCase{"ParkingNumber",
-                         {"NUMBER"},
-                         {"helipad1", "helipad2"},
-                         kFrankfurtName,
-                         "==> Fac: the simulator refused the taxi parking entry 'NUMBER' (exception 20); read "
-                         "without it"},
-        RefusedFieldCase{"HelipadWidth",
-                         {"WIDTH"},
-                         {"12", "12a", "12b", "3"},
-                         kFrankfurtName,
-                         "==> Fac: the simulator refused the helipad entry 'WIDTH' (exception 20); read without "
-                         "it"}),
+        RefusedFieldCase{
+            "NamesOfEveryBlock",
+            {"NAME"},
+            kFrankfurtStands,
+            "",
+            "==> Fac: the simulator refused the airport entry 'NAME' (exception 20); read without it"},
+        RefusedFieldCase{
+            "ParkingNumber",
+            {"NUMBER"},
+            {"helipad1", "helipad2"},
+            kFrankfurtName,
+            "==> Fac: the simulator refused the taxi parking entry 'NUMBER' (exception 20); read "
+            "without it"},
+        RefusedFieldCase{
+            "HelipadWidth",
+            {"WIDTH"},
+            {"12", "12a", "12b", "3"},
+            kFrankfurtName,
+            "==> Fac: the simulator refused the helipad entry 'WIDTH' (exception 20); read without "
+            "it"}),
     caseName);
 
 TEST_F(FacilityReader, NoIcaoCodeNoRequest)

@@ -44,8 +44,9 @@ TEST(SimDataPath, ASettingThatCannotBeAPathIsNamed)
     catch (const UserErrorException& e)
     {
         EXPECT_EQ(e.code(), 44);
-        EXPECT_EQ(std::string(e.what()), "44: The setting MSFS_INSTALL_PATH in " + gf_pathToUtf8(g_parametersFile) +
-                                             " is no path Windows can use: correct it there or remove the line");
+        EXPECT_EQ(std::string(e.what()),
+                  "44: The setting MSFS_INSTALL_PATH in " + gf_pathToUtf8(g_parametersFile) +
+                      " is no path Windows can use: correct it there or remove the line");
     }
     MSFS_INSTALL_PATH.setValue("");
     g_simIs2020 = saved;

@@ -9,8 +9,8 @@
 #include "core/text_convert.h"
 #include "gui/main_window.h"
 #include "gui/option_labels.h"
-#include "scanners/airport_file_counts.h"
 #include "main_window_fixture.h"
+#include "scanners/airport_file_counts.h"
 
 namespace ovr::test
 {
@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, EveryLabelEndsWithinItsRoom)
     {
         for (const pt::PaintCall& call : calls)
         {
-            if (call.kind == pt::PaintCall::Kind::Text && call.window == window() && call.rect.left == label.x &&
-                call.rect.top == label.y)
+            if (call.kind == pt::PaintCall::Kind::Text && call.window == window() &&
+                call.rect.left == label.x && call.rect.top == label.y)
             {
                 EXPECT_LE(call.rect.right, label.right) << label.text << " drawn as '" << call.text << "'";
             }

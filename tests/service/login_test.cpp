@@ -1,4 +1,5 @@
 // The login's answers to what the service replies, and the logout.
+#include "../support/test_files.h"
 #include "core/globals.h"
 #include "core/parameters.h"
 #include "core/status_line.h"
@@ -10,7 +11,6 @@
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
 #include "session_fixture.h"
-#include "../support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +254,8 @@ TEST_P(LicenceFile, LogsIn)
 INSTANTIATE_TEST_SUITE_P(
     Files, LicenceFile,
     testing::Values(LicenceFileCase{"Plain", "RT-DEMO-STANDARD-0001"},
-                    LicenceFileCase{"BomBlanksAndCrLf", "\xEF\xBB\xBF\r\n  RT-DEMO-STANDARD-0001 \r\nsecond line\r\n"},
+                    LicenceFileCase{"BomBlanksAndCrLf",
+                                    "\xEF\xBB\xBF\r\n  RT-DEMO-STANDARD-0001 \r\nsecond line\r\n"},
                     LicenceFileCase{"Utf16WithMark", licenceUtf16Le(u"RT-DEMO-STANDARD-0001\r\n")}),
     caseName<LicenceFileCase>);
 

@@ -12,11 +12,11 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "link_fixture.h"
+#include "platform/simconnect/library_status.h"
+#include "platform/simconnect/world_records.h"
 #include "simconnect/sim_link_definitions.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_panel_fields.h"
-#include "platform/simconnect/library_status.h"
-#include "platform/simconnect/world_records.h"
 
 namespace ovr::test
 {
@@ -238,15 +238,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Waiting for MSFS 2020 ... SimConnect.dll is missing from the program's folder",
                     "==> SimConnect.dll is missing from the program's folder C:\\Programme r\u00fcn\\Vora: "
                     "copy it there from the simulator's SDK"},
-        LibraryCase{"Not64Bit",
-                    {sim::LibraryState::notWin64, L"C:\\Vora", 193},
-                    "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder is no 64-bit DLL",
-                    "==> SimConnect.dll in the program's folder C:\\Vora is no 64-bit DLL: copy the 64-bit one from "
-                    "the simulator's SDK there"},
-        LibraryCase{"OtherError",
-                    {sim::LibraryState::failed, L"C:\\Vora", 1114},
-                    "Waiting for MSFS 2020 ... SimConnect.dll could not be loaded (error 1114)",
-                    "==> SimConnect.dll could not be loaded from the program's folder C:\\Vora (error 1114)"}),
+        LibraryCase{
+            "Not64Bit",
+            {sim::LibraryState::notWin64, L"C:\\Vora", 193},
+            "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder is no 64-bit DLL",
+            "==> SimConnect.dll in the program's folder C:\\Vora is no 64-bit DLL: copy the 64-bit one from "
+            "the simulator's SDK there"},
+        LibraryCase{
+            "OtherError",
+            {sim::LibraryState::failed, L"C:\\Vora", 1114},
+            "Waiting for MSFS 2020 ... SimConnect.dll could not be loaded (error 1114)",
+            "==> SimConnect.dll could not be loaded from the program's folder C:\\Vora (error 1114)"}),
     caseLabel<LibraryCase>);
 
 struct NameCase

@@ -157,8 +157,8 @@ bool FacilityDefinition::add(std::string_view entry, const std::vector<std::stri
         open_.pop_back();
         return true;
     }
-    if (open_.empty() ||
-        std::any_of(unknown.begin(), unknown.end(), [entry](const std::string& u) { return equalsNoCase(entry, u); }))
+    if (open_.empty() || std::any_of(unknown.begin(), unknown.end(),
+                                     [entry](const std::string& u) { return equalsNoCase(entry, u); }))
     {
         return false;
     }

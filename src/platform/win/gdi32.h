@@ -1,6 +1,7 @@
 // The GDI32 subset the program paints with: memory DCs and bitmaps, solid
 // brushes and pens, stock objects, fills, lines, text in the one default font
-// (font objects are made and selected, and all drawn in it) and block copies. Every DC draws into 32-bit pixels; see gdi/bitmap.h.
+// (font objects are made and selected, and all drawn in it) and block
+// copies. Every DC draws into 32-bit pixels; see gdi/bitmap.h.
 #pragma once
 
 #include "platform/win/win_types.h"
