@@ -1,34 +1,43 @@
 // SimConnect on Windows: the program's calls are resolved at run time in
 // SimConnect.dll, looked for in the program's folder and then in the system's
 // folders. Without it every call fails as a simulator that is not running
-// does, so the program starts, shows that it waits for the simulator, and
-// finds the library when it is put in place, without a restart.
+// does, so the program starts, shows that it waits for the simulator (and
+// why the library did not load), and finds the library when it is put in
+// place, without a restart.
+#include "module_folder.h"
+#include "platform/simconnect/library_status.h"
 #include "platform/simconnect/simconnect.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 namespace
 {
 
 std::mutex g_libraryLock;
 HMODULE g_library = nullptr; // loaded once, kept for the process's life
+DWORD g_loadError = 0;       // why the last attempt failed
+
+// Under g_libraryLock.
+bool lf_load()
+{
+    if (g_library != nullptr)
+        return true;
+    // Not the working folder: only the program's own folder and the
+    // system's, so no stray copy elsewhere is picked up.
+    g_library = LoadLibraryExW(L"SimConnect.dll", nullptr,
+                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    g_loadError = g_library == nullptr ? GetLastError() : 0;
+    return g_library != nullptr;
+}
 
 FARPROC lf_lookUp(const char* name)
 {
     std::lock_guard lock(g_libraryLock);
-    if (g_library == nullptr)
-    {
-        // Not the working folder: only the program's own folder and the
-        // system's, so no stray copy elsewhere is picked up.
-        g_library = LoadLibraryExW(L"SimConnect.dll", nullptr,
-                                   LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-        if (g_library == nullptr)
-            return nullptr;
-    }
-    return GetProcAddress(g_library, name);
+    return lf_load() ? GetProcAddress(g_library, name) : nullptr;
 }
 
 // Calls the library's function of the same name and type as Function, our
@@ -51,6 +60,40 @@ template <auto Function, typename... Args> HRESULT lf_call(const char* name, Arg
 }
 
 } // namespace
+
+namespace ovr::sim
+{
+
+LibraryStatus simConnectLibraryStatus()
+{
+    LibraryStatus status;
+    DWORD error = 0;
+    {
+        std::lock_guard lock(g_libraryLock);
+        if (lf_load())
+            return status;
+        error = g_loadError;
+    }
+    status.folder = ovr::moduleFolder();
+    status.error = error;
+    switch (error)
+    {
+    case ERROR_MOD_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        status.state = LibraryState::missing;
+        break;
+    case ERROR_BAD_EXE_FORMAT:
+        status.state = LibraryState::notWin64;
+        break;
+    default:
+        status.state = LibraryState::failed;
+        break;
+    }
+    return status;
+}
+
+} // namespace ovr::sim
 
 HRESULT SimConnect_Open(HANDLE* phSimConnect, LPCSTR szName, SIMCONNECT_HWND hWnd, DWORD UserEventWin32,
                         HANDLE hEventHandle, DWORD ConfigIndex)

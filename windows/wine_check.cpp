@@ -6,16 +6,24 @@
 //   close SECONDS       posts WM_CLOSE to the main window and waits for the
 //                       program to end; prints the milliseconds it took and
 //                       its exit code; 0 only when it ended in time
+//   texts               lists every control and painted label whose text is
+//                       wider than its room, at the display's scaling; 0
+//                       only when there is none
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cwchar>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include <zlib.h>
+
+#include "gui/option_labels.h"
 
 namespace
 {
@@ -163,16 +171,166 @@ int lf_close(DWORD seconds)
     return 0;
 }
 
+// The width of a text in a font, as the window draws it.
+LONG lf_textWidth(HDC dc, HFONT font, const std::wstring& text)
+{
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    return size.cx;
+}
+
+std::wstring lf_widen(std::string_view ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string lf_narrow(const std::wstring& text)
+{
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                           0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), needed, nullptr,
+                        nullptr);
+    return out;
+}
+
+struct TextCheck
+{
+    HDC dc = nullptr;
+    HFONT messageFont = nullptr; // the font the program gives its controls
+    int dpi = 96;
+    int checked = 0;
+
+    // A length of the 96-dpi grid at the display's DPI.
+    LONG scaled(LONG gridPixels) const { return gridPixels * dpi / 96; }
+    int cut = 0;
+
+    void measure(const std::string& what, const std::wstring& text, HFONT font, LONG room)
+    {
+        if (text.empty())
+            return;
+        ++checked;
+        const LONG width = lf_textWidth(dc, font, text);
+        if (width > room)
+        {
+            ++cut;
+            std::printf("CUT %s \"%s\": %ld px in %ld px\n", what.c_str(), lf_narrow(text).c_str(),
+                        static_cast<long>(width), static_cast<long>(room));
+        }
+    }
+};
+
+BOOL CALLBACK lf_checkControl(HWND control, LPARAM context)
+{
+    auto& check = *reinterpret_cast<TextCheck*>(context);
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    const int id = GetDlgCtrlID(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    const HFONT font = check.messageFont;
+    const auto what = [&](const char* kind) { return std::string(kind) + " " + std::to_string(id); };
+    if (_wcsicmp(className, L"ComboBox") == 0)
+    {
+        // The text stands between the border and the drop-down button (what
+        // GetComboBoxInfo would say, which does not reach another process).
+        const LONG room = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL) - check.scaled(6);
+        const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+        {
+            const LRESULT length = SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            if (length <= 0)
+                continue;
+            std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+            SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(item.data()));
+            item.resize(static_cast<std::size_t>(length));
+            check.measure(what("combo box"), item, font, room);
+        }
+    }
+    else if (_wcsicmp(className, L"Button") == 0)
+    {
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        if ((style & BS_TYPEMASK) == BS_CHECKBOX)
+            return TRUE; // no caption: its label is painted
+        wchar_t caption[256] = {};
+        GetWindowTextW(control, caption, 256);
+        // The caption sits inside the button's edge and focus rectangle.
+        check.measure(what("button"), caption, font, client.right - client.left - check.scaled(6));
+    }
+    else if (_wcsicmp(className, L"Edit") == 0)
+    {
+        wchar_t text[1024] = {};
+        GetWindowTextW(control, text, 1024);
+        RECT format{};
+        SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        check.measure(what("edit"), text, font, format.right - format.left);
+    }
+    return TRUE;
+}
+
+int lf_texts()
+{
+    const HWND window = lf_mainWindow();
+    if (window == nullptr)
+    {
+        std::fprintf(stderr, "no Vora window to check\n");
+        return 1;
+    }
+    // The program gives every control the system's message font at the
+    // display's DPI, and paints its labels in it at the grid's 96 dpi, in the
+    // grid's pixels scaled to the display's (gui/main_window.cpp,
+    // gui/window_scale.h; the Linux tests check that each control has it).
+    // The fonts are made here the same way: a font handle of another process
+    // cannot be asked for (under wine WM_GETFONT answers 0 across processes).
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return 1;
+    LOGFONTW font = metrics.lfMessageFont;
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    TextCheck check;
+    check.dpi = dpi;
+    check.messageFont = CreateFontIndirectW(&font);
+    font.lfHeight = static_cast<LONG>(static_cast<long long>(font.lfHeight) * 96 / dpi);
+    const HFONT gridFont = CreateFontIndirectW(&font);
+    check.dc = GetDC(window);
+    std::printf("display %d dpi, message font \"%s\" %ld px high, the labels' %ld px at 96 dpi\n", dpi,
+                lf_narrow(font.lfFaceName).c_str(), static_cast<long>(metrics.lfMessageFont.lfHeight),
+                static_cast<long>(font.lfHeight));
+
+    EnumChildWindows(window, lf_checkControl, reinterpret_cast<LPARAM>(&check));
+    const int controls = check.checked;
+    // The painted labels, in the grid's pixels.
+    for (const ovr::OptionLabel& label : ovr::kOptionLabels)
+        check.measure("label at " + std::to_string(label.x) + "," + std::to_string(label.y),
+                      lf_widen(label.text), gridFont, label.right - label.x);
+    ReleaseDC(window, check.dc);
+    DeleteObject(check.messageFont);
+    DeleteObject(gridFont);
+    std::printf("%d control texts and %d labels checked, %d cut\n", controls, check.checked - controls,
+                check.cut);
+    return check.cut == 0 && controls > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    // As the program is (its manifest): the same DPI, the same metrics.
+    SetProcessDPIAware();
     if (argc == 3 && std::wcscmp(argv[1], L"wait") == 0)
         return lf_wait(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     if (argc == 3 && std::wcscmp(argv[1], L"shot") == 0)
         return lf_shot(argv[2]);
     if (argc == 3 && std::wcscmp(argv[1], L"close") == 0)
         return lf_close(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
-    std::fprintf(stderr, "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS\n");
+    if (argc == 2 && std::wcscmp(argv[1], L"texts") == 0)
+        return lf_texts();
+    std::fprintf(stderr, "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS | texts\n");
     return 2;
 }

@@ -1,19 +1,25 @@
 // The answer to one facility request is a stream of FACILITY_DATA records,
 // the airport's block first, then one block per taxi parking and helipad,
 // closed by FACILITY_DATA_END. Each block is laid out as the definition
-// built at open lists its fields. Parkings are given as offsets from the
-// airport's reference point, helipads with their own position.
+// built at open lists its fields, less those the simulator refused: a
+// simulator version that does not know a field says so once with an
+// exception and the reader goes on without it. Parkings are given as offsets
+// from the airport's reference point, helipads with their own position.
 //
 // Every request gets an id of its own and only records of that id count, so
 // that a late answer to an abandoned request is never taken for the next
-// airport's. The wait ends with the answer, a failing dispatch, a stop, or
-// after a while without any message.
+// airport's. The wait ends with the answer, the simulator's refusal of the
+// request, a failing dispatch, a stop, or after a while without any message.
 #include "airports/facility_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -28,7 +34,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/received_record.h"
-#include "core/user_error.h"
 
 namespace ovr
 {
@@ -41,57 +46,155 @@ namespace
 
 constexpr DWORD kDefinition = 1001;
 constexpr DWORD kFirstRequest = 2001;
-constexpr std::int32_t kErrorRestart = 111;
 constexpr std::size_t kExpectedStands = 512;
 constexpr std::uint16_t kParkingNone = 0;
 constexpr std::uint16_t kParkingVehicles = 13;
 constexpr std::int32_t kSquareHelipad = 2;
 
-constexpr const char* kDefinitionEntries[] = {"OPEN AIRPORT",
-                                              "LATITUDE",
-                                              "LONGITUDE",
-                                              "ALTITUDE",
-                                              "NAME",
-                                              "N_HELIPADS",
-                                              "N_TAXI_PARKINGS",
-                                              "OPEN TAXI_PARKING",
-                                              "TYPE",
-                                              "TAXI_POINT_TYPE",
-                                              "NAME",
-                                              "SUFFIX",
-                                              "NUMBER",
-                                              "ORIENTATION",
-                                              "HEADING",
-                                              "RADIUS",
-                                              "BIAS_X",
-                                              "BIAS_Z",
-                                              "CLOSE TAXI_PARKING",
-                                              "OPEN HELIPAD",
-                                              "LATITUDE",
-                                              "LONGITUDE",
-                                              "ALTITUDE",
-                                              "HEADING",
-                                              "LENGTH",
-                                              "WIDTH",
-                                              "SURFACE",
-                                              "TYPE",
-                                              "CLOSE HELIPAD",
-                                              "CLOSE AIRPORT"};
+// The block a definition entry adds a field to; none for the OPEN and CLOSE
+// entries, which only give the blocks their shape.
+enum class Block : std::uint8_t
+{
+    none,
+    airport,
+    parking,
+    helipad,
+};
 
-// Offsets of the fields used, and the length of each block.
-namespace airport
+struct DefinitionEntry
 {
-constexpr std::size_t kLatitude = 0, kLongitude = 8, kAltitude = 16, kName = 24, kNameBytes = 32, kSize = 64;
-}
-namespace parking
+    const char* text;
+    Block block;
+    std::uint8_t bytes; // the field's size in its block
+};
+
+constexpr DefinitionEntry kDefinitionEntries[] = {
+    {"OPEN AIRPORT", Block::none, 0},
+    {"LATITUDE", Block::airport, 8},
+    {"LONGITUDE", Block::airport, 8},
+    {"ALTITUDE", Block::airport, 8},
+    {"NAME", Block::airport, 32},
+    {"N_HELIPADS", Block::airport, 4},
+    {"N_TAXI_PARKINGS", Block::airport, 4},
+    {"OPEN TAXI_PARKING", Block::none, 0},
+    {"TYPE", Block::parking, 4},
+    {"TAXI_POINT_TYPE", Block::parking, 4},
+    {"NAME", Block::parking, 4},
+    {"SUFFIX", Block::parking, 4},
+    {"NUMBER", Block::parking, 4},
+    {"ORIENTATION", Block::parking, 4},
+    {"HEADING", Block::parking, 4},
+    {"RADIUS", Block::parking, 4},
+    {"BIAS_X", Block::parking, 4},
+    {"BIAS_Z", Block::parking, 4},
+    {"CLOSE TAXI_PARKING", Block::none, 0},
+    {"OPEN HELIPAD", Block::none, 0},
+    {"LATITUDE", Block::helipad, 8},
+    {"LONGITUDE", Block::helipad, 8},
+    {"ALTITUDE", Block::helipad, 8},
+    {"HEADING", Block::helipad, 4},
+    {"LENGTH", Block::helipad, 4},
+    {"WIDTH", Block::helipad, 4},
+    {"SURFACE", Block::helipad, 4},
+    {"TYPE", Block::helipad, 4},
+    {"CLOSE HELIPAD", Block::none, 0},
+    {"CLOSE AIRPORT", Block::none, 0},
+};
+constexpr std::size_t kEntryCount = std::size(kDefinitionEntries);
+
+// The entries whose values the reader uses, by their place in the definition.
+enum Field : std::size_t
 {
-constexpr std::size_t kType = 0, kNumber = 16, kHeading = 24, kRadius = 28, kBiasX = 32, kBiasZ = 36,
-                      kSize = 40;
-}
-namespace helipad
+    kAirportLatitude = 1,
+    kAirportLongitude = 2,
+    kAirportAltitude = 3,
+    kAirportName = 4,
+    kParkingType = 8,
+    kParkingNumber = 12,
+    kParkingHeading = 14,
+    kParkingRadius = 15,
+    kParkingBiasX = 16,
+    kParkingBiasZ = 17,
+    kHelipadLatitude = 20,
+    kHelipadLongitude = 21,
+    kHelipadHeading = 23,
+    kHelipadWidth = 25,
+    kHelipadType = 27,
+};
+
+constexpr bool lf_names(Field field, Block block, std::string_view text)
 {
-constexpr std::size_t kLatitude = 0, kLongitude = 8, kHeading = 24, kWidth = 32, kType = 40, kSize = 44;
+    return kDefinitionEntries[field].block == block && text == kDefinitionEntries[field].text;
 }
+static_assert(lf_names(kAirportLatitude, Block::airport, "LATITUDE") &&
+              lf_names(kAirportLongitude, Block::airport, "LONGITUDE") &&
+              lf_names(kAirportAltitude, Block::airport, "ALTITUDE") &&
+              lf_names(kAirportName, Block::airport, "NAME") &&
+              lf_names(kParkingType, Block::parking, "TYPE") &&
+              lf_names(kParkingNumber, Block::parking, "NUMBER") &&
+              lf_names(kParkingHeading, Block::parking, "HEADING") &&
+              lf_names(kParkingRadius, Block::parking, "RADIUS") &&
+              lf_names(kParkingBiasX, Block::parking, "BIAS_X") &&
+              lf_names(kParkingBiasZ, Block::parking, "BIAS_Z") &&
+              lf_names(kHelipadLatitude, Block::helipad, "LATITUDE") &&
+              lf_names(kHelipadLongitude, Block::helipad, "LONGITUDE") &&
+              lf_names(kHelipadHeading, Block::helipad, "HEADING") &&
+              lf_names(kHelipadWidth, Block::helipad, "WIDTH") &&
+              lf_names(kHelipadType, Block::helipad, "TYPE"));
+
+// Without these a stand cannot be placed, turned or sized: a kind of stand
+// whose fields the simulator refused is left out rather than guessed.
+constexpr Field kParkingNeeds[] = {kAirportLatitude, kAirportLongitude, kParkingType,  kParkingNumber,
+                                   kParkingHeading,  kParkingRadius,    kParkingBiasX, kParkingBiasZ};
+constexpr Field kHelipadNeeds[] = {kHelipadLatitude, kHelipadLongitude, kHelipadHeading, kHelipadWidth};
+
+// The definition as the simulator took it: a simulator version that does not
+// know a field answers its AddToFacilityDefinition with an exception (whose
+// send id names the call) and leaves the field out of every block it sends,
+// so the fields after it move up.
+struct Definition
+{
+    std::array<DWORD, kEntryCount> packets{}; // the send id of each entry's call; 0 when unknown
+    std::array<bool, kEntryCount> refused{};
+
+    std::optional<std::size_t> entryOf(DWORD sendId) const
+    {
+        if (sendId == 0)
+            return std::nullopt;
+        const auto it = std::find(packets.begin(), packets.end(), sendId);
+        if (it == packets.end())
+            return std::nullopt;
+        return static_cast<std::size_t>(it - packets.begin());
+    }
+
+    // Where the field lies in its block; none when it was refused.
+    std::optional<std::size_t> offset(Field field) const
+    {
+        if (refused[field])
+            return std::nullopt;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < field; ++i)
+            if (kDefinitionEntries[i].block == kDefinitionEntries[field].block && !refused[i])
+                at += kDefinitionEntries[i].bytes;
+        return at;
+    }
+
+    std::size_t size(Block block) const
+    {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < kEntryCount; ++i)
+            if (kDefinitionEntries[i].block == block && !refused[i])
+                bytes += kDefinitionEntries[i].bytes;
+        return bytes;
+    }
+
+    bool has(std::span<const Field> fields) const
+    {
+        return std::none_of(fields.begin(), fields.end(), [this](Field f) { return refused[f]; });
+    }
+};
+
+Definition g_definition;
 
 constexpr std::size_t kDataAt = sizeof(SIMCONNECT_RECV_FACILITY_DATA) - sizeof(DWORD);
 
@@ -102,89 +205,96 @@ struct FacilityRequest
 {
     std::string icao;
     DWORD requestId = 0;
+    DWORD packet = 0; // the send id of the request, 0 when unknown
     std::string name;
     LatLon reference;
     double elevationFeet = 0.0;
     std::vector<Stand> stands;
     bool done = false;
+    bool refused = false; // the simulator answered the request with an exception
     std::uint64_t messages = 0;
     std::exception_ptr error;
 };
 
-template <class T> T lf_read(std::span<const std::byte> block, std::size_t offset)
+// The field's value, or `absent` when the simulator refused the field.
+template <class T> T lf_read(std::span<const std::byte> block, Field field, T absent = T{})
 {
+    const std::optional<std::size_t> offset = g_definition.offset(field);
+    if (!offset)
+        return absent;
     T value{};
-    std::memcpy(&value, block.data() + offset, sizeof(T));
+    std::memcpy(&value, block.data() + *offset, sizeof(T));
     return value;
 }
 
-bool lf_fits(const FacilityRequest& request, std::span<const std::byte> block, std::size_t size,
-             std::string_view kind)
+bool lf_fits(const FacilityRequest& request, std::span<const std::byte> block, Block kind,
+             std::string_view name)
 {
+    const std::size_t size = g_definition.size(kind);
     if (block.size() >= size)
         return true;
     gf_logWarning(fmt::format("Fac: {} {} block of {} bytes is shorter than {} bytes, dropped", request.icao,
-                              kind, block.size(), size));
+                              name, block.size(), size));
     return false;
 }
 
 void lf_onAirport(FacilityRequest& request, std::span<const std::byte> block)
 {
-    if (!lf_fits(request, block, airport::kSize, "airport"))
+    if (!lf_fits(request, block, Block::airport, "airport"))
         return;
-    request.reference = {lf_read<double>(block, airport::kLatitude),
-                         lf_read<double>(block, airport::kLongitude)};
-    request.elevationFeet = lf_read<double>(block, airport::kAltitude) * kFeetPerMetre;
-    request.name =
-        gf_fieldText(reinterpret_cast<const char*>(block.data() + airport::kName), airport::kNameBytes);
+    request.reference = {lf_read<double>(block, kAirportLatitude), lf_read<double>(block, kAirportLongitude)};
+    request.elevationFeet = lf_read<double>(block, kAirportAltitude) * kFeetPerMetre;
+    if (const std::optional<std::size_t> name = g_definition.offset(kAirportName))
+        request.name = gf_fieldText(reinterpret_cast<const char*>(block.data() + *name),
+                                    kDefinitionEntries[kAirportName].bytes);
 }
 
 void lf_onHelipad(FacilityRequest& request, std::span<const std::byte> block)
 {
-    if (!lf_fits(request, block, helipad::kSize, "helipad"))
+    if (!g_definition.has(kHelipadNeeds) || !lf_fits(request, block, Block::helipad, "helipad"))
         return;
-    const double width = lf_read<float>(block, helipad::kWidth);
-    const double radius =
-        width * (lf_read<std::int32_t>(block, helipad::kType) == kSquareHelipad ? 0.7 : 0.5);
-    const double latitude = lf_read<double>(block, helipad::kLatitude);
-    const double longitude = lf_read<double>(block, helipad::kLongitude);
+    const double width = lf_read<float>(block, kHelipadWidth);
+    // Without its type a helipad is taken for a round one, the smaller circle.
+    const double radius = width * (lf_read<std::int32_t>(block, kHelipadType) == kSquareHelipad ? 0.7 : 0.5);
+    const double latitude = lf_read<double>(block, kHelipadLatitude);
+    const double longitude = lf_read<double>(block, kHelipadLongitude);
     if (!gf_standGeometryValid(latitude, longitude, radius))
     {
         gf_logWarning(fmt::format("Fac: {} helipad with an invalid position or size, dropped", request.icao));
         return;
     }
     request.stands.push_back(gf_makeStand({}, {}, latitude, longitude,
-                                          lf_read<float>(block, helipad::kHeading) * kDegToRad, radius, 0,
+                                          lf_read<float>(block, kHelipadHeading) * kDegToRad, radius, 0,
                                           false, false, true));
 }
 
 void lf_onParking(FacilityRequest& request, std::span<const std::byte> block)
 {
-    if (!lf_fits(request, block, parking::kSize, "taxi parking"))
+    if (!g_definition.has(kParkingNeeds) || !lf_fits(request, block, Block::parking, "taxi parking"))
         return;
     LatLon position = request.reference;
-    const double biasX = lf_read<float>(block, parking::kBiasX);
-    const double biasZ = lf_read<float>(block, parking::kBiasZ);
+    const double biasX = lf_read<float>(block, kParkingBiasX);
+    const double biasZ = lf_read<float>(block, kParkingBiasZ);
     if (biasX != 0.0)
         position = gf_destinationPoint(position, biasX > 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0,
                                        std::fabs(biasX) * kFeetPerMetre);
     if (biasZ != 0.0)
         position = gf_destinationPoint(position, biasZ > 0.0 ? 0.0 : kPi, std::fabs(biasZ) * kFeetPerMetre);
 
-    const auto type = static_cast<std::uint16_t>(lf_read<std::uint32_t>(block, parking::kType) & 0xFFFFu);
+    const auto type = static_cast<std::uint16_t>(lf_read<std::uint32_t>(block, kParkingType) & 0xFFFFu);
     if (type == kParkingNone || type == kParkingVehicles)
         return;
-    const double radius = lf_read<float>(block, parking::kRadius);
-    const auto number = static_cast<std::int32_t>(lf_read<std::uint32_t>(block, parking::kNumber));
+    const double radius = lf_read<float>(block, kParkingRadius);
+    const auto number = static_cast<std::int32_t>(lf_read<std::uint32_t>(block, kParkingNumber));
     if (!gf_standGeometryValid(position.lat, position.lon, radius))
     {
         gf_logWarning(fmt::format("Fac: {} parking {} with an invalid position or radius, dropped", request.icao,
                                   number));
         return;
     }
-    Stand stand = gf_makeStand({}, {}, position.lat, position.lon,
-                               lf_read<float>(block, parking::kHeading) * kDegToRad, radius, type, false, false,
-                               false);
+    Stand stand =
+        gf_makeStand({}, {}, position.lat, position.lon, lf_read<float>(block, kParkingHeading) * kDegToRad,
+                     radius, type, false, false, false);
     stand.numericId = number;
     request.stands.push_back(std::move(stand));
 }
@@ -218,6 +328,43 @@ void onRecvFacilityData(FacilityRequest& request, const SIMCONNECT_RECV_FACILITY
     }
 }
 
+std::string_view lf_blockName(Block block)
+{
+    switch (block)
+    {
+    case Block::airport:
+        return "airport";
+    case Block::parking:
+        return "taxi parking";
+    case Block::helipad:
+        return "helipad";
+    case Block::none:
+        break;
+    }
+    return "definition";
+}
+
+// An exception names the call it answers by its send id. One that answers a
+// field of the definition means that this simulator does not know the field:
+// the reader goes on without it. One that answers the request ends the read
+// of this airport. Any other is only logged.
+void lf_onException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e)
+{
+    gf_logWarning(
+        fmt::format("SimConnect EXCEPTION id={} sendID={} index={}", e.dwException, e.dwSendID, e.dwIndex));
+    if (const std::optional<std::size_t> entry = g_definition.entryOf(e.dwSendID))
+    {
+        g_definition.refused[*entry] = true;
+        const DefinitionEntry& refused = kDefinitionEntries[*entry];
+        gf_logWarning(
+            fmt::format("Fac: the simulator refused the {} entry '{}' (exception {}); read without it",
+                        lf_blockName(refused.block), refused.text, e.dwException));
+        return;
+    }
+    if (e.dwSendID != 0 && e.dwSendID == request.packet)
+        request.refused = true;
+}
+
 void lf_dispatch(FacilityRequest& request, const SIMCONNECT_RECV& record, DWORD size)
 {
     const DWORD bytes = gf_recordBytes(record, size);
@@ -225,11 +372,7 @@ void lf_dispatch(FacilityRequest& request, const SIMCONNECT_RECV& record, DWORD 
     {
     case SIMCONNECT_RECV_ID_EXCEPTION:
         if (const auto* e = gf_recordAs<SIMCONNECT_RECV_EXCEPTION>(record, size))
-        {
-            gf_logWarning(fmt::format("SimConnect EXCEPTION id={} sendID={} index={}", e->dwException,
-                                      e->dwSendID, e->dwIndex));
-            throw UserErrorException(kErrorRestart, "restart");
-        }
+            lf_onException(request, *e);
         break;
     case SIMCONNECT_RECV_ID_FACILITY_DATA:
         if (bytes >= kDataAt)
@@ -263,6 +406,12 @@ void CALLBACK lf_dispatchProc(SIMCONNECT_RECV* record, DWORD size, void* context
     }
 }
 
+DWORD lf_lastSent()
+{
+    DWORD packet = 0;
+    return SimConnect_GetLastSentPacketID(g_parkingDataRdr, &packet) == S_OK ? packet : 0;
+}
+
 bool lf_openClient()
 {
     const HRESULT hr = SimConnect_Open(&g_parkingDataRdr, "PARKING_DATA_RDR", nullptr, 0, nullptr, 0);
@@ -273,8 +422,14 @@ bool lf_openClient()
                                   static_cast<std::uint32_t>(hr)));
         return false;
     }
-    for (const char* entry : kDefinitionEntries)
-        SimConnect_AddToFacilityDefinition(g_parkingDataRdr, kDefinition, entry);
+    // Each entry's send id, so that an exception the simulator answers it
+    // with can be told from one about something else.
+    g_definition = {};
+    for (std::size_t i = 0; i < kEntryCount; ++i)
+    {
+        SimConnect_AddToFacilityDefinition(g_parkingDataRdr, kDefinition, kDefinitionEntries[i].text);
+        g_definition.packets[i] = lf_lastSent();
+    }
     g_parkingDataRdrOpen = true;
     return true;
 }
@@ -292,6 +447,11 @@ bool lf_awaitAnswer(FacilityRequest& request)
         const HRESULT hr = SimConnect_CallDispatch(g_parkingDataRdr, &lf_dispatchProc, &request);
         if (request.error)
             std::rethrow_exception(request.error);
+        if (request.refused)
+        {
+            gf_logWarning(fmt::format("Fac: the simulator refused the request for {}", request.icao));
+            return false;
+        }
         if (FAILED(hr))
         {
             gf_logWarning(fmt::format("SimConnect_CallDispatch (PARKING_DATA_RDR) FAILED hr=0x{:08X}",
@@ -366,6 +526,7 @@ bool gf_readFacility(std::string_view icaoText, AirportStands& record, std::uint
         gf_logWarning(fmt::format("RequestFacilityData failed for {}", request.icao));
         return false;
     }
+    request.packet = lf_lastSent();
     if (!lf_awaitAnswer(request))
         return false;
 
@@ -398,7 +559,14 @@ void setFacilityWait(std::chrono::milliseconds wait)
 
 std::span<const char* const> facilityDefinitionEntries()
 {
-    return kDefinitionEntries;
+    static const std::array<const char*, kEntryCount> texts = []
+    {
+        std::array<const char*, kEntryCount> out{};
+        for (std::size_t i = 0; i < kEntryCount; ++i)
+            out[i] = kDefinitionEntries[i].text;
+        return out;
+    }();
+    return texts;
 }
 
 std::string repeatSuffix(std::uint32_t n)

@@ -22,8 +22,10 @@ extern bool g_parkingDataRdrOpen;
 // and marks it as facility data; the helipad count goes to `helipads`. True
 // when the answer arrived, even without stands. False when the code is no
 // ICAO code, the client cannot be opened, the request is refused, the
-// connection fails, a stop is requested, or no message arrives for the
-// wait time (30 s). A simulator exception throws UserErrorException 111.
+// connection fails, a stop is requested, no message arrives for the wait
+// time (30 s), or the simulator answers the request with an exception. A
+// field of the definition that the simulator refuses is logged and left out;
+// the stands that cannot be placed without it are left out with it.
 bool gf_readFacility(std::string_view icao, AirportStands& record, std::uint32_t& helipads);
 
 // Closes the client (the airport scan does when it ends); a later read opens

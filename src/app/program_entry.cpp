@@ -22,6 +22,7 @@
 #include "gui/setting_control_windows.h"
 #include "gui/window_position.h"
 #include "gui/window_procedure.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/string_resources.h"
 #include "platform/win/windows.h"
@@ -241,6 +242,10 @@ int wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, 
     {
         return -1;
     }
+    // The log and the data files lie in the program's folder, wherever a
+    // shortcut starts it; a failure is left to the start-up's check of the
+    // folder, which names it.
+    ovr::enterProgramFolder();
     try
     {
         ovr::gf_openLog();

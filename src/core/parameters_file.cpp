@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text_convert.h"
 #include "core/xml.h"
+#include "core/xml_text.h"
 
 #include <fmt/format.h>
 
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace ovr
@@ -98,39 +101,57 @@ struct Loaded
     std::string reason; // why an existing file could not be used
 };
 
+// The file's bytes; none when it cannot be opened or read (errno says why).
+std::optional<std::string> lf_readBytes(const fs::path& file)
+{
+    std::FILE* opened = gf_openFile(file, "rb");
+    if (opened == nullptr)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, opened)) > 0)
+        bytes.append(buffer, got);
+    const bool failed = std::ferror(opened) != 0;
+    std::fclose(opened);
+    if (failed)
+        return std::nullopt;
+    return bytes;
+}
+
+// A file in a single-byte code page is read in it (xml_text.h), so that the
+// settings hold UTF-8 and the file written back says truly what it holds.
 Loaded lf_load(pugi::xml_document& document, const fs::path& file)
 {
     Loaded loaded;
-    const pugi::xml_parse_result result = document.load_file(file.c_str());
+    errno = 0;
+    const std::optional<std::string> bytes = lf_readBytes(file);
+    const int error = errno;
+    if (!bytes)
+    {
+        std::error_code ec;
+        const fs::file_status status = fs::status(file, ec);
+        if (status.type() == fs::file_type::not_found)
+        {
+            loaded.missing = true;
+        }
+        else if (ec)
+        {
+            loaded.reason = ec.message();
+        }
+        else
+        {
+            loaded.reason = error != 0 ? std::generic_category().message(error) : "cannot be opened";
+        }
+        return loaded;
+    }
+    const pugi::xml_parse_result result = gf_loadXmlBytes(document, *bytes);
     if (result)
     {
         loaded.ok = true;
         return loaded;
     }
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found)
-    {
-        loaded.missing = true;
-        return loaded;
-    }
-    if (result.status != pugi::status_file_not_found)
-    {
-        loaded.reason = result.description();
-        return loaded;
-    }
-    if (ec)
-    {
-        loaded.reason = ec.message();
-        return loaded;
-    }
-    // It exists but could not be opened: ask once more for the reason.
-    errno = 0;
-    std::FILE* opened = gf_openFile(file, "rb");
-    const int error = errno;
-    if (opened != nullptr)
-        std::fclose(opened);
-    loaded.reason = error != 0 ? std::generic_category().message(error) : "cannot be opened";
+    loaded.reason = result.description();
     return loaded;
 }
 

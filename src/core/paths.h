@@ -77,6 +77,8 @@ inline const std::filesystem::path g_myParkAirportsTxtPath = g_airportsPath / "m
 // logs once the log is open), and the settings.
 inline const std::filesystem::path g_appDataFolder = gf_appDataPath(false) / "Vora";
 inline const std::filesystem::path g_parametersFile = g_appDataFolder / "parameters.xml";
+// The live-traffic licence as the user gives it when VORA_RT_LICENSE is not set.
+inline const std::filesystem::path g_licenceFile = g_appDataFolder / "license.txt";
 
 // The three-letter code of an airport that has none (airport list).
 inline const FixedCode<3> g_xxx{"XXX"};

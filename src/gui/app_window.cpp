@@ -1,5 +1,7 @@
 #include "gui/app_window.h"
 
+#include "gui/window_scale.h"
+
 namespace ovr
 {
 
@@ -12,7 +14,8 @@ void gf_repaintRect(const RECT& rect)
 {
     if (HWND window = g_hMainWnd.load())
     {
-        InvalidateRect(window, &rect, TRUE);
+        const RECT scaled = gf_scaledRect(rect);
+        InvalidateRect(window, &scaled, TRUE);
     }
 }
 

@@ -17,7 +17,8 @@ inline constexpr UINT kStartUpMessage = WM_APP + 1;
 // Saves the window position and quits with g_quitCode.
 inline constexpr UINT kSaveAndQuitMessage = WM_APP + 2;
 
-// The main window's client size and the status strip at its bottom.
+// The main window's size and its parts, in the grid's pixels
+// (gui/window_scale.h).
 inline constexpr int kMainWindowWidth = 880;
 inline constexpr int kMainWindowHeight = 516;
 inline constexpr RECT kStatusStripRect{0, 448, 880, 476};
@@ -37,7 +38,8 @@ extern std::atomic<std::int32_t> g_quitCode;
 // survives into the closing down and turns a restart into the program's end.
 extern std::atomic<std::uint8_t> g_closeClicked;
 
-// Repaints a rectangle of the main window (erasing); nothing before it exists.
+// Repaints a rectangle of the main window (erasing), given in the grid's
+// pixels; nothing before it exists.
 void gf_repaintRect(const RECT& rect);
 
 // The repaint hook of core/window_repaint.h: invalidates that part of the

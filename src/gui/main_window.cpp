@@ -8,6 +8,7 @@
 #include "gui/main_window_state.h"
 #include "gui/setting_control_windows.h"
 #include "gui/setting_controls.h"
+#include "gui/window_scale.h"
 
 namespace ovr
 {
@@ -22,8 +23,9 @@ constexpr DWORD kComboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | 
 void lf_createCombo(WindowControl& control, HWND parent, const CREATESTRUCTW& creation, int x, int width,
                     int dropHeight)
 {
-    control.hwnd = CreateWindowExW(0, L"ComboBox", L"", kComboStyle, x, control.row - 5, width, dropHeight,
-                                   parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
+    control.hwnd = CreateWindowExW(0, L"ComboBox", L"", kComboStyle, gf_scaled(x), gf_scaled(control.row - 5),
+                                   gf_scaled(width), gf_scaled(dropHeight), parent,
+                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
                                    creation.hInstance, nullptr);
 }
 
@@ -47,11 +49,50 @@ LRESULT CALLBACK lf_destinationEditProc(HWND window, UINT message, WPARAM wParam
     return lf_editSubclassProc(DESTINATION, window, message, wParam, lParam);
 }
 
+// The font of the system's message boxes, the face and size the user set
+// (the System font that a control has without a font of its own is larger,
+// and its texts would not fit the grid): for the controls at the display's
+// DPI, as the system gives it, and for the painter, which draws in the
+// grid's pixels, at the grid's 96 dpi.
+void lf_makeFonts()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) == FALSE)
+    {
+        g_mainWindow.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        g_mainWindow.gridFont = g_mainWindow.font;
+        return;
+    }
+    LOGFONTW font = metrics.lfMessageFont;
+    g_mainWindow.font = CreateFontIndirectW(&font);
+    const int dpi = gf_windowDpi();
+    if (dpi != kGridDpi)
+    {
+        font.lfHeight = static_cast<LONG>(static_cast<long long>(font.lfHeight) * kGridDpi / dpi);
+        g_mainWindow.gridFont = CreateFontIndirectW(&font);
+    }
+    else
+    {
+        g_mainWindow.gridFont = g_mainWindow.font;
+    }
+}
+
+BOOL CALLBACK lf_setControlFont(HWND control, LPARAM font)
+{
+    SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+
 } // namespace
 
 // The controls in their order of creation, which is also the tab order.
 void lf_createControls(HWND parent, const CREATESTRUCTW& creation)
 {
+    if (g_mainWindow.font == nullptr)
+    {
+        lf_makeFonts();
+    }
     const HWND p = parent;
     const CREATESTRUCTW& c = creation;
     lf_createCombo(SIM_CHOICE, p, c, 5, 105, 80);
@@ -102,7 +143,9 @@ void lf_createControls(HWND parent, const CREATESTRUCTW& creation)
     lf_createSettingCheckbox(RT_PARKTRAFFIC_ONLY, p, c, 667);
     lf_createButton(g_rereadButton, p, c);
     lf_createButton(g_flushStaticButton, p, c);
-    InvalidateRect(parent, &kOptionsAreaRect, TRUE);
+    EnumChildWindows(parent, lf_setControlFont, reinterpret_cast<LPARAM>(g_mainWindow.font));
+    const RECT options = gf_scaledRect(kOptionsAreaRect);
+    InvalidateRect(parent, &options, TRUE);
 }
 
 } // namespace ovr

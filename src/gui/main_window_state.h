@@ -39,6 +39,12 @@ class MainWindow
     HPEN blackPen;
     HPEN whitePen;
     const std::array<SeparatorLine, 7> separators;
+    // The system's message font, in which the controls and the painted texts
+    // are drawn: at the display's DPI for the controls, at the grid's 96 dpi
+    // for the painter (gui/window_scale.h). Made on WM_CREATE (UI thread),
+    // never deleted.
+    HFONT font = nullptr;
+    HFONT gridFont = nullptr;
 };
 
 // A push button of the main window: its caption, id, place and, once

@@ -10,6 +10,7 @@
 #include "core/parameter_controls.h"
 #include "core/text_convert.h"
 #include "gui/app_window.h"
+#include "gui/window_scale.h"
 
 namespace ovr
 {
@@ -83,9 +84,9 @@ void lf_selectEntry(const WindowControl& control, std::size_t index)
 
 void lf_createSettingCheckbox(BoolParameter& parameter, HWND parent, const CREATESTRUCTW& creation, int x)
 {
-    parameter.hwnd = CreateWindowExW(0, L"button", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, x,
-                                     parameter.row + 2, 12, 12, parent, lf_childId(parameter),
-                                     creation.hInstance, nullptr);
+    parameter.hwnd = CreateWindowExW(0, L"button", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX,
+                                     gf_scaled(x), gf_scaled(parameter.row + 2), gf_scaled(12), gf_scaled(12),
+                                     parent, lf_childId(parameter), creation.hInstance, nullptr);
     CheckDlgButton(parent, parameter.controlId,
                    static_cast<UINT>(parameter.current.load() ? BST_CHECKED : BST_UNCHECKED));
     EnableWindow(parameter.hwnd, TRUE);
@@ -94,9 +95,9 @@ void lf_createSettingCheckbox(BoolParameter& parameter, HWND parent, const CREAT
 void lf_createSettingEdit(EditParameter& parameter, HWND parent, const CREATESTRUCTW& creation, int x,
                           int width, WNDPROC procedure)
 {
-    parameter.hwnd =
-        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, x, parameter.row,
-                        width, 16, parent, lf_childId(parameter), creation.hInstance, nullptr);
+    parameter.hwnd = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
+                                     gf_scaled(x), gf_scaled(parameter.row), gf_scaled(width), gf_scaled(16),
+                                     parent, lf_childId(parameter), creation.hInstance, nullptr);
     parameter.prevWndProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(parameter.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
     EnableWindow(parameter.hwnd, FALSE);

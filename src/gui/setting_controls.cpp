@@ -4,6 +4,7 @@
 #include "core/parameters.h"
 #include "core/text.h"
 #include "core/text_convert.h"
+#include "gui/window_scale.h"
 
 #include <fmt/format.h>
 
@@ -114,9 +115,9 @@ void createDisabledButton(std::string_view caption, WindowControl& control, HWND
 {
     const std::wstring text = gf_utf8ToWide(caption);
     control.hwnd = CreateWindowExW(
-        0, L"button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, x, control.row,
-        width, 20, parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)),
-        creation.hInstance, nullptr);
+        0, L"button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, gf_scaled(x),
+        gf_scaled(control.row), gf_scaled(width), gf_scaled(20), parent,
+        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(control.controlId)), creation.hInstance, nullptr);
     EnableWindow(control.hwnd, FALSE);
 }
 

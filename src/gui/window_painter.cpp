@@ -24,6 +24,8 @@
 #include "gui/main_window.h"
 #include "gui/main_window_detail.h"
 #include "gui/main_window_state.h"
+#include "gui/option_labels.h"
+#include "gui/window_scale.h"
 #include "gui/window_state.h"
 #include "liveries/livery_data.h"
 #include "scanners/airport_file_counts.h"
@@ -177,95 +179,104 @@ void lf_paintServiceFigures(HDC dc)
     }
 }
 
-struct LabelSpec
+// A label at its place, cut at the end of its room; `text` in place of the
+// label's own where it changes.
+void lf_paintLabel(HDC dc, const OptionLabel& label, std::string_view text, COLORREF colour)
 {
-    const char* text;
-    int x;
-    int y;
-};
+    lf_textOutUtf8(dc, label.x, label.y, text, colour, label.right);
+}
 
-// Labels that are always black.
-constexpr LabelSpec kPlainLabels[] = {
-    {"Meta:", 652, 147},
-    {"Stay on top", 768, 147},
-    {"Oid list", 672, 175},
-    {"Nav lights", 768, 175},
-    {"Automatic:", 237, 147},
-    {"Prioritize", 556, 147},
-    {"Max aircraft matching depth", 5, 203},
-    {"Optional:", 258, 203},
-    {"Traffic injection", 5, 231},
-    {"Radius:", 163, 231},
-    {"nm, or", 270, 231},
-    {"Auto radius", 343, 231},
-    {"Block callsign:", 5, 259},
-    {"Collision avoidance", 5, 287},
-    {"User ground", 237, 287},
-    {"User air", 343, 287},
-    {"Live X parked", 450, 287},
-    {"Destination:", 137, 343},
-    {"Range:", 303, 343},
-    {"nm", 403, 343},
-    {"Height above gnd:", 440, 343},
-    {"ft", 646, 343},
-    {"hrs", 632, 371},
-    {"PT only", 687, 371},
-};
-
-// A label in yellow while `warn` holds, else black.
-void lf_warnLabel(HDC dc, int x, int y, std::string_view text, bool warn)
+void lf_paintLabel(HDC dc, const OptionLabel& label, COLORREF colour)
 {
-    lf_textOutUtf8(dc, x, y, text, warn ? kYellow : kBlack);
+    lf_paintLabel(dc, label, label.text, colour);
+}
+
+// Black when enabled, grey when not.
+COLORREF lf_enabledColour(bool enabled)
+{
+    return enabled ? kBlack : kGrey;
+}
+
+// Yellow while `warn` holds, else black.
+COLORREF lf_warnColour(bool warn)
+{
+    return warn ? kYellow : kBlack;
 }
 
 void lf_paintOptionLabels(HDC dc)
 {
-    for (const LabelSpec& label : kPlainLabels)
+    for (const OptionLabel* label : {&kMetaLabel,
+                                     &kStayOnTopLabel,
+                                     &kOidListLabel,
+                                     &kNavLightsLabel,
+                                     &kAutomaticLabel,
+                                     &kPrioritizeLabel,
+                                     &kMatchingDepthLabel,
+                                     &kOptionalLabel,
+                                     &kTrafficInjectionLabel,
+                                     &kRadiusLabel,
+                                     &kRadiusUnitLabel,
+                                     &kAutoRadiusLabel,
+                                     &kBlockCallsignLabel,
+                                     &kCollisionLabel,
+                                     &kUserGroundLabel,
+                                     &kUserAirLabel,
+                                     &kLiveParkedLabel,
+                                     &kDestinationLabel,
+                                     &kAirportRangeLabel,
+                                     &kAirportRangeUnitLabel,
+                                     &kAirportHeightLabel,
+                                     &kAirportHeightUnitLabel,
+                                     &kMaxFitUnitLabel,
+                                     &kParkTrafficOnlyLabel})
     {
-        lf_labelText(dc, label.x, label.y, label.text, true);
+        lf_paintLabel(dc, *label, kBlack);
     }
-    lf_warnLabel(dc, 768, 203, "GUID changes", !GUID_CHANGES.current.load());
-    const bool timeControls = g_timeControlsEnabled.load() != 0;
-    lf_labelText(dc, 652, 231, "Time shift:", timeControls);
-    lf_labelText(dc, 672, 287, "Keep", timeControls);
-    lf_labelText(dc, 672, 259, "Sim Time", timeControls);
-    lf_labelText(dc, 798, 231, fmt::format("day{}", gf_plural(TIME_SHIFT_DAYS.current.load())), timeControls);
-    lf_labelText(dc, 798, 259, fmt::format("hour{}", gf_plural(TIME_SHIFT_HOURS.current.load())), timeControls);
-    lf_labelText(dc, 798, 287, fmt::format("minute{}", gf_plural(TIME_SHIFT_MINS.current.load())), timeControls);
-    lf_warnLabel(dc, 25, 147, "Scan for liveries", SCAN_LIVERIES.current.load());
-    lf_warnLabel(dc, 25, 175, "Scan for addon airports", SCAN_AIRPORTS.current.load());
-    lf_labelText(dc, 343, 203, "Light aircraft", lf_enabled(LIGHT_AIRCRAFT));
-    lf_labelText(dc, 450, 203, "Helicopters", lf_enabled(HELICOPTERS));
-    lf_labelText(dc, 556, 203, "FighterJets", lf_enabled(HIGH_PERF_AIRCRAFT));
+    lf_paintLabel(dc, kGuidChangesLabel, lf_warnColour(!GUID_CHANGES.current.load()));
+    const COLORREF timeColour = lf_enabledColour(g_timeControlsEnabled.load() != 0);
+    lf_paintLabel(dc, kTimeShiftLabel, timeColour);
+    lf_paintLabel(dc, kKeepLabel, timeColour);
+    lf_paintLabel(dc, kSimTimeLabel, timeColour);
+    lf_paintLabel(dc, kDaysLabel, fmt::format("day{}", gf_plural(TIME_SHIFT_DAYS.current.load())),
+                  timeColour);
+    lf_paintLabel(dc, kHoursLabel, fmt::format("hour{}", gf_plural(TIME_SHIFT_HOURS.current.load())),
+                  timeColour);
+    lf_paintLabel(dc, kMinutesLabel, fmt::format("minute{}", gf_plural(TIME_SHIFT_MINS.current.load())),
+                  timeColour);
+    lf_paintLabel(dc, kScanLiveriesLabel, lf_warnColour(SCAN_LIVERIES.current.load()));
+    lf_paintLabel(dc, kScanAirportsLabel, lf_warnColour(SCAN_AIRPORTS.current.load()));
+    lf_paintLabel(dc, kLightAircraftLabel, lf_enabledColour(lf_enabled(LIGHT_AIRCRAFT)));
+    lf_paintLabel(dc, kHelicoptersLabel, lf_enabledColour(lf_enabled(HELICOPTERS)));
+    lf_paintLabel(dc, kFighterJetsLabel, lf_enabledColour(lf_enabled(HIGH_PERF_AIRCRAFT)));
     const bool autoRange = AUTO_RANGE.current.load();
-    lf_labelText(dc, 430, 231, "Ah:", autoRange);
-    lf_labelText(dc, 536, 231, "ft", autoRange);
-    lf_warnLabel(dc, 592, 231, "AirOnly", AIRBORNE_ONLY.current.load());
+    lf_paintLabel(dc, kAboveHeightLabel, lf_enabledColour(autoRange));
+    lf_paintLabel(dc, kAboveHeightUnitLabel, lf_enabledColour(autoRange));
+    lf_paintLabel(dc, kAirOnlyLabel, lf_warnColour(AIRBORNE_ONLY.current.load()));
     const bool busy = g_parkingBusy.load() != 0;
-    lf_warnLabel(dc, 5, 315, "Airport parking", busy);
+    lf_paintLabel(dc, kAirportParkingLabel, lf_warnColour(busy));
     const bool noPark = MAX_PARK_SEL.current.load() == 0;
     const bool noLive = MAX_LIVE_SEL.current.load() == 0;
     const auto maxColour = [noPark, noLive](bool own) { return noPark && noLive ? kRed : own ? kYellow : kBlack; };
-    lf_textOutUtf8(dc, 171, 315, "Max park (static+live):", maxColour(noPark));
-    lf_textOutUtf8(dc, 401, 315, "Max live (park incl):", maxColour(noLive));
-    lf_labelText(dc, 672, 315, "Straight push backs only", STRAIGHT_PBS_ONLY.current.load());
-    lf_warnLabel(dc, 25, 371, "ILO", INITIAL_LOAD_ONLY.current.load());
-    const bool percentages = !RT_PARKTRAFFIC_ONLY.current.load();
-    lf_labelText(dc, 91, 371, "Week", percentages);
-    lf_labelText(dc, 171, 371, "Soft", percentages);
-    lf_labelText(dc, 264, 371, "Target: ", percentages);
-    lf_labelText(dc, 378, 371, "%", percentages);
-    lf_labelText(dc, 506, 371, "Max fit:", percentages);
+    lf_paintLabel(dc, kMaxParkLabel, maxColour(noPark));
+    lf_paintLabel(dc, kMaxLiveLabel, maxColour(noLive));
+    lf_paintLabel(dc, kStraightPushbacksLabel, lf_enabledColour(STRAIGHT_PBS_ONLY.current.load()));
+    lf_paintLabel(dc, kInitialLoadLabel, lf_warnColour(INITIAL_LOAD_ONLY.current.load()));
+    const COLORREF percentages = lf_enabledColour(!RT_PARKTRAFFIC_ONLY.current.load());
+    lf_paintLabel(dc, kWeekLabel, percentages);
+    lf_paintLabel(dc, kSoftLabel, percentages);
+    lf_paintLabel(dc, kTargetLabel, percentages);
+    lf_paintLabel(dc, kPercentLabel, percentages);
+    lf_paintLabel(dc, kMaxFitLabel, percentages);
     if (g_tbloCount.load() > 0)
     {
-        lf_textOutUtf8(dc, 303, 175, "New airports found: please send tblo.zip in", kYellow);
+        lf_paintLabel(dc, kNewAirportsLabel, kYellow);
     }
     if (!CALLSIGN_2_OBJECTID.value().empty())
     {
         const std::string follow = g_followText.load();
         if (!follow.empty())
         {
-            lf_textOutUtf8(dc, 476, 259, follow, kBlack);
+            lf_textOutUtf8(dc, 476, 259, follow, kBlack, lf_roomBefore(576));
         }
     }
     bool parkAirport = false;
@@ -278,11 +289,11 @@ void lf_paintOptionLabels(HDC dc)
         const std::int32_t minutes = g_staticRenewMinutes.load();
         if (INITIAL_LOAD_ONLY.current.load())
         {
-            lf_textOutUtf8(dc, 5, 343, "(no next ... )", kBlack);
+            lf_paintLabel(dc, kNoNextRenewalLabel, kBlack);
         }
         else if (minutes >= 1 && minutes <= 19)
         {
-            lf_labelText(dc, 5, 343, fmt::format("(next in {} min)", minutes), true);
+            lf_paintLabel(dc, kNextRenewalLabel, fmt::format("(next in {} min)", minutes), kBlack);
         }
     }
 }
@@ -489,13 +500,24 @@ void lf_paintMainWindow(HDC target)
 {
     // The off-screen bitmap is made once and kept: a new 880 x 516 bitmap
     // for every paint costs more than the painting itself. UI thread only.
+    const int width = gf_scaled(kMainWindowWidth);
+    const int height = gf_scaled(kMainWindowHeight);
     static HDC dc = nullptr;
     if (dc == nullptr)
     {
         dc = CreateCompatibleDC(target);
-        SelectObject(dc, CreateCompatibleBitmap(target, kMainWindowWidth, kMainWindowHeight));
+        SelectObject(dc, CreateCompatibleBitmap(target, width, height));
     }
     const int saved = SaveDC(dc);
+    // Everything is painted in the grid's pixels; the DC scales them to the
+    // display's, the texts in the font for the grid included.
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, kGridDpi, kGridDpi, nullptr);
+    SetViewportExtEx(dc, gf_windowDpi(), gf_windowDpi(), nullptr);
+    if (g_mainWindow.gridFont != nullptr)
+    {
+        SelectObject(dc, g_mainWindow.gridFont);
+    }
     lf_paintBands(dc);
     lf_paintStatusPanel(dc);
     lf_paintServiceFigures(dc);
@@ -503,7 +525,7 @@ void lf_paintMainWindow(HDC target)
     lf_paintAirportPanel(dc);
     lf_paintStatusBar(dc);
     RestoreDC(dc, saved);
-    BitBlt(target, 0, 0, kMainWindowWidth, kMainWindowHeight, dc, 0, 0, SRCCOPY);
+    BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
 }
 
 } // namespace ovr

@@ -10,6 +10,7 @@
 #include "core/parameters_file.h"
 #include "gui/app_window.h"
 #include "gui/main_window_state.h"
+#include "gui/window_scale.h"
 
 namespace ovr
 {
@@ -92,7 +93,7 @@ void lf_fitWindowToMonitor(int fallbackX, int fallbackY)
     // with: an empty rectangle would push a position near the top or left
     // edge away from where the user left it.
     HWND window = g_hMainWnd.load();
-    RECT rect{x, y, x + kMainWindowWidth, y + kMainWindowHeight};
+    RECT rect{x, y, x + gf_scaled(kMainWindowWidth), y + gf_scaled(kMainWindowHeight)};
     RECT current{};
     if (window != nullptr && GetWindowRect(window, &current))
     {
@@ -133,9 +134,11 @@ bool initInstance(HINSTANCE instance, const std::wstring& title)
     {
         lf_restoreFromFile(document);
     }
+    gf_takeSystemDpi();
     HWND window = CreateWindowExW(0, title.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU,
                                   MAIN_WINDOW_X.current.load(), MAIN_WINDOW_Y.current.load(),
-                                  kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
+                                  gf_scaled(kMainWindowWidth), gf_scaled(kMainWindowHeight), nullptr, nullptr,
+                                  instance, nullptr);
     g_hMainWnd.store(window);
     if (window == nullptr)
     {

@@ -16,6 +16,7 @@
 #include "gui/app_window.h"
 #include "gui/main_window.h"
 #include "gui/window_position.h"
+#include "gui/window_scale.h"
 #include "platform/win/gdi32.h"
 
 namespace ovr
@@ -167,8 +168,11 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         lf_saveAndQuit();
         return 0;
     case kStatusRepaintMessage:
-        InvalidateRect(window, &kStatusStripRect, FALSE);
+    {
+        const RECT strip = gf_scaledRect(kStatusStripRect);
+        InvalidateRect(window, &strip, FALSE);
         return 0;
+    }
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }

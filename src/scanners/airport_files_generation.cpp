@@ -15,7 +15,6 @@
 #include "core/text.h"
 #include "core/text_convert.h"
 #include "core/text_lines.h"
-#include "core/user_error.h"
 #include "core/window_repaint.h"
 #include "liveries/model_database.h"
 #include "liveries/publishers.h"
@@ -33,7 +32,6 @@ namespace
 {
 
 constexpr std::string_view kSimaddon = "simaddon";
-constexpr std::int32_t kFacilityRestartError = 111;
 
 const fs::path& lf_folderOf(const ScannedAirport& airport)
 {
@@ -165,23 +163,6 @@ void lf_writeAirportFile(ScannedAirport& airport, std::uint32_t helipads)
         gf_reportScan(fmt::format("{}Writing {} did not succeed", "===> ", gf_pathToUtf8(file)));
 }
 
-bool lf_readFacilityOf(ScannedAirport& airport, std::uint32_t& helipads)
-{
-    try
-    {
-        return gf_readFacility(airport.record.icao.text(), airport.record, helipads);
-    }
-    catch (const UserErrorException& e)
-    {
-        // The simulator refused this airport's request: a failed read of this
-        // package, and the scan goes on.
-        if (e.code() != kFacilityRestartError)
-            throw;
-        gf_logWarning(fmt::format("Fac: {} for {}", e.what(), airport.record.icao.text()));
-        return false;
-    }
-}
-
 bool lf_airportFromFacilities(const fs::path& path)
 {
     gf_reportScan(fmt::format("\nFac: {}", gf_pathToUtf8(path)));
@@ -201,7 +182,7 @@ bool lf_airportFromFacilities(const fs::path& path)
     if (lf_thinManifest(airport))
         return false;
     std::uint32_t helipads = 0;
-    if (lf_readFacilityOf(airport, helipads))
+    if (gf_readFacility(airport.record.icao.text(), airport.record, helipads))
     {
         lf_writeAirportFile(airport, helipads);
         gf_recountThirdparty();

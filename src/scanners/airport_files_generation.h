@@ -37,10 +37,6 @@ void lf_writeAirportFile(ScannedAirport& airport, std::uint32_t helipads);
 // file; false when the scenery file itself is to be read.
 bool lf_airportFromFacilities(const std::filesystem::path& path);
 
-// Reads the facility data of the airport into the record. A simulator
-// exception (user error 111) counts as a failed read.
-bool lf_readFacilityOf(ScannedAirport& airport, std::uint32_t& helipads);
-
 // Logs and reports that the facility data could not be read, and saves the
 // report so far.
 void gf_reportFacilityFailure(const IcaoCode& icao);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "airports/airport_list.h"
+#include "airports/facility_reader.h"
 #include "core/log.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
@@ -163,7 +164,7 @@ void lf_settleStreamedAirport(ScannedAirport& airport)
     if (lf_linkAirport(airport))
         return;
     std::uint32_t helipads = 0;
-    if (lf_readFacilityOf(airport, helipads))
+    if (gf_readFacility(airport.record.icao.text(), airport.record, helipads))
         lf_writeAirportFile(airport, helipads);
     else
         gf_reportFacilityFailure(airport.record.icao);

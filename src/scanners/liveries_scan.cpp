@@ -29,6 +29,7 @@
 #include "core/meta_info.h"
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "core/setting_path.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/text.h"
@@ -603,7 +604,7 @@ void lf_checkLfolders(std::vector<fs::path>& folders)
         const std::string value = parameter->value();
         if (value.empty())
             continue;
-        const fs::path path = gf_utf8ToPath(value);
+        const fs::path path = gf_settingPath(*parameter);
         if (!fs::exists(path))
         {
             gf_logWarning(fmt::format("{}: '{}' does not exist", parameter->name, value));

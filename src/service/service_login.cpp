@@ -2,12 +2,13 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/text.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "core/parameters_file.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
+#include "core/text.h"
+#include "core/text_convert.h"
 #include "core/time.h"
 #include "core/user_error.h"
 #include "core/window_repaint.h"
@@ -211,7 +212,11 @@ void gf_authenticater()
     // user must set one.
     if (gf_rtLicence().empty())
     {
-        lf_refuse(kErrorNoLicence, "No RealTraffic licence is set: set VORA_RT_LICENSE and start Vora again");
+        lf_refuse(
+            kErrorNoLicence,
+            fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
+                        "and start Vora again",
+                        gf_pathToUtf8(gf_rtLicenceFile())));
     }
     std::int32_t status = 0;
     if (g_weatherReader.authenticate(status))

@@ -34,7 +34,9 @@ struct SimEvent
     double b = 0.0;
 };
 
-// Guards g_objectEvents alone; never held together with g_simConnectMutex.
+// Guards g_objectEvents alone. The SimClient thread's handlers push events
+// inside the dispatch, which holds g_simConnectMutex; no thread takes
+// g_simConnectMutex while it holds this one.
 extern std::mutex g_objectEventsMutex;
 extern std::vector<SimEvent> g_objectEvents;
 

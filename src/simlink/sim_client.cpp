@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -14,9 +15,11 @@
 #include "core/log.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
+#include "core/text_convert.h"
 #include "core/user_error.h"
 #include "core/window_repaint.h"
 #include "platform/kernel/timing.h"
+#include "platform/simconnect/library_status.h"
 #include "simlink/sim_link_detail.h"
 #include "simlink/sim_panel_fields.h"
 #include "simlink/sim_switch.h"
@@ -25,7 +28,7 @@
 namespace ovr
 {
 
-std::mutex g_simConnectMutex;
+std::recursive_mutex g_simConnectMutex;
 HANDLE g_simConnect = nullptr;
 std::atomic<std::uint8_t> g_notYetConnected{1};
 std::atomic<std::uint8_t> g_simRunning{0};
@@ -55,19 +58,71 @@ bool lf_stopAsked(const std::stop_token& stop)
     return g_stop.load() != 0 || g_userClosed.load() != 0 || stop.stop_requested();
 }
 
+std::string lf_waitingText()
+{
+    return fmt::format("Waiting for MSFS 20{} ...", g_simIs2020.load() != 0 ? "20" : "24");
+}
+
+// Why the SimConnect library is not there: what the status line adds to the
+// waiting text, and what the log says (with the folder and what to do).
+struct LibraryProblem
+{
+    std::string status;
+    std::string log;
+};
+
+std::string lf_folderText(const std::wstring& folder)
+{
+    try
+    {
+        return gf_wideToUtf8(folder);
+    }
+    catch (const std::runtime_error&)
+    {
+        return "(a name that is no UTF-16)";
+    }
+}
+
+LibraryProblem lf_libraryProblem(const sim::LibraryStatus& library)
+{
+    const std::string folder = lf_folderText(library.folder);
+    switch (library.state)
+    {
+    case sim::LibraryState::loaded:
+        break;
+    case sim::LibraryState::missing:
+        return {"SimConnect.dll is missing from the program's folder",
+                fmt::format("SimConnect.dll is missing from the program's folder {}: copy it there from the "
+                            "simulator's SDK",
+                            folder)};
+    case sim::LibraryState::notWin64:
+        return {"SimConnect.dll in the program's folder is no 64-bit DLL",
+                fmt::format("SimConnect.dll in the program's folder {} is no 64-bit DLL: copy the 64-bit one "
+                            "from the simulator's SDK there",
+                            folder)};
+    case sim::LibraryState::failed:
+        return {fmt::format("SimConnect.dll could not be loaded (error {})", library.error),
+                fmt::format("SimConnect.dll could not be loaded from the program's folder {} (error {})",
+                            folder, library.error)};
+    }
+    return {};
+}
+
 // Waits for the simulator; false when a stop came first. Nothing is logged
-// per attempt, only the waiting status once.
+// per attempt: the waiting status once, and once why the SimConnect library
+// is not there when that is why the simulator cannot be reached (again when
+// the reason changes, and the plain waiting status once the library loads).
 bool lf_waitForSimulator(const std::stop_token& stop, HANDLE& h)
 {
     bool firstPass = true;
+    std::string reported; // the library problem on the status line
     while (!lf_stopAsked(stop))
     {
         if (firstPass)
         {
             firstPass = false;
             gf_log(" ");
-            gf_setStatus(fmt::format("Waiting for MSFS 20{} ...", g_simIs2020.load() != 0 ? "20" : "24"),
-                         true);
+            gf_setStatus(lf_waitingText(), true);
         }
         lf_closeSimConnect(h);
         if (SimConnect_Open(&h, "Vora", nullptr, 0, nullptr, 0) >= 0)
@@ -75,6 +130,18 @@ bool lf_waitForSimulator(const std::stop_token& stop, HANDLE& h)
             return true;
         }
         h = nullptr;
+        const LibraryProblem problem = lf_libraryProblem(sim::simConnectLibraryStatus());
+        if (problem.status != reported)
+        {
+            reported = problem.status;
+            if (!problem.log.empty())
+            {
+                gf_logWarning(problem.log);
+            }
+            gf_setStatus(reported.empty() ? lf_waitingText()
+                                          : fmt::format("{} {}", lf_waitingText(), reported),
+                         false);
+        }
         std::this_thread::sleep_for(kOpenRetry);
     }
     return false;
@@ -128,9 +195,14 @@ void SimClient(std::stop_token stop)
         {
             if (lf_waitForSimulator(stop, h))
             {
-                lf_setSimConnect(h);
+                {
+                    // Published with its identifiers registered: no other
+                    // thread's request comes before the setup.
+                    const std::lock_guard lock(g_simConnectMutex);
+                    g_simConnect = h;
+                    lf_setupSimConnect();
+                }
                 g_notYetConnected.exchange(0);
-                lf_setupSimConnect();
                 lf_dispatchLoop(stop, h);
             }
         }
@@ -162,7 +234,13 @@ void SimClient(std::stop_token stop)
             lf_simDisconnect(false);
         }
         lf_onSimClientEnd();
-        lf_closeSimConnect(h);
+        {
+            // Whatever the end did, no thread is handed the handle any more
+            // once it is closed.
+            const std::lock_guard lock(g_simConnectMutex);
+            g_simConnect = nullptr;
+            lf_closeSimConnect(h);
+        }
     }
 }
 
@@ -180,6 +258,7 @@ void lf_closeSimConnect(HANDLE& h)
     {
         return;
     }
+    const std::lock_guard lock(g_simConnectMutex);
     if (SimConnect_Close(h) < 0)
     {
         gf_logWarning("Closing SimConnect failed?!");

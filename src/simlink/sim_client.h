@@ -4,6 +4,12 @@
 // that thread. Other threads reach the simulator only through the request
 // functions, which hold g_simConnectMutex, and through the queues of
 // sim_queues.h, which the Frame handler sends.
+//
+// The SimConnect library promises nothing about one handle used by two
+// threads at once, so every call on the connection is made under
+// g_simConnectMutex: the SimClient thread holds it through each dispatch
+// (its handlers call the library too, and lock it again), the setup and the
+// close, other threads through their requests.
 #pragma once
 
 #include <atomic>
@@ -16,9 +22,10 @@
 namespace ovr
 {
 
-// Guards the SimConnect calls made outside the SimClient thread, the queues
-// to the simulator and the user aircraft's data record.
-extern std::mutex g_simConnectMutex;
+// Guards every SimConnect call on the connection, the queues to the
+// simulator and the user aircraft's data record. Recursive: the handlers,
+// which run inside a dispatch that holds it, take it again.
+extern std::recursive_mutex g_simConnectMutex;
 
 // The open connection; 0 while not connected. Written only by SimClient,
 // under g_simConnectMutex; other threads read it under that mutex.

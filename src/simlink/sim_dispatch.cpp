@@ -285,7 +285,14 @@ std::exception_ptr lf_takeDispatchError()
 
 HRESULT lf_dispatchPending(HANDLE h)
 {
-    const HRESULT result = SimConnect_CallDispatch(h, lf_simDispatch, nullptr);
+    HRESULT result = S_FALSE;
+    {
+        const std::unique_lock lock(g_simConnectMutex, std::try_to_lock);
+        if (lock.owns_lock())
+        {
+            result = SimConnect_CallDispatch(h, lf_simDispatch, nullptr);
+        }
+    }
     if (std::exception_ptr error = lf_takeDispatchError())
     {
         std::rethrow_exception(error);

@@ -12,7 +12,8 @@
 namespace ovr
 {
 
-// Registers every identifier on g_simConnect, right after each open.
+// Registers every identifier on g_simConnect, right after each open, under
+// g_simConnectMutex.
 void lf_setupSimConnect();
 // The dispatch procedure. A program exception thrown by a handler is kept
 // (and the records after it are skipped) until lf_dispatchPending rethrows
@@ -20,11 +21,14 @@ void lf_setupSimConnect();
 void lf_simDispatch(SIMCONNECT_RECV* data, DWORD size, void* context);
 // What a handler threw since the last take, or null.
 std::exception_ptr lf_takeDispatchError();
-// SimConnect_CallDispatch with lf_simDispatch, then the rethrow of what a
-// handler threw. A negative result of the call means the connection failed.
+// SimConnect_CallDispatch with lf_simDispatch under g_simConnectMutex, then
+// the rethrow of what a handler threw. A negative result of the call means
+// the connection failed. While another thread holds the mutex nothing is
+// dispatched and S_FALSE returned: the records wait for the next call, as a
+// busy frame waits for the next one.
 HRESULT lf_dispatchPending(HANDLE h);
 
-// Closes a nonzero handle and zeroes it.
+// Closes a nonzero handle (under g_simConnectMutex) and zeroes it.
 void lf_closeSimConnect(HANDLE& h);
 // Every end of SimClient: the user's stand checked, the connected indicator
 // off, g_simConnect 0.

@@ -3,6 +3,7 @@
 // data block), client events and their notification group.
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
@@ -119,6 +120,7 @@ void lf_addToEventGroup(std::uint32_t event)
 
 void lf_setupSimConnect()
 {
+    const std::lock_guard lock(g_simConnectMutex);
     const HANDLE h = g_simConnect;
     for (const SystemEvent& e : kSystemEvents)
     {

@@ -2,6 +2,7 @@
 // client.
 #include "apf_test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -11,7 +12,6 @@
 #include "airports/facility_reader_detail.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/user_error.h"
 #include "platform/simconnect/world.h"
 
 namespace ovr::test
@@ -217,20 +217,97 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedCall,
                                            FailedCallCase{"Dispatch", "SimConnect_CallDispatch"}),
                          caseName);
 
-TEST_F(FacilityReader, ASimulatorExceptionAsksForARestart)
+TEST_F(FacilityReader, AnAirportTheSimulatorRefusesIsAFailedReadOnly)
 {
     sim::World world(scenario(), realTime());
-    try
-    {
-        gf_readFacility("ZZZZ", record, helipads);
-        FAIL() << "no exception";
-    }
-    catch (const UserErrorException& e)
-    {
-        EXPECT_STREQ(e.what(), "111: restart");
-    }
-    EXPECT_TRUE(logMentions("SimConnect EXCEPTION id="));
+    EXPECT_FALSE(gf_readFacility("ZZZZ", record, helipads));
+    EXPECT_TRUE(logMentions("SimConnect EXCEPTION id=1 "));
+    EXPECT_TRUE(logHas("==> Fac: the simulator refused the request for ZZZZ"));
+    EXPECT_TRUE(g_parkingDataRdrOpen) << "the client stays open for the next airport";
+    ASSERT_TRUE(gf_readFacility("EDDF", record, helipads));
+    EXPECT_EQ(record.stands.size(), 6u);
 }
+
+struct RefusedFieldCase
+{
+    std::string name;
+    std::vector<std::string> unknown; // what this simulator version does not know
+    std::vector<std::string> stands;
+    std::string airportName;
+    std::string logged;
+};
+
+class RefusedField : public FacilityReader, public ::testing::WithParamInterface<RefusedFieldCase>
+{
+};
+
+// A simulator version that does not know a field of the definition: the
+// field is logged once and read around; the stands that need it are left out.
+TEST_P(RefusedField, IsLoggedAndTheRestRead)
+{
+    sim::Scenario s = scenario();
+    s.unknownFacilityFields = GetParam().unknown;
+    sim::World world(s, realTime());
+    ASSERT_TRUE(gf_readFacility("EDDF", record, helipads));
+    std::vector<std::string> names;
+    for (const Stand& stand : record.stands)
+        names.push_back(stand.name);
+    EXPECT_EQ(names, GetParam().stands);
+    EXPECT_EQ(record.name, GetParam().airportName);
+    EXPECT_EQ(record.elevation, 367) << "the airport's fields found where they moved to";
+    EXPECT_TRUE(logHas(GetParam().logged));
+    if (!record.stands.empty() && record.stands[0].heli == 0)
+    {
+        EXPECT_EQ(record.stands[0].numericId, 12);
+        EXPECT_NEAR(record.stands[0].heading, kPi / 2.0, 1e-6);
+        EXPECT_NEAR(record.stands[0].radius * 1852.0, 24.0, 1e-6);
+    }
+
+    ASSERT_TRUE(gf_readFacility("EDDL", record, helipads)) << "the next airport without it too";
+    EXPECT_EQ(std::ranges::count(logLines(), GetParam().logged), 1)
+        << "the refusal comes once, at the definition";
+}
+
+const std::vector<std::string> kFrankfurtStands = {"12", "12a", "12b", "3", "helipad1", "helipad2"};
+const std::string kFrankfurtName = "Frankfurt/Main International Ai";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedField,
+    ::testing::Values(
+        RefusedFieldCase{
+            "Unused",
+            {"SUFFIX"},
+            kFrankfurtStands,
+            kFrankfurtName,
+            "==> Fac: the simulator refused the taxi parking entry 'SUFFIX' (exception 20); read "
+            "without it"},
+        RefusedFieldCase{"OfTheAirport",
+                         {"N_HELIPADS"},
+                         kFrankfurtStands,
+                         kFrankfurtName,
+                         "==> Fac: the simulator refused the airport entry 'N_HELIPADS' (exception 20); read "
+                         "without it"},
+        RefusedFieldCase{
+            "NamesOfEveryBlock",
+            {"NAME"},
+            kFrankfurtStands,
+            "",
+            "==> Fac: the simulator refused the airport entry 'NAME' (exception 20); read without it"},
+        RefusedFieldCase{
+            "ParkingNumber",
+            {"NUMBER"},
+            {"helipad1", "helipad2"},
+            kFrankfurtName,
+            "==> Fac: the simulator refused the taxi parking entry 'NUMBER' (exception 20); read "
+            "without it"},
+        RefusedFieldCase{
+            "HelipadWidth",
+            {"WIDTH"},
+            {"12", "12a", "12b", "3"},
+            kFrankfurtName,
+            "==> Fac: the simulator refused the helipad entry 'WIDTH' (exception 20); read without "
+            "it"}),
+    caseName);
 
 TEST_F(FacilityReader, NoIcaoCodeNoRequest)
 {

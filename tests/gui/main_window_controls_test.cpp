@@ -2,10 +2,15 @@
 // of each, in the order of creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/parameters.h"
 #include "core/text_convert.h"
 #include "gui/main_window.h"
+#include "gui/option_labels.h"
 #include "main_window_fixture.h"
+#include "scanners/airport_file_counts.h"
 
 namespace ovr::test
 {
@@ -175,6 +180,64 @@ TEST_F(MainWindowTest, AnUnknownCommandGoesToTheDefaultProcedure)
     EXPECT_FALSE(lf_HandleWMCOMMAND(window(), MAKEWPARAM(40000, 0)));
     EXPECT_TRUE(lf_HandleWMCOMMAND(window(), MAKEWPARAM(g_flushStaticButton.controlId, 0)));
     EXPECT_EQ(command(40000), 0);
+}
+
+BOOL CALLBACK collectControl(HWND control, LPARAM out)
+{
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(control);
+    return TRUE;
+}
+
+// The System font, which a control has without a font of its own, is larger
+// than the message font: the grid's controls and painted texts take the
+// message font, so that at any scaling they keep to their room.
+TEST_F(MainWindowTest, ControlsAndLabelsTakeTheMessageFont)
+{
+    ASSERT_NE(g_mainWindow.font, nullptr);
+    std::vector<HWND> controls;
+    EnumChildWindows(window(), collectControl, reinterpret_cast<LPARAM>(&controls));
+    EXPECT_EQ(controls.size(), std::size(kControls));
+    for (HWND control : controls)
+    {
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), g_mainWindow.font)
+            << GetDlgCtrlID(control);
+    }
+    const std::vector<pt::PaintCall> calls = paint();
+    int labels = 0;
+    for (const pt::PaintCall& call : calls)
+    {
+        // The controls paint their own texts (the stand-in's in the one face).
+        if (call.kind == pt::PaintCall::Kind::Text && call.window == window())
+        {
+            EXPECT_EQ(call.font, g_mainWindow.font) << call.text;
+            labels += std::any_of(kOptionLabels.begin(), kOptionLabels.end(),
+                                  [&](const OptionLabel& l) { return call.text == l.text; })
+                          ? 1
+                          : 0;
+        }
+    }
+    EXPECT_GE(labels, 40);
+}
+
+// A painted label ends at the end of its room and never runs under the
+// control next to it, whatever the font makes of its width.
+TEST_F(MainWindowTest, EveryLabelEndsWithinItsRoom)
+{
+    // Every label painted: the ones that show only in some states too.
+    g_tbloCount.store(3);
+    const std::vector<pt::PaintCall> calls = paint();
+    g_tbloCount.store(0);
+    for (const OptionLabel& label : kOptionLabels)
+    {
+        for (const pt::PaintCall& call : calls)
+        {
+            if (call.kind == pt::PaintCall::Kind::Text && call.window == window() &&
+                call.rect.left == label.x && call.rect.top == label.y)
+            {
+                EXPECT_LE(call.rect.right, label.right) << label.text << " drawn as '" << call.text << "'";
+            }
+        }
+    }
 }
 
 } // namespace

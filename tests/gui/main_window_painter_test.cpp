@@ -13,6 +13,7 @@
 #include "core/status_line.h"
 #include "core/window_requests.h"
 #include "gui/main_window_detail.h"
+#include "gui/option_labels.h"
 #include "gui/window_state.h"
 #include "liveries/livery_data.h"
 #include "main_window_fixture.h"
@@ -178,16 +179,17 @@ TEST_F(MainWindowTest, OptionLabelsFollowTheirSettings)
     {
         EXPECT_EQ(text(calls, label)->colour, kGrey) << label;
     }
-    EXPECT_EQ(text(calls, "Max park (static+live):")->colour, kRed);
-    EXPECT_EQ(text(calls, "Max live (park incl):")->colour, kRed);
+    // Found by their places: a label that does not fit its room ends there.
+    EXPECT_EQ(textAt(calls, kMaxParkLabel.x, kMaxParkLabel.y)->colour, kRed);
+    EXPECT_EQ(textAt(calls, kMaxLiveLabel.x, kMaxLiveLabel.y)->colour, kRed);
     EXPECT_EQ(text(calls, "Scan for liveries")->colour, kYellow); // on by default
 
     MAX_LIVE_SEL.current.store(100);
     g_parkingBusy.store(0);
     RT_PARKTRAFFIC_ONLY.current.store(false);
     const auto after = paint();
-    EXPECT_EQ(text(after, "Max park (static+live):")->colour, kYellow);
-    EXPECT_EQ(text(after, "Max live (park incl):")->colour, kBlack);
+    EXPECT_EQ(textAt(after, kMaxParkLabel.x, kMaxParkLabel.y)->colour, kYellow);
+    EXPECT_EQ(textAt(after, kMaxLiveLabel.x, kMaxLiveLabel.y)->colour, kBlack);
     EXPECT_EQ(text(after, "Airport parking")->colour, kBlack);
     EXPECT_EQ(text(after, "Week")->colour, kBlack);
 }

@@ -1,5 +1,7 @@
 #include "parameters_fixture.h"
 
+#include "core/encoding.h"
+
 #include <algorithm>
 
 namespace ovr::test
@@ -285,6 +287,86 @@ TEST_F(ParametersFile, AnExistingFileThatCannotBeOpenedIsNotReplaced)
     gf_saveBoolSetting(WEEK);
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(file())));
 }
+
+struct EncodedFileCase
+{
+    const char* name;
+    std::string bytes;
+    std::string packages; // MSFS_INSTALL_PATH as read, UTF-8
+};
+
+class EncodedParametersFile : public ParametersFileTest, public ::testing::WithParamInterface<EncodedFileCase>
+{
+};
+
+// A file saved in a single-byte code page, declared or not, reads as the
+// user wrote it, and is written back as the UTF-8 its declaration then says.
+TEST_P(EncodedParametersFile, ReadsAsWrittenAndIsWrittenBackAsUtf8)
+{
+    writeFile(file(), GetParam().bytes);
+    EXPECT_FALSE(gf_readParameters());
+    EXPECT_EQ(MSFS_INSTALL_PATH.value(), GetParam().packages);
+    EXPECT_EQ(RANGE.current.load(), 25) << "the rest of the file read too";
+
+    const std::string written = readFile(file());
+    EXPECT_TRUE(gf_isValidUtf8(written)) << written;
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << written;
+    EXPECT_EQ(fileValue("MSFS_INSTALL_PATH"), GetParam().packages);
+    EXPECT_FALSE(std::filesystem::exists(dir() / "parameters0.xml")) << "nothing to keep: it read";
+}
+
+std::string paramsWithDeclaration(std::string_view declaration, std::string_view packages)
+{
+    return std::string(declaration) + "<root><parameters><parameter name=\"MSFS_INSTALL_PATH\" value=\"" +
+           std::string(packages) + "\"/><parameter name=\"RANGE\" value=\"25\"/></parameters></root>\n";
+}
+
+std::string paramsUtf16Le(std::string_view ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii)
+    {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+const std::string kJuergenPackages = "C:\\Users\\J\xC3\xBCrgen\\Packages";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodedParametersFile,
+    ::testing::Values(
+        EncodedFileCase{"Windows1252Declared",
+                        paramsWithDeclaration("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n",
+                                              "C:\\Users\\J\xFCrgen\\Packages"),
+                        kJuergenPackages},
+        EncodedFileCase{"Windows1252Undeclared", paramsWithDeclaration("", "C:\\Users\\J\xFCrgen\\Packages"),
+                        kJuergenPackages},
+        EncodedFileCase{"DeclaredUtf8ButAnsi",
+                        paramsWithDeclaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+                                              "C:\\Users\\J\xFCrgen\\Packages"),
+                        kJuergenPackages},
+        EncodedFileCase{"Latin1DeclaredSingleQuoted",
+                        paramsWithDeclaration("<?xml version='1.0' encoding='ISO-8859-1'?>\n",
+                                              "C:\\Users\\J\xFCrgen\\Packages"),
+                        kJuergenPackages},
+        EncodedFileCase{"Windows1252TheEuroSign",
+                        paramsWithDeclaration("<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n",
+                                              "D:\\\x80\\Packages"),
+                        "D:\\\xE2\x82\xAC\\Packages"},
+        EncodedFileCase{"Utf8", paramsWithDeclaration("<?xml version=\"1.0\"?>\n", kJuergenPackages),
+                        kJuergenPackages},
+        EncodedFileCase{"Utf8WithMarkAndAnotherDeclaration",
+                        "\xEF\xBB\xBF" +
+                            paramsWithDeclaration("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n",
+                                                  kJuergenPackages),
+                        kJuergenPackages},
+        EncodedFileCase{"Utf16WithMark",
+                        paramsUtf16Le(paramsWithDeclaration("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n",
+                                                            "C:\\Users\\J\xFCrgen\\Packages")),
+                        kJuergenPackages}),
+    caseName);
 
 TEST_F(ParametersFile, WholeSaveWritesCurrentValuesOrDefaults)
 {

@@ -1,4 +1,5 @@
 // The login's answers to what the service replies, and the logout.
+#include "../support/test_files.h"
 #include "core/globals.h"
 #include "core/parameters.h"
 #include "core/status_line.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace ovr::test
 {
@@ -170,9 +173,32 @@ INSTANTIATE_TEST_SUITE_P(Replies, LoginTest, testing::ValuesIn(kLoginCases), cas
 
 // Without a licence no login can succeed: no request is sent, the user is
 // told, and the session does not restart.
-TEST_F(SessionTest, NoLicenceIsAUserErrorWithoutARequest)
+// The licence file's place for the test: a folder of its own, removed after.
+class LicenceFileTest : public SessionTest
+{
+  protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        detail::setRtLicenceFile(m_file);
+    }
+    void TearDown() override
+    {
+        detail::setRtLicenceFile({});
+        SessionTest::TearDown();
+    }
+
+    TempFolder m_folder{"licence"};
+    fs::path m_file = m_folder / "license.txt";
+};
+
+// Without a licence no login can succeed: no request is sent, the user is
+// told both ways to give one, and the session does not restart.
+TEST_F(LicenceFileTest, NoLicenceIsAUserErrorWithoutARequest)
 {
     detail::setRtLicence("");
+    const std::string text = "No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into " +
+                             m_file.string() + " and start Vora again";
     try
     {
         gf_authenticater();
@@ -180,13 +206,65 @@ TEST_F(SessionTest, NoLicenceIsAUserErrorWithoutARequest)
     }
     catch (const UserErrorException& e)
     {
-        EXPECT_STREQ(e.what(), "400: No RealTraffic licence is set: set VORA_RT_LICENSE and start Vora again");
+        EXPECT_EQ(std::string(e.what()), "400: " + text);
     }
     EXPECT_EQ(g_stop.load(), 0);
     EXPECT_EQ(g_exitReason.load(), kExitNotYetSet);
-    EXPECT_EQ(gf_statusTexts().status, "No RealTraffic licence is set: set VORA_RT_LICENSE and start Vora again");
+    EXPECT_EQ(gf_statusTexts().status, text);
     EXPECT_TRUE(m_service->log("/v5/auth").empty());
     EXPECT_FALSE(m_log.contains("The Authenticater has stopped with an error")) << m_log.text();
+}
+
+struct LicenceFileCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+// As Notepad saves "Unicode": a byte-order mark, then UTF-16LE.
+std::string licenceUtf16Le(std::u16string_view text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char16_t c : text)
+    {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+class LicenceFile : public LicenceFileTest, public testing::WithParamInterface<LicenceFileCase>
+{
+};
+
+// The licence as an editor saves it: its first line with more than blanks,
+// whatever the encoding and line ends.
+TEST_P(LicenceFile, LogsIn)
+{
+    detail::setRtLicence("");
+    writeFile(m_file, GetParam().bytes);
+    gf_authenticater();
+    EXPECT_EQ(g_authenticated.load(), 1);
+    const auto logins = m_service->log("/v5/auth");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body, "license=RT-DEMO-STANDARD-0001&software=Vora_12.5.5");
+    EXPECT_FALSE(m_log.contains(kStandardLicence)) << "the licence is never logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LicenceFile,
+    testing::Values(LicenceFileCase{"Plain", "RT-DEMO-STANDARD-0001"},
+                    LicenceFileCase{"BomBlanksAndCrLf",
+                                    "\xEF\xBB\xBF\r\n  RT-DEMO-STANDARD-0001 \r\nsecond line\r\n"},
+                    LicenceFileCase{"Utf16WithMark", licenceUtf16Le(u"RT-DEMO-STANDARD-0001\r\n")}),
+    caseName<LicenceFileCase>);
+
+TEST_F(LicenceFileTest, TheEnvironmentVariableComesFirst)
+{
+    writeFile(m_file, "RT-UNKNOWN-9999\n");
+    gf_authenticater();
+    EXPECT_EQ(g_authenticated.load(), 1);
+    EXPECT_EQ(m_service->log("/v5/auth").at(0).body, "license=RT-DEMO-STANDARD-0001&software=Vora_12.5.5");
 }
 
 TEST_F(SessionTest, SecondSessionOfOneLicenceIsRefused)

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovr::sim::test
@@ -277,6 +279,43 @@ TEST(Dispatch, TheProcedureMayCallTheSimulator)
         &context);
     EXPECT_EQ(context.result, S_OK);
     EXPECT_EQ(c.drain(SIMCONNECT_RECV_ID_EVENT).size(), 1U);
+}
+
+// The library promises nothing about one handle in two threads' calls at
+// once: the stand-in ends the process, naming both calls, so that a run of
+// the program that does it fails.
+TEST(Dispatch, AnotherThreadsCallDuringADispatchEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            World world;
+            Client c;
+            struct Context
+            {
+                std::promise<void> inside;
+                std::promise<void> leave;
+            } context;
+            std::thread dispatcher(
+                [&]
+                {
+                    SimConnect_CallDispatch(
+                        c.h,
+                        [](SIMCONNECT_RECV*, DWORD, void* p)
+                        {
+                            auto* ctx = static_cast<Context*>(p);
+                            ctx->inside.set_value();
+                            ctx->leave.get_future().wait();
+                        },
+                        &context);
+                });
+            context.inside.get_future().wait();
+            SimConnect_RequestSystemState(c.h, 1, "Sim");
+            context.leave.set_value();
+            dispatcher.join();
+        },
+        "SimConnect_RequestSystemState on connection .* began while another thread was in "
+        "SimConnect_CallDispatch on it");
 }
 
 TEST(Close, DropsTheQueueAndRemovesTheClientsObjects)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace ovr::sim::test
 {
@@ -155,7 +156,13 @@ TEST_F(Facility, EntriesOutOfPlaceAreRefused)
     {
         SimConnect_AddToFacilityDefinition(reader.h, 1002, entry);
     }
-    EXPECT_EQ(reader.drain(SIMCONNECT_RECV_ID_EXCEPTION).size(), 5U);
+    const auto refused = reader.drain(SIMCONNECT_RECV_ID_EXCEPTION);
+    ASSERT_EQ(refused.size(), 5U);
+    for (const Received& r : refused)
+    {
+        EXPECT_EQ(r.as<SIMCONNECT_RECV_EXCEPTION>().dwException, SIMCONNECT_EXCEPTION_DATA_ERROR)
+            << "as the SDK answers an invalid field name";
+    }
     SimConnect_RequestFacilityData(reader.h, 1003, kRequest, "EDDF", "");
     EXPECT_EQ(reader.drain(SIMCONNECT_RECV_ID_EXCEPTION).size(), 1U) << "no such definition";
 }
@@ -172,6 +179,37 @@ TEST_F(Facility, OnlyTheBlocksTheDefinitionOpens)
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(got[0].dataSize<SIMCONNECT_RECV_FACILITY_DATA>(), 32U);
     EXPECT_EQ(got[1].id(), SIMCONNECT_RECV_ID_FACILITY_DATA_END);
+}
+
+// A simulator version that does not know a field refuses it as it refuses a
+// misspelt one, with the call's packet, and sends its blocks without it.
+TEST(FacilityFields, AFieldTheSimulatorDoesNotKnowIsRefusedAndLeftOut)
+{
+    Scenario s = withFrankfurt();
+    s.unknownFacilityFields = {"SUFFIX"};
+    World world(s);
+    Client reader("PARKING_DATA_RDR");
+    DWORD suffixPacket = 0;
+    for (const char* entry : kEntries)
+    {
+        SimConnect_AddToFacilityDefinition(reader.h, kDefinition, entry);
+        if (std::string_view(entry) == "SUFFIX")
+        {
+            suffixPacket = reader.lastPacket();
+        }
+    }
+    const auto refused = reader.drain(SIMCONNECT_RECV_ID_EXCEPTION);
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].as<SIMCONNECT_RECV_EXCEPTION>().dwException, SIMCONNECT_EXCEPTION_DATA_ERROR);
+    EXPECT_EQ(refused[0].as<SIMCONNECT_RECV_EXCEPTION>().dwSendID, suffixPacket);
+
+    SimConnect_RequestFacilityData(reader.h, kDefinition, kRequest, "EDDF", "");
+    world.advance(34);
+    const auto got = reader.drain();
+    ASSERT_EQ(got.size(), 1U + 3U + 2U + 1U);
+    EXPECT_EQ(got[1].dataSize<SIMCONNECT_RECV_FACILITY_DATA>(), 36U) << "a parking without its SUFFIX";
+    EXPECT_EQ(got[1].read<std::uint32_t>(got[1].data<SIMCONNECT_RECV_FACILITY_DATA>(), 12), 26U)
+        << "NUMBER where SUFFIX was";
 }
 
 } // namespace

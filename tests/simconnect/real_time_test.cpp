@@ -59,7 +59,9 @@ TEST(RealTime, FramesFlowWhileAnotherThreadRequests)
     SimConnect_MapClientEventToSimEvent(c.h, 207, "NAV_LIGHTS_SET");
     registerLinkDefinitions(c.h);
 
-    std::mutex simConnectMutex; // the program's lock around calls from other threads
+    // The program's lock around every call on the connection: one call at a
+    // time, the dispatch included (the procedure's own calls run inside it).
+    std::mutex simConnectMutex;
     std::jthread dispatcher(
         [&](std::stop_token stop)
         {
@@ -67,6 +69,7 @@ TEST(RealTime, FramesFlowWhileAnotherThreadRequests)
             {
                 try
                 {
+                    std::lock_guard lock(simConnectMutex);
                     SimConnect_CallDispatch(c.h, onRecord, &shared);
                 }
                 catch (const std::runtime_error&)

@@ -39,6 +39,7 @@ TEST(ScenarioJson, KeysMapToTheScenario)
         "airports": [{"icao": "EDDF", "lat": 50.0, "lon": 8.0,
                       "parkings": [{"name": "GATE_B", "type": "GATE_HEAVY", "number": 26,
                                     "lat": 50.001, "lon": 8.0}]}],
+        "unknown_facility_fields": ["SUFFIX", "N_HELIPADS"],
         "events": [{"at_s": 2, "kind": "fail_calls", "call": "SimConnect_Open", "count": 3},
                    {"at_s": 1, "kind": "teleport", "lat": 51.0, "lon": 9.0}]
     })");
@@ -58,6 +59,7 @@ TEST(ScenarioJson, KeysMapToTheScenario)
     EXPECT_EQ(p.type, 10);
     EXPECT_NEAR(p.biasZM, 111.2, 0.1) << "a thousandth of a degree north";
     EXPECT_NEAR(p.biasXM, 0.0, 1e-6);
+    EXPECT_EQ(s.unknownFacilityFields, (std::vector<std::string>{"SUFFIX", "N_HELIPADS"}));
     ASSERT_EQ(s.events.size(), 2U);
     const auto* fail = std::get_if<script::FailCalls>(&s.events[0].action);
     ASSERT_NE(fail, nullptr);
@@ -101,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "user.path: the times must increase"},
                     BadCase{R"({"events": [{"kind": "fail_calls", "call": "SimConnect_Opn"}]})",
                             "events[0].call: not a SimConnect function"},
+                    BadCase{R"({"unknown_facility_fields": ["SUFFIX", 3]})",
+                            "unknown_facility_fields[1]: expected a text"},
                     BadCase{R"([1, 2])", "expected an object"}));
 
 TEST(ScenarioJson, AMissingFileIsNamed)

@@ -12,10 +12,11 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "link_fixture.h"
+#include "platform/simconnect/library_status.h"
+#include "platform/simconnect/world_records.h"
 #include "simconnect/sim_link_definitions.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_panel_fields.h"
-#include "platform/simconnect/world_records.h"
 
 namespace ovr::test
 {
@@ -189,6 +190,66 @@ TEST_F(Waiting, ConnectsOnceTheSimulatorIsThere)
     EXPECT_EQ(g_notYetConnected.load(), 0);
     EXPECT_EQ(g_simRunningShown.load(), 1);
 }
+
+struct LibraryCase
+{
+    const char* label;
+    sim::LibraryStatus library;
+    std::string status;
+    std::string logged; // the log line, after the warning mark
+};
+
+class MissingLibrary : public Waiting, public ::testing::WithParamInterface<LibraryCase>
+{
+  protected:
+    void TearDown() override
+    {
+        sim::detail::setLibraryStatus({});
+        Waiting::TearDown();
+    }
+};
+
+// Without a SimConnect library that loads the simulator can never be
+// reached: the waiting status says why, the log says it once with the folder
+// and what to do, and a library put in place is taken without a restart.
+TEST_P(MissingLibrary, TheWaitingStatusAndTheLogSayWhy)
+{
+    sim::Scenario absent = baseScenario();
+    absent.available = false;
+    startWorld(absent);
+    sim::detail::setLibraryStatus(GetParam().library);
+
+    ClientThread client;
+    ASSERT_TRUE(waitUntil([&] { return failedOpens() >= 3; }));
+    EXPECT_EQ(gf_statusTexts().status, GetParam().status);
+    EXPECT_EQ(logCount(GetParam().logged), 1) << "once, not per attempt";
+
+    sim::detail::setLibraryStatus({});
+    ASSERT_TRUE(waitUntil([&] { return gf_statusTexts().status == "Waiting for MSFS 2020 ..."; }));
+    world().apply(sim::script::Available{true});
+    ASSERT_TRUE(waitUntil([] { return g_simRunning.load() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingLibrary,
+    ::testing::Values(
+        LibraryCase{"Missing",
+                    {sim::LibraryState::missing, L"C:\\Programme r\u00fcn\\Vora", 126},
+                    "Waiting for MSFS 2020 ... SimConnect.dll is missing from the program's folder",
+                    "==> SimConnect.dll is missing from the program's folder C:\\Programme r\u00fcn\\Vora: "
+                    "copy it there from the simulator's SDK"},
+        LibraryCase{
+            "Not64Bit",
+            {sim::LibraryState::notWin64, L"C:\\Vora", 193},
+            "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder is no 64-bit DLL",
+            "==> SimConnect.dll in the program's folder C:\\Vora is no 64-bit DLL: copy the 64-bit one from "
+            "the simulator's SDK there"},
+        LibraryCase{
+            "OtherError",
+            {sim::LibraryState::failed, L"C:\\Vora", 1114},
+            "Waiting for MSFS 2020 ... SimConnect.dll could not be loaded (error 1114)",
+            "==> SimConnect.dll could not be loaded from the program's folder C:\\Vora (error 1114)"}),
+    caseLabel<LibraryCase>);
 
 struct NameCase
 {

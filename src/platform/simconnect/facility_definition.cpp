@@ -129,7 +129,7 @@ bool startsWithWord(std::string_view entry, std::string_view word, std::string_v
 
 } // namespace
 
-bool FacilityDefinition::add(std::string_view entry)
+bool FacilityDefinition::add(std::string_view entry, const std::vector<std::string>& unknown)
 {
     std::string_view blockName;
     if (startsWithWord(entry, "OPEN", blockName))
@@ -157,7 +157,8 @@ bool FacilityDefinition::add(std::string_view entry)
         open_.pop_back();
         return true;
     }
-    if (open_.empty())
+    if (open_.empty() || std::any_of(unknown.begin(), unknown.end(),
+                                     [entry](const std::string& u) { return equalsNoCase(entry, u); }))
     {
         return false;
     }

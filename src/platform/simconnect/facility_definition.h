@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,10 @@ class FacilityDefinition
 {
   public:
     // Adds "OPEN X", "CLOSE X" or a field of the block that is open. False
-    // (and nothing added) when the entry does not belong where it stands.
-    bool add(std::string_view entry);
+    // (and nothing added) when the entry does not belong where it stands or
+    // names a field this simulator version does not know (`unknown`, field
+    // names of any block).
+    bool add(std::string_view entry, const std::vector<std::string>& unknown = {});
 
     // Whether the block was opened, so that its records are sent.
     bool has(FacilityBlock block) const { return opened_[index(block)]; }

@@ -263,6 +263,9 @@ struct Scenario
     double zuluSeconds = 36000.0;
     std::vector<ForeignAircraft> foreign;
     std::vector<AirportFacility> airports;
+    // Facility fields this simulator version does not know: adding one to a
+    // facility definition is refused as an unknown name is.
+    std::vector<std::string> unknownFacilityFields;
     std::vector<ScriptedEvent> events;
 };
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace ovr::sim
 {
@@ -113,6 +114,30 @@ class Obj
             fail(at(key), "expected a text");
         }
         return v->get<std::string>();
+    }
+
+    // An array of texts; none when the key is missing.
+    std::vector<std::string> texts(const char* key)
+    {
+        std::vector<std::string> out;
+        const json* v = take(key);
+        if (v == nullptr)
+        {
+            return out;
+        }
+        if (!v->is_array())
+        {
+            fail(at(key), "expected a list");
+        }
+        for (std::size_t i = 0; i < v->size(); ++i)
+        {
+            if (!(*v)[i].is_string())
+            {
+                fail(at(key) + "[" + std::to_string(i) + "]", "expected a text");
+            }
+            out.push_back((*v)[i].get<std::string>());
+        }
+        return out;
     }
 
     // An array of objects, each read by fn(Obj&).
@@ -560,6 +585,8 @@ Scenario scenarioFromJson(const json& j)
                   a.each("helipads", [&](Obj& h) { airport.helipads.push_back(readHelipad(h)); });
                   s.airports.push_back(std::move(airport));
               });
+
+    s.unknownFacilityFields = root.texts("unknown_facility_fields");
 
     root.each("events",
               [&](Obj& e)

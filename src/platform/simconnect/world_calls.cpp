@@ -698,9 +698,10 @@ HRESULT WorldCore::addToFacilityDefinition(HANDLE h, DWORD defineId, const char*
     {
         return E_FAIL;
     }
-    if (!call->client->facilityDefinitions[defineId].add(field))
+    // The SDK answers a field name it does not know with DATA_ERROR.
+    if (!call->client->facilityDefinitions[defineId].add(field, scenario_.unknownFacilityFields))
     {
-        except(*call, kExceptionNameUnrecognized, 3);
+        except(*call, SIMCONNECT_EXCEPTION_DATA_ERROR, 3);
     }
     return finish(*call, S_OK);
 }

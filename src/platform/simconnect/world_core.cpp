@@ -313,6 +313,16 @@ void WorldCore::clearLogs()
     messages_.clear();
 }
 
+void WorldCore::noteOverlap(const char* fn, const char* during)
+{
+    std::lock_guard lock(mutex_);
+    if (trace_)
+    {
+        trace_->write(clockMs(), "overlap", {{"fn", fn}, {"during", during}});
+        trace_->flush();
+    }
+}
+
 std::vector<std::string> WorldCore::clients() const
 {
     std::lock_guard lock(mutex_);

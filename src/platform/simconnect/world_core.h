@@ -101,6 +101,9 @@ class WorldCore
     std::vector<CallRecord> calls() const;
     std::vector<MessageRecord> messages() const;
     void clearLogs();
+    // Two threads' calls overlapped on one connection: a trace record, written
+    // out at once, since the process ends next.
+    void noteOverlap(const char* fn, const char* during);
     std::vector<std::string> clients() const;
     std::size_t queued(const std::string& client) const;
     bool available() const;

@@ -11,6 +11,9 @@ namespace
 {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// Code pages that Windows knows by number only.
+constexpr UINT kCodePage1252 = 1252;
+constexpr UINT kCodePageLatin1 = 28591;
 constexpr char32_t kUndefined = 0;
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones are 0.
@@ -168,7 +171,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* multiByteStr, in
 {
     if (!multiByteStr || wideCount < 0 || (wideCount > 0 && !wideStr))
         return 0;
-    if (codePage != CP_UTF8 && codePage != CP_ACP)
+    if (codePage == kCodePage1252)
+        codePage = CP_ACP;
+    if (codePage != CP_UTF8 && codePage != CP_ACP && codePage != kCodePageLatin1)
         return 0;
     long long n = lf_inputLength(multiByteStr, multiByteCount);
     if (n < 0)
@@ -188,6 +193,10 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* multiByteStr, in
             if (!cp && strict)
                 return 0;
             lf_appendUtf16(units, cp.value_or(kReplacement));
+        }
+        else if (codePage == kCodePageLatin1)
+        {
+            lf_appendUtf16(units, s[i++]); // every byte is its own code point
         }
         else
         {

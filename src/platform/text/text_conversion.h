@@ -1,5 +1,6 @@
 // The Win32 text conversions the program calls, between multi-byte text (the
-// UTF-8 code page or the ANSI code page, which is Windows-1252 here) and
+// UTF-8 code page or the ANSI code page, which is Windows-1252 here; to
+// UTF-16 also Windows-1252 and ISO-8859-1 by their numbers) and
 // UTF-16 held in WCHAR units. Same contract as on Windows: a length of -1
 // means a null-terminated input whose terminator is converted too; an output
 // size of 0 asks for the needed size; the result is the number of units

@@ -1,6 +1,7 @@
 // The GDI32 subset the program paints with: memory DCs and bitmaps, solid
 // brushes and pens, stock objects, fills, lines, text in the one default font
-// and block copies. Every DC draws into 32-bit pixels; see gdi/bitmap.h.
+// (font objects are made and selected, and all drawn in it) and block
+// copies. Every DC draws into 32-bit pixels; see gdi/bitmap.h.
 #pragma once
 
 #include "platform/win/win_types.h"
@@ -47,7 +48,42 @@ constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
 
+constexpr int LF_FACESIZE = 32;
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+
+struct LOGFONTW
+{
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+
+// Mapping modes
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// GetDeviceCaps indices
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+
 HGDIOBJ GetStockObject(int index);
+// LOGPIXELSX and LOGPIXELSY: the stand-in's display has 96 dots per inch;
+// any other index gives 0.
+int GetDeviceCaps(HDC hdc, int index);
+// A font object; the stand-in draws every font in its one face.
+HFONT CreateFontIndirectW(const LOGFONTW* font);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HPEN CreatePen(int style, int width, COLORREF colour);
 HDC CreateCompatibleDC(HDC hdc);
@@ -57,6 +93,13 @@ BOOL DeleteObject(HGDIOBJ object);
 BOOL DeleteDC(HDC hdc);
 int SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, int savedDc);
+
+// The stand-in draws at its 96 dpi only: a DC maps logical units to pixels
+// one to one. In MM_ANISOTROPIC the window extent is set first; a viewport
+// extent other than it is refused (FALSE) and the mapping stays one to one.
+int SetMapMode(HDC hdc, int mode);
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE previous);
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE previous);
 
 int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);

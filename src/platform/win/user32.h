@@ -4,6 +4,7 @@
 // on Windows; the behaviour behind them is this project's own stand-in.
 #pragma once
 
+#include "platform/win/gdi32.h"
 #include "platform/win/win_types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -275,6 +276,38 @@ inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<std::uintpt
 inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512));
 inline LPCWSTR const IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512));
 
+// ---- system metrics ------------------------------------------------------------
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+
+// The fonts and sizes of the non-client parts, as SystemParametersInfoW
+// gives them; the window's controls take lfMessageFont, the font of message
+// boxes.
+struct NONCLIENTMETRICSW
+{
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+};
+
+// Only SPI_GETNONCLIENTMETRICS, with cbSize set to the structure's size; the
+// stand-in's fonts are the one face it paints with.
+BOOL SystemParametersInfoW(UINT action, UINT param, void* value, UINT winIni);
+
+using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
+
 // ---- functions -------------------------------------------------------------------
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
@@ -290,6 +323,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetParent(HWND hwnd);
+// Every descendant of `parent`, depth first in creation order, until `proc`
+// returns FALSE.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);

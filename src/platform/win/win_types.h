@@ -38,6 +38,7 @@ using HANDLE = void*;
 #endif
 
 constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }

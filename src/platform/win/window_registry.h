@@ -68,6 +68,7 @@ struct Window
     std::uint64_t frameVersion = 0;
 
     // owner thread
+    HFONT font = nullptr; // a control's WM_SETFONT; null is the system font
     std::unique_ptr<ControlState> control;
     std::unique_ptr<Presenter> presenter;
     bool presenterTried = false;

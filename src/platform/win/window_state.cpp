@@ -6,6 +6,8 @@
 #include "platform/win/presenter.h"
 #include "platform/win/window_registry.h"
 
+#include <vector>
+
 namespace ovr::win
 {
 
@@ -298,6 +300,41 @@ int GetDlgCtrlID(HWND hwnd)
     std::lock_guard lock(registry().mutex);
     Window* w = windowLocked(hwnd);
     return w == nullptr ? 0 : w->id;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    if (proc == nullptr)
+    {
+        return FALSE;
+    }
+    std::vector<HWND> descendants;
+    {
+        std::lock_guard lock(registry().mutex);
+        const auto collect = [&descendants](const auto& self, const Window& w) -> void
+        {
+            for (HWND h : w.children)
+            {
+                if (const Window* child = windowLocked(h))
+                {
+                    descendants.push_back(h);
+                    self(self, *child);
+                }
+            }
+        };
+        if (const Window* p = windowLocked(parent))
+        {
+            collect(collect, *p);
+        }
+    }
+    for (HWND h : descendants)
+    {
+        if (proc(h, lParam) == FALSE)
+        {
+            break;
+        }
+    }
+    return TRUE;
 }
 
 HWND GetParent(HWND hwnd)

@@ -29,6 +29,21 @@ void registerSystemClasses(Registry& registry)
     }
 }
 
+LRESULT controlFont(HWND hwnd, UINT msg, WPARAM wParam)
+{
+    const std::shared_ptr<Window> w = findWindow(hwnd);
+    if (w == nullptr)
+    {
+        return 0;
+    }
+    if (msg == WM_SETFONT)
+    {
+        w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    }
+    return reinterpret_cast<LRESULT>(w->font);
+}
+
 void notifyParent(HWND control, WORD code)
 {
     HWND parent = GetParent(control);

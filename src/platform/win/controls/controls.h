@@ -20,6 +20,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// WM_SETFONT keeps the font (every font is drawn in the one face),
+// WM_GETFONT gives it back: null until one was set, the system font.
+LRESULT controlFont(HWND hwnd, UINT msg, WPARAM wParam);
+
 // The frame every control procedure shares: the state is made on WM_NCCREATE
 // and handed to handle() with each message (WM_NCCREATE included); a message
 // that arrives without state goes to DefWindowProcW.
@@ -30,6 +34,10 @@ LRESULT withControlState(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     if (msg == WM_NCCREATE)
     {
         attachControl(hwnd, std::make_unique<State>());
+    }
+    if (msg == WM_SETFONT || msg == WM_GETFONT)
+    {
+        return controlFont(hwnd, msg, wParam);
     }
     State* state = controlState<State>(hwnd);
     return state != nullptr ? handle(hwnd, *state, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -190,6 +190,7 @@ void textOn(DeviceContext& dc, int x, int y, std::wstring_view units)
     call.colour = dc.state.textColour;
     call.bkColour = dc.state.bkColour;
     call.bkMode = dc.state.bkMode;
+    call.font = dc.state.font;
     call.text = utf8FromUnits(units);
     recordCall(std::move(call), dc);
 }

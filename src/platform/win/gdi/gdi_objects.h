@@ -57,6 +57,9 @@ struct DcState
     COLORREF dcPenColour = 0x000000;
     int bkMode = OPAQUE;
     POINT position{0, 0};
+    int mapMode = MM_TEXT;
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
 };
 
 struct DeviceContext

@@ -60,6 +60,17 @@ HBITMAP CreateCompatibleBitmap(HDC /*hdc*/, int width, int height)
     return static_cast<HBITMAP>(addGdiObject(BitmapObject{std::make_shared<Image>(width, height)}));
 }
 
+int GetDeviceCaps(HDC /*hdc*/, int index)
+{
+    constexpr int kStandInDpi = 96;
+    return index == LOGPIXELSX || index == LOGPIXELSY ? kStandInDpi : 0;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* font)
+{
+    return font == nullptr ? nullptr : static_cast<HFONT>(addGdiObject(FontObject{}));
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
 {
     auto dc = lookupDc(hdc);
@@ -126,6 +137,57 @@ BOOL RestoreDC(HDC hdc, int savedDc)
     dc->state = dc->saved[static_cast<std::size_t>(level - 1)];
     dc->saved.resize(static_cast<std::size_t>(level - 1));
     return TRUE;
+}
+
+int SetMapMode(HDC hdc, int mode)
+{
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC)
+    {
+        return 0;
+    }
+    return swapDcState(hdc, mode, 0, &DcState::mapMode);
+}
+
+namespace
+{
+
+// The extents of an MM_ANISOTROPIC DC, window first: the stand-in takes a
+// viewport extent only when it equals the window's, so that a logical unit
+// stays one pixel. In MM_TEXT they are ignored, as on Windows.
+BOOL lf_setExtent(HDC hdc, int x, int y, LPSIZE previous, bool viewport)
+{
+    auto dc = lookupDc(hdc);
+    if (!dc || x == 0 || y == 0)
+    {
+        return FALSE;
+    }
+    SIZE& extent = viewport ? dc->state.viewportExt : dc->state.windowExt;
+    if (previous != nullptr)
+    {
+        *previous = extent;
+    }
+    if (dc->state.mapMode != MM_ANISOTROPIC)
+    {
+        return TRUE;
+    }
+    if (viewport && (x != dc->state.windowExt.cx || y != dc->state.windowExt.cy))
+    {
+        return FALSE;
+    }
+    extent = SIZE{x, y};
+    return TRUE;
+}
+
+} // namespace
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE previous)
+{
+    return lf_setExtent(hdc, x, y, previous, false);
+}
+
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE previous)
+{
+    return lf_setExtent(hdc, x, y, previous, true);
 }
 
 int SetBkMode(HDC hdc, int mode)

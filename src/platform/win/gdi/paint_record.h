@@ -31,7 +31,8 @@ struct PaintCall
     COLORREF colour = 0;
     COLORREF bkColour = 0;
     int bkMode = 0;
-    std::string text; // UTF-8
+    HGDIOBJ font = nullptr; // of a text: the font selected into the DC
+    std::string text;       // UTF-8
 };
 
 namespace paint_record
