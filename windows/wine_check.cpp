@@ -9,6 +9,12 @@
 //   texts               lists every control and painted label whose text is
 //                       wider than its room, at the display's scaling; 0
 //                       only when there is none
+//   endsession SECONDS  ends the user's session as Windows does at a log-off:
+//                       sends WM_QUERYENDSESSION and WM_ENDSESSION to the main
+//                       window, then ends the process at once, as Windows may
+//                       once WM_ENDSESSION is answered; prints the
+//                       milliseconds the answer took; 0 only when the program
+//                       agreed and answered within SECONDS
 #include <windows.h>
 
 #include <algorithm>
@@ -168,6 +174,45 @@ int lf_close(DWORD seconds)
         return 1;
     }
     std::printf("closed %llu ms after WM_CLOSE, exit code %ld\n", took, static_cast<long>(code));
+    return 0;
+}
+
+int lf_endSession(DWORD seconds)
+{
+    const HWND window = lf_mainWindow();
+    DWORD processId = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0)
+    {
+        std::fprintf(stderr, "no Vora window to end the session of\n");
+        return 1;
+    }
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+    if (process == nullptr)
+        return 1;
+    const UINT timeoutMs = seconds * 1000;
+    const LPARAM logOff = static_cast<LPARAM>(ENDSESSION_LOGOFF);
+    DWORD_PTR agreed = FALSE;
+    const ULONGLONG start = GetTickCount64();
+    const bool asked = SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, logOff, SMTO_NORMAL, timeoutMs, &agreed) != 0;
+    DWORD_PTR ignored = 0;
+    const bool answered =
+        asked && SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, logOff, SMTO_NORMAL, timeoutMs, &ignored) != 0;
+    const ULONGLONG took = GetTickCount64() - start;
+    // What the program did not finish by now, Windows would not let it.
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+    if (!asked || agreed == FALSE)
+    {
+        std::printf("WM_QUERYENDSESSION %s\n", asked ? "refused" : "not answered in time");
+        return 1;
+    }
+    if (!answered || took > timeoutMs)
+    {
+        std::printf("WM_ENDSESSION not answered within %lu s\n", static_cast<unsigned long>(seconds));
+        return 1;
+    }
+    std::printf("session ended: WM_ENDSESSION answered %llu ms after WM_QUERYENDSESSION\n", took);
     return 0;
 }
 
@@ -331,6 +376,9 @@ int wmain(int argc, wchar_t** argv)
         return lf_close(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     if (argc == 2 && std::wcscmp(argv[1], L"texts") == 0)
         return lf_texts();
-    std::fprintf(stderr, "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS | texts\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"endsession") == 0)
+        return lf_endSession(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+    std::fprintf(stderr,
+                 "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS | texts | endsession SECONDS\n");
     return 2;
 }
