@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
 #include "airports/stand_marks.h"
@@ -59,6 +61,9 @@ constexpr std::uint32_t kRotorcraft = 5;
 constexpr double kStandNearNm = 0.0458963;  // 85 m
 constexpr double kStandGoneNm = 0.108;      // 200 m
 constexpr double kPullOutStepNm = 0.00162;  // 3 m
+// An aircraft created in the air within this of a known field is created
+// above the field's elevation.
+constexpr double kFieldNearNm = 5.0;
 
 // Active and adding2sim live aircraft, counted at the start of each pass and
 // kept up to date by the spawns and removals of the pass.
@@ -181,6 +186,48 @@ void lf_placeOnGround(LiveAc& ac)
     ac.attitudeTicks = 1;
 }
 
+// The elevation of the field near a position that the program knows: the
+// park airport's, else that of the nearest listed airport within reach.
+std::optional<double> lf_fieldElevationNear(LatLon at)
+{
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirport.icao.empty() &&
+            gf_distanceNm(at, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
+        {
+            return static_cast<double>(g_parkAirport.elevation);
+        }
+    }
+    const Airport* nearest = nullptr;
+    double best = kFieldNearNm;
+    for (const Airport& airport : g_airports)
+    {
+        const double d = gf_distanceNm(at, LatLon{airport.latitude, airport.longitude});
+        if (d <= best)
+        {
+            best = d;
+            nearest = &airport;
+        }
+    }
+    if (nearest == nullptr)
+    {
+        return std::nullopt;
+    }
+    return static_cast<double>(nearest->elevation);
+}
+
+double lf_typicalCgHeight(const LiveAc& ac)
+{
+    return ac.staticCgHeight > 0.0 ? ac.staticCgHeight
+                                   : kTypicalCgHeightFt[std::min<std::size_t>(ac.category, kTypicalCgHeightFt.size() - 1)];
+}
+
+void lf_pushPosition(const LiveAc& ac)
+{
+    g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank, ac.cur.heading,
+                                         ac.cur.altitude, ac.cur.verticalSpeed, ac.cur.trueAirspeed, ac.objectId});
+}
+
 void lf_updateActive(LiveAc& ac)
 {
     if (ac.samples.empty())
@@ -208,9 +255,7 @@ void lf_updateActive(LiveAc& ac)
     }
     if (ac.objectId != 0)
     {
-        g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank,
-                                             ac.cur.heading, ac.cur.altitude, ac.cur.verticalSpeed,
-                                             ac.cur.trueAirspeed, ac.objectId});
+        lf_pushPosition(ac);
         return;
     }
     gf_log(fmt::format("{} objectid=0? hexid: {},cs:{}, reg:{}, aimo:{} sz:{}", "updateLiveAc", ac.aiKey,
@@ -689,11 +734,14 @@ void lf_initialAttitude(LiveAc& ac)
     {
         // Created on its wheels, not on its belly: until the simulator
         // reports the aircraft's own height, a typical one of its kind.
-        if (ac.staticCgHeight <= 0.0)
-        {
-            ac.staticCgHeight = kTypicalCgHeightFt[std::min<std::size_t>(ac.category, kTypicalCgHeightFt.size() - 1)];
-        }
+        ac.staticCgHeight = lf_typicalCgHeight(ac);
         ac.cur.altitude += ac.staticCgHeight;
+    }
+    else if (const std::optional<double> field = lf_fieldElevationNear(lf_at(front)))
+    {
+        // A pressure altitude a few feet below the field's elevation is no
+        // reason to create the aircraft inside the ground.
+        ac.cur.altitude = std::max(ac.cur.altitude, *field + lf_typicalCgHeight(ac));
     }
     ac.cur.trueAirspeed = front.trueAirspeed;
     ac.cur.verticalSpeed = front.verticalRate / 60.0;
@@ -748,6 +796,15 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
     else
     {
         gf_configureAirSpawn(ac);
+        const double lowest = event.a + lf_typicalCgHeight(ac);
+        if (ac.cur.altitude < lowest)
+        {
+            // Created inside terrain the program did not know: out of it at
+            // once, not when the aircraft becomes active.
+            ac.aboveGround += lowest - ac.cur.altitude;
+            ac.cur.altitude = lowest;
+            ac.motion.raisedAtCreation = 1;
+        }
     }
     lf_setFlightPlan(ac);
     bool failed = false;
@@ -769,6 +826,13 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
 // still comes is removed as one of an aircraft no longer known).
 static void lf_waitForCreation(LiveAc& ac)
 {
+    if (ac.objectId != 0 && ac.motion.raisedAtCreation != 0)
+    {
+        // Written until the aircraft becomes active: the simulator takes a
+        // position only once the object is frozen, a frame or two after its
+        // creation.
+        lf_pushPosition(ac);
+    }
     if (ac.objectId != 0 || g_clock.load() - ac.addingSince <= kCreationWaitTicks)
     {
         return;

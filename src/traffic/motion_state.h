@@ -63,6 +63,10 @@ struct MotionState
     // The gear as this model last set it: 0 up, 1 down, 2 as the simulator
     // created the object (down, also in the air) until the model sets it.
     std::uint8_t gearDown = 2;
+
+    // Creation (live_life.cpp): created in the air inside the terrain and
+    // raised out of it; written so until it becomes active.
+    std::uint8_t raisedAtCreation = 0;
 };
 
 } // namespace ovr
