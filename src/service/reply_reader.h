@@ -40,8 +40,8 @@ inline constexpr std::size_t kRereadAbove = std::size_t{1} << 20;
 
 // The positions of a live aircraft array that the decoder reads; a live
 // array has kLiveArraySize elements.
-inline constexpr std::array<std::uint8_t, 18> kLivePositions{0,  1,  2,  3,  4,  5,  8,  9,  10,
-                                                            11, 12, 13, 15, 17, 20, 23, 25, 28};
+inline constexpr std::array<std::uint8_t, 19> kLivePositions{0,  1,  2,  3,  4,  5,  8,  9,  10, 11,
+                                                            12, 13, 14, 15, 17, 20, 23, 25, 28};
 inline constexpr std::size_t kLiveArraySize = 48;
 // A parked array is read at positions 0 to 6.
 inline constexpr std::size_t kParkedPositions = 7;
