@@ -56,6 +56,8 @@ constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0
 constexpr double kRestartPitchDeg = 0.6;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::uint32_t kRotorcraft = 5;
+// A rotorcraft that moves less than this between its first samples hovers.
+constexpr double kRotorcraftMovesMetres = 10.0;
 // A parked aircraft's samples within this of its stand keep it there (twice
 // as far right after it drove in); beyond kStandGoneNm it left unseen.
 constexpr double kStandNearNm = 0.0458963;  // 85 m
@@ -414,6 +416,15 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         {
             return lf_checkGroundSample(ac, sample);
         }
+        if (ac.category == kRotorcraft && sample.airborne != 0)
+        {
+            // A rotorcraft leaves its stand straight up: no pull-out, and the
+            // stand's made-up samples go.
+            lf_pullOut(ac, sample);
+            lf_endExtrapolation(ac);
+            ac.samples.resize(1);
+            return true;
+        }
         return lf_standSample(ac, sample);
     case kSituationTaxi:
     case kSituationTakeOff:
@@ -749,7 +760,7 @@ void lf_initialAttitude(LiveAc& ac)
     ac.segmentAirspeed = front.trueAirspeed;
     if (front.airborne != 0)
     {
-        ac.cur.pitch = gf_pitchForRate(front.verticalRate);
+        ac.cur.pitch = ac.category == kRotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
     }
     else
     {
@@ -768,6 +779,12 @@ void lf_initialAttitude(LiveAc& ac)
     else if (ac.samples[1].onGround != 0)
     {
         heading = front.track * kDegToRad;
+    }
+    else if (ac.category == kRotorcraft && front.headingKnown != 0 &&
+             gf_distanceNm(lf_at(front), lf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
+    {
+        // A hovering rotorcraft points where the feed says.
+        heading = front.trueHeading;
     }
     else
     {
@@ -882,7 +899,8 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     }
     const PositionSample& newest = ac.samples.back();
     const bool repeated = lf_samePosition(sample, newest, kSamePositionDeg);
-    if (repeated)
+    // A rotorcraft in the air at the same place hovers; it does not stand.
+    if (repeated && !(ac.category == kRotorcraft && sample.airborne != 0))
     {
         sample.onGround = 1;
     }
@@ -949,9 +967,7 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
         ac.previousSituation = ac.situation;
         ac.situation = kSituationTaxi;
         ac.takeOffMark = 1;
-        gf_setThrottle(ac, 3);
-        gf_setSpoilers(ac, true);
-        gf_setFlaps(ac, 1);
+        lf_goAgain(ac);
         ac.landingMark = 0;
         ac.touchdownMark = 0;
         ac.parkedDurationMark = 0;
