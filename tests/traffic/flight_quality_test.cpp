@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "air_trace_checks.h"
 #include "airports/airport_list.h"
 #include "flight_check.h"
 #include "park_airport_session.h"
@@ -32,6 +33,7 @@ struct FeedCase
     const char* name;
     const char* serviceFile;
     int seconds; // long enough for the last track's end to be played
+    unsigned airChecks = 0; // air_trace_checks.h, beyond the flight check
 };
 
 class FlightQuality : public ParkAirportSession, public testing::WithParamInterface<FeedCase>
@@ -71,6 +73,10 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
                                        [](const traceplot::AircraftCheck& a) { return !a.feedKey.empty(); });
     EXPECT_GT(matched, 0) << "nothing flown to check\n" << traceplot::checkText(check);
     EXPECT_TRUE(check.passed()) << traceplot::checkText(check);
+    if (c.airChecks != 0)
+    {
+        checkAirTrace(tracePath, c.airChecks);
+    }
 }
 
 const FeedCase kCases[] = {
@@ -81,6 +87,11 @@ const FeedCase kCases[] = {
     {"no_vertical_rate", "feed-no-vertical-rate.json", 420},
     {"duplicate_callsigns", "feed-duplicate-callsigns.json", 420},
     {"range_edge", "feed-range-edge.json", 360},
+    {"helicopter", "feed-helicopter.json", 360, kGearAtTouchdowns | kRotorcraftPitch},
+    {"helicopter_hover_turn", "feed-helicopter-hover-turn.json", 300, kRotorcraftPitch},
+    {"go_around", "feed-go-around.json", 380, kGearAtTouchdowns | kSpoilersInClimbing},
+    {"touch_and_go", "feed-touch-and-go.json", 380, kGearAtTouchdowns | kSpoilersInClimbing},
+    {"landing_elsewhere", "feed-landing-elsewhere.json", 320, kGearAtTouchdowns | kIdleRollOut},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
