@@ -148,6 +148,13 @@ void gf_configureAirSpawn(LiveAc& ac)
     {
         lf_gear(ac, false);
         gf_setFlaps(ac, 0);
+        return;
+    }
+    // One created on its way down low shows the flaps of its height at
+    // once, not clean until its first segment two seconds on.
+    if (ac.category != kRotorcraft && gf_segmentRateFpm(ac) <= kApproachRateFpm)
+    {
+        gf_setFlaps(ac, ac.aboveGround <= kApproachBelowFt ? kFlapsFull : ac.aboveGround < 2000.0 ? 2 : 1);
     }
 }
 

@@ -206,6 +206,34 @@ TEST_F(AirSituationTest, ALandingFarFromTheParkAirportConfiguresAndTouchesDown)
     EXPECT_TRUE(std::ranges::any_of(passes, &Pass::touchedDown));
 }
 
+struct CreatedLowCase
+{
+    const char* name;
+    double heightFt;
+    double rateFpm;
+    std::uint32_t flaps; // index afterwards, 4 = none sent
+};
+
+class CreatedLowTest : public AirSituationTest, public ::testing::WithParamInterface<CreatedLowCase>
+{
+};
+
+TEST_P(CreatedLowTest, AnAircraftCreatedLowShowsTheFlapsOfItsWayAtOnce)
+{
+    const CreatedLowCase& c = GetParam();
+    LiveAc ac = flyingEast(c.heightFt);
+    ac.lastFlapsIndex = 4;
+    ac.samples = {eastAt(0.0, 0.0, c.heightFt, 140.0, c.rateFpm), eastAt(5.0, 0.2, c.heightFt, 140.0, c.rateFpm)};
+    gf_configureAirSpawn(ac);
+    EXPECT_EQ(ac.lastFlapsIndex, c.flaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatedLowTest,
+                         ::testing::Values(CreatedLowCase{"on_final", 600.0, -700.0, 3},
+                                           CreatedLowCase{"descending_at_1800_ft", 1800.0, -700.0, 2},
+                                           CreatedLowCase{"climbing_out", 600.0, 1500.0, 4}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
 {
     LiveAc ac = flyingEast(10.0);
