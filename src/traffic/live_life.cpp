@@ -419,10 +419,15 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         if (ac.category == kRotorcraft && sample.airborne != 0)
         {
             // A rotorcraft leaves its stand straight up: no pull-out, and the
-            // stand's made-up samples go.
+            // samples of it standing there go.
             lf_pullOut(ac, sample);
             lf_endExtrapolation(ac);
-            ac.samples.resize(1);
+            if (ac.samples.size() > 1)
+            {
+                ac.samples.erase(std::remove_if(ac.samples.begin() + 1, ac.samples.end(),
+                                                [](const PositionSample& s) { return s.onGround != 0; }),
+                                 ac.samples.end());
+            }
             return true;
         }
         return lf_standSample(ac, sample);

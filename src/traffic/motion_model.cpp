@@ -37,6 +37,11 @@ void lf_nextSegment(LiveAc& ac)
 {
     lf_resetCurve(ac);
     ac.motion.turnFirst = 0;
+    if (ac.groundMode != 0 && ac.category == kRotorcraft && ac.samples[1].airborne != 0)
+    {
+        // Before the course: a rotorcraft in the air points its own way.
+        lf_liftOff(ac);
+    }
     {
         PositionSample& front = ac.samples[0];
         PositionSample& next = ac.samples[1];
@@ -55,12 +60,8 @@ void lf_nextSegment(LiveAc& ac)
             ac.course = gf_bearing(lf_at(front), lf_at(next));
         }
     }
-    if (ac.groundMode != 0 && ac.category == kRotorcraft && ac.samples[1].airborne != 0)
-    {
-        lf_liftOff(ac);
-    }
-    else if (ac.groundMode != 0 && (ac.situation == kSituationTaxi || ac.situation == kSituationFlying) &&
-             ac.samples[1].airborne != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
+    if (ac.groundMode != 0 && (ac.situation == kSituationTaxi || ac.situation == kSituationFlying) &&
+        ac.samples[1].airborne != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
     {
         // Held on the ground while its samples climb away: it takes off.
         lf_startTakeOff(ac);

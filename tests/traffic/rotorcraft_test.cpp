@@ -197,6 +197,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftHeadingTest,
                                            HeadingCase{"slow_along_its_nose", 25.0, 95.0}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
+{
+    LiveAc ac = rotorcraft(0.0, 190.0);
+    ac.situation = kSituationParked;
+    ac.previousSituation = kSituationTaxi;
+    // Parked: the front waits a week ahead on a made-up sample.
+    PositionSample stand = above(0.0, 0.0);
+    PositionSample week = stand;
+    week.playMoment += 604800LL * 100;
+    ac.samples = {stand, week};
+    ac.extrapolationCount = 1;
+    g_liveAircraft = {ac};
+    decodeExisting(g_liveAircraft.front(), above(10.0, 100.0));
+    decodeExisting(g_liveAircraft.front(), above(20.0, 200.0));
+    const std::vector<PositionSample> wanted(g_liveAircraft.front().samples.begin(),
+                                             g_liveAircraft.front().samples.end());
+    ASSERT_EQ(wanted.size(), 3u);
+    const Flown f = flyThrough({wanted[1], wanted[2]}, 0);
+    const LiveAc& a = g_liveAircraft.front();
+    EXPECT_EQ(a.groundMode, 0);
+    EXPECT_LE(f.worstAltitudeErrorFt, 30.0);
+    EXPECT_LE(f.widestDriftM, 1.0);
+    EXPECT_NEAR(a.cur.heading * kRadToDeg, 190.0, 0.5);
+}
+
 TEST_F(FlightTest, ARotorcraftCreatedInAClimbKeepsItsPitchWithinAFewDegrees)
 {
     LiveAc ac = rotorcraft(500.0);
