@@ -31,6 +31,7 @@ enum class LivePosition : std::uint8_t
     origin = 11,   // three-letter code
     destination = 12,
     callsign = 13,
+    onGround = 14,        // 1 on the ground, 0 in the air
     verticalRate = 15,    // feet per minute
     source = 17,          // source of the position; "adsb_icao" makes trueHeading valid
     trueAirspeed = 20,    // knots
@@ -45,7 +46,7 @@ inline constexpr std::array kLivePositions{
     LivePosition::track,        LivePosition::pressureAltitude, LivePosition::groundSpeed,
     LivePosition::aircraftType, LivePosition::registration,     LivePosition::dataTime,
     LivePosition::origin,       LivePosition::destination,      LivePosition::callsign,
-    LivePosition::verticalRate, LivePosition::source,           LivePosition::trueAirspeed,
+    LivePosition::onGround,     LivePosition::verticalRate, LivePosition::source,           LivePosition::trueAirspeed,
     LivePosition::roll,         LivePosition::trueHeading,      LivePosition::emitterCategory,
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/parameters.h"
 #include "core/status_line.h"
+#include "liveries/model_lookups.h"
 #include "service/array_positions.h"
 #include "service/live_positions.h"
 #include "service/reader_snapshots.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace ovr
 {
@@ -23,6 +26,8 @@ std::string g_reportedBlockedCallsign;
 
 namespace
 {
+
+constexpr std::string_view kRotorcraftEmitter = "A7";
 
 constexpr double kStandardPressureHpa = 1013.25;
 constexpr double kFeetPerHectopascal = 27.0;
@@ -43,6 +48,13 @@ constexpr std::array<GroundBand, 3> kGroundBands{{{42.0, 120.0}, {84.0, 80.0}, {
 constexpr std::array<std::string_view, 6> kTestCallsigns{"ERARMTR0", "ERARMTR1", "AIRPORT1",
                                                          "00000000", "TR852",    "TEST"};
 constexpr std::array<std::string_view, 5> kRefusedEmitterCategories{"B1", "B2", "B4", "C1", "C2"};
+
+// A rotorcraft by its emitter category or its type.
+bool lf_isRotorcraft(const LiveArray& array, const TrafficRecord& record)
+{
+    return gf_textAt(array.at(LivePosition::emitterCategory)) == kRotorcraftEmitter ||
+           (record.key.model != 0 && gf_categoryOfModel(record.key.model) == kCategoryRotorcraft);
+}
 
 bool lf_isTestCallsign(std::string_view callsign)
 {
@@ -105,7 +117,19 @@ bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const Traff
         {
             a = 0.0;
         }
-        if (a > 0.0 && a < kNearGroundCeilingFt)
+        if (a > 0.0 && lf_isRotorcraft(array, record))
+        {
+            // A rotorcraft hovers and creeps in the air, also low over the
+            // field: only the feed's ground flag, or a height at or below the
+            // park airport's, puts it on the ground.
+            const double reference = reader.parkElevation.load().value_or(kNoParkReferenceFt);
+            const std::optional<double> onGround = gf_optionalNumberAt(array.at(LivePosition::onGround));
+            if ((onGround && *onGround != 0.0) || a <= reference)
+            {
+                a = 0.0;
+            }
+        }
+        else if (a > 0.0 && a < kNearGroundCeilingFt)
         {
             const double reference = reader.parkElevation.load().value_or(kNoParkReferenceFt);
             const double d = a - reference;
@@ -117,7 +141,7 @@ bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const Traff
                 a = 0.0;
             }
         }
-        if (a > 0.0 && g <= kSlowGroundSpeedKt)
+        if (a > 0.0 && g <= kSlowGroundSpeedKt && !lf_isRotorcraft(array, record))
         {
             a = 0.0;
         }

@@ -19,7 +19,10 @@ extern std::string g_reportedBlockedCallsign;
 // Turns the pressure altitude (position 4) into feet above sea level with
 // the reader's QNH, puts slow aircraft and those near the park airport's
 // elevation on the ground (altitude 0) and, with AIRBORNE_ONLY, refuses
-// those not 150 ft above the park airport. Needs the record's ground speed.
+// those not 150 ft above the park airport. A rotorcraft (emitter category
+// A7, position 28, or a rotorcraft type) is on the ground only by the feed's
+// ground flag (position 14) or at the park airport's elevation. Needs the
+// record's ground speed and model.
 bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const TrafficReader& reader);
 
 // Sets the callsign from position 13; refuses test transmitters and the

@@ -113,7 +113,7 @@ void lf_onForeignObject(DWORD object, const std::string& atcId, double aboveGrou
         g_programShortName, gf_idToText(object), atcId, aboveGround, onGround, groundAltitude));
 }
 
-void lf_onOwnObject(DWORD object, std::uint32_t key, double aboveGround)
+void lf_onOwnObject(DWORD object, std::uint32_t key, double aboveGround, double groundAltitude)
 {
     {
         // The new object stays where it was put until the traffic logic
@@ -125,8 +125,8 @@ void lf_onOwnObject(DWORD object, std::uint32_t key, double aboveGround)
         g_clientEvents.push_back({object, kFreezeAttitudeSet, 1});
     }
     const bool live = key > kLiveKeyAbove;
-    gf_pushSimEvent({object, key, 0, live ? kSimEventLiveCreated : kSimEventStaticCreated, 0.0,
-                     live ? aboveGround : 0.0});
+    gf_pushSimEvent({object, key, 0, live ? kSimEventLiveCreated : kSimEventStaticCreated,
+                     live ? groundAltitude : 0.0, live ? aboveGround : 0.0});
 }
 
 } // namespace
@@ -195,7 +195,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
         lf_onForeignObject(object, atcId, aboveGround, onGround, groundAltitude);
         return;
     }
-    lf_onOwnObject(object, key, aboveGround);
+    lf_onOwnObject(object, key, aboveGround, groundAltitude);
 }
 
 void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
@@ -237,7 +237,7 @@ void lf_onNewObjectData(const ObjectData& data)
     }
     const std::uint32_t key = it->key;
     lf_swapErase(g_pendingCreates, it);
-    lf_onOwnObject(data.objectId, key, data.f64(kNearbyAboveGround));
+    lf_onOwnObject(data.objectId, key, data.f64(kNearbyAboveGround), data.f64(kNearbyGroundAltitude));
 }
 
 void lf_onCreateFailed(DWORD sendId)

@@ -275,7 +275,11 @@ void lf_popAddingStack()
     request.initPosition.Pitch = ac->cur.pitch * kRadToDeg;
     request.initPosition.Bank = ac->cur.bank * kRadToDeg;
     request.initPosition.Heading = ac->cur.heading * kRadToDeg;
-    request.initPosition.OnGround = 0;
+    // An aircraft created on the ground is put there by the simulator, on
+    // its own wheels: the altitude the program has for it until the first
+    // ground report (the field's elevation and a typical height of the
+    // type's centre of gravity) would leave it a few feet up or down.
+    request.initPosition.OnGround = !ac->samples.empty() && ac->samples.front().airborne == 0 ? 1 : 0;
     request.initPosition.Airspeed = 0;
     request.callsign = ac->callsign;
     request.liveryTitle = ac->liveryTitle;

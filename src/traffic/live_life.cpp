@@ -5,9 +5,11 @@
 #include <cmath>
 #include <mutex>
 #include <string_view>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
 #include "airports/stand_marks.h"
@@ -56,6 +58,8 @@ constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0
 constexpr double kRestartPitchDeg = 0.6;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::uint32_t kRotorcraft = 5;
+// A rotorcraft that moves less than this between its first samples hovers.
+constexpr double kRotorcraftMovesMetres = 10.0;
 // A parked aircraft's samples within this of its stand keep it there (twice
 // as far right after it drove in); beyond kStandGoneNm it left unseen.
 constexpr double kStandNearNm = 0.0458963;  // 85 m
@@ -68,6 +72,9 @@ constexpr double kLongestBridgedPauseS = 120.0;
 constexpr double kBridgeAheadDeg = 60.0;
 constexpr double kSlowestBridgeKt = 10.0;
 constexpr double kBridgeSpeedFactor = 1.5;
+// An aircraft created in the air within this of a known field is created
+// above the field's elevation.
+constexpr double kFieldNearNm = 5.0;
 
 // Active and adding2sim live aircraft, counted at the start of each pass and
 // kept up to date by the spawns and removals of the pass.
@@ -199,6 +206,48 @@ void lf_placeOnGround(LiveAc& ac)
     ac.attitudeTicks = 1;
 }
 
+// The elevation of the field near a position that the program knows: the
+// park airport's, else that of the nearest listed airport within reach.
+std::optional<double> lf_fieldElevationNear(LatLon at)
+{
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirport.icao.empty() &&
+            gf_distanceNm(at, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
+        {
+            return static_cast<double>(g_parkAirport.elevation);
+        }
+    }
+    const Airport* nearest = nullptr;
+    double best = kFieldNearNm;
+    for (const Airport& airport : g_airports)
+    {
+        const double d = gf_distanceNm(at, LatLon{airport.latitude, airport.longitude});
+        if (d <= best)
+        {
+            best = d;
+            nearest = &airport;
+        }
+    }
+    if (nearest == nullptr)
+    {
+        return std::nullopt;
+    }
+    return static_cast<double>(nearest->elevation);
+}
+
+double lf_typicalCgHeight(const LiveAc& ac)
+{
+    return ac.staticCgHeight > 0.0 ? ac.staticCgHeight
+                                   : kTypicalCgHeightFt[std::min<std::size_t>(ac.category, kTypicalCgHeightFt.size() - 1)];
+}
+
+void lf_pushPosition(const LiveAc& ac)
+{
+    g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank, ac.cur.heading,
+                                         ac.cur.altitude, ac.cur.verticalSpeed, ac.cur.trueAirspeed, ac.objectId});
+}
+
 void lf_updateActive(LiveAc& ac)
 {
     if (ac.samples.empty())
@@ -226,9 +275,7 @@ void lf_updateActive(LiveAc& ac)
     }
     if (ac.objectId != 0)
     {
-        g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank,
-                                             ac.cur.heading, ac.cur.altitude, ac.cur.verticalSpeed,
-                                             ac.cur.trueAirspeed, ac.objectId});
+        lf_pushPosition(ac);
         return;
     }
     gf_log(fmt::format("{} objectid=0? hexid: {},cs:{}, reg:{}, aimo:{} sz:{}", "updateLiveAc", ac.aiKey,
@@ -386,6 +433,20 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding)
         {
             return lf_checkGroundSample(ac, sample);
+        }
+        if (ac.category == kRotorcraft && sample.airborne != 0)
+        {
+            // A rotorcraft leaves its stand straight up: no pull-out, and the
+            // samples of it standing there go.
+            lf_pullOut(ac, sample);
+            lf_endExtrapolation(ac);
+            if (ac.samples.size() > 1)
+            {
+                ac.samples.erase(std::remove_if(ac.samples.begin() + 1, ac.samples.end(),
+                                                [](const PositionSample& s) { return s.onGround != 0; }),
+                                 ac.samples.end());
+            }
+            return true;
         }
         return lf_standSample(ac, sample);
     case kSituationTaxi:
@@ -715,11 +776,14 @@ void lf_initialAttitude(LiveAc& ac)
     {
         // Created on its wheels, not on its belly: until the simulator
         // reports the aircraft's own height, a typical one of its kind.
-        if (ac.staticCgHeight <= 0.0)
-        {
-            ac.staticCgHeight = kTypicalCgHeightFt[std::min<std::size_t>(ac.category, kTypicalCgHeightFt.size() - 1)];
-        }
+        ac.staticCgHeight = lf_typicalCgHeight(ac);
         ac.cur.altitude += ac.staticCgHeight;
+    }
+    else if (const std::optional<double> field = lf_fieldElevationNear(lf_at(front)))
+    {
+        // A pressure altitude a few feet below the field's elevation is no
+        // reason to create the aircraft inside the ground.
+        ac.cur.altitude = std::max(ac.cur.altitude, *field + lf_typicalCgHeight(ac));
     }
     ac.cur.trueAirspeed = front.trueAirspeed;
     ac.cur.verticalSpeed = front.verticalRate / 60.0;
@@ -727,7 +791,7 @@ void lf_initialAttitude(LiveAc& ac)
     ac.segmentAirspeed = front.trueAirspeed;
     if (front.airborne != 0)
     {
-        ac.cur.pitch = gf_pitchForRate(front.verticalRate);
+        ac.cur.pitch = ac.category == kRotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
     }
     else
     {
@@ -746,6 +810,12 @@ void lf_initialAttitude(LiveAc& ac)
     else if (ac.samples[1].onGround != 0)
     {
         heading = front.track * kDegToRad;
+    }
+    else if (ac.category == kRotorcraft && front.headingKnown != 0 &&
+             gf_distanceNm(lf_at(front), lf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
+    {
+        // A hovering rotorcraft points where the feed says.
+        heading = front.trueHeading;
     }
     else
     {
@@ -774,6 +844,15 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
     else
     {
         gf_configureAirSpawn(ac);
+        const double lowest = event.a + lf_typicalCgHeight(ac);
+        if (ac.cur.altitude < lowest)
+        {
+            // Created inside terrain the program did not know: out of it at
+            // once, not when the aircraft becomes active.
+            ac.aboveGround += lowest - ac.cur.altitude;
+            ac.cur.altitude = lowest;
+            ac.motion.raisedAtCreation = 1;
+        }
     }
     lf_setFlightPlan(ac);
     bool failed = false;
@@ -795,6 +874,13 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
 // still comes is removed as one of an aircraft no longer known).
 static void lf_waitForCreation(LiveAc& ac)
 {
+    if (ac.objectId != 0 && ac.motion.raisedAtCreation != 0)
+    {
+        // Written until the aircraft becomes active: the simulator takes a
+        // position only once the object is frozen, a frame or two after its
+        // creation.
+        lf_pushPosition(ac);
+    }
     if (ac.objectId != 0 || g_clock.load() - ac.addingSince <= kCreationWaitTicks)
     {
         return;
@@ -844,7 +930,8 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     }
     const PositionSample& newest = ac.samples.back();
     const bool repeated = lf_samePosition(sample, newest, kSamePositionDeg);
-    if (repeated)
+    // A rotorcraft in the air at the same place hovers; it does not stand.
+    if (repeated && !(ac.category == kRotorcraft && sample.airborne != 0))
     {
         sample.onGround = 1;
     }
@@ -934,9 +1021,7 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
         ac.previousSituation = ac.situation;
         ac.situation = kSituationTaxi;
         ac.takeOffMark = 1;
-        gf_setThrottle(ac, 3);
-        gf_setSpoilers(ac, true);
-        gf_setFlaps(ac, 1);
+        lf_goAgain(ac);
         ac.landingMark = 0;
         ac.touchdownMark = 0;
         ac.parkedDurationMark = 0;

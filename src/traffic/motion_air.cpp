@@ -22,10 +22,134 @@ constexpr double kPitchEaseStep = 0.01 * kDegToRad; // per tick: a degree a seco
 constexpr double kGravity = 9.80665;       // m/s^2
 constexpr double kMetresPerSecondPerKnot = 0.514444;
 
+// The feed's altitudes come in 25-ft steps: without a reported rate the
+// climb or descent is read over this much of the samples ahead.
+constexpr std::int64_t kRateSpanTicks = 1000;
+// A sample this far off the nose is turned to first: flown straight at, the
+// aircraft would slide sideways while its nose came round.
+constexpr double kTurnFirstRad = 30.0 * kDegToRad;
+// The bank of a believable turn towards such a sample, and of the tightest
+// (within the aircraft's own most), the margin kept over the turn that just
+// reaches it, and the least speed it is flown at.
+constexpr double kTurnFirstBankRad = 25.0 * kDegToRad;
+constexpr double kTightestBankRad = 35.0 * kDegToRad;
+constexpr double kTurnMargin = 1.2;
+constexpr double kLeastTurnFirstKt = 60.0;
+// Nose up in the hover, nose down at cruise speed (degrees, nose up
+// negative), and the speed of the latter.
+constexpr double kRotorHoverPitchDeg = -2.0;
+constexpr double kRotorCruisePitchDeg = 3.0;
+constexpr double kRotorCruiseKt = 120.0;
+
 constexpr std::array<double, 6> kBankRateDeg{0.035, 0.0275, 0.02, 0.015, 0.1, 0.06};
 constexpr std::array<double, 6> kBankOutRateDeg{0.01, 0.0085, 0.0075, 0.005, 0.03, 0.03};
 
+// The turn per tick of a coordinated turn at that speed and bank, never
+// quicker than the aircraft's own turn step.
+double lf_turnStepAt(const LiveAc& ac, double speedKt, double bankRad)
+{
+    const double perSecond = kGravity * std::tan(bankRad) / (std::max(speedKt, kLeastTurnFirstKt) * kMetresPerSecondPerKnot);
+    const double own = ac.baseTurnStep > 0.0 ? ac.baseTurnStep : perSecond / 100.0;
+    return std::min(perSecond / 100.0, own);
+}
+
+// A believable turn, and the tightest the aircraft flies.
+double lf_easyTurnStep(const LiveAc& ac, double speedKt)
+{
+    return lf_turnStepAt(ac, speedKt, std::min(kTurnFirstBankRad, gf_maxBankDeg(ac.category) * kDegToRad));
+}
+
+double lf_tightestTurnStep(const LiveAc& ac, double speedKt)
+{
+    return lf_turnStepAt(ac, speedKt,
+                         std::max(std::min(kTurnFirstBankRad, gf_maxBankDeg(ac.category) * kDegToRad),
+                                  std::min(kTightestBankRad, gf_maxBankDeg(ac.category) * kDegToRad)));
+}
+
+// A sample `nm` away and `off` radians off the nose lies inside the circle
+// a turn of that step flies at that speed: the turn would only orbit it.
+bool lf_insideTurn(double nm, double off, double speedKt, double step)
+{
+    const double radiusNm = std::max(speedKt, kLeastTurnFirstKt) / kTicksPerHour / step;
+    return nm < 2.0 * radiusNm * std::sin(std::fabs(off));
+}
+
+// Whether the aircraft is past a sample: it lies behind the nose, or so far
+// off it that not even the tightest turn reaches it without a loop.
+bool lf_passed(const LiveAc& ac, const PositionSample& n)
+{
+    const LatLon here = lf_here(ac);
+    const double off = lf_turn(ac.cur.heading, gf_bearing(here, lf_at(n)));
+    const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
+    return std::fabs(off) > kPi / 2.0 ||
+           (std::fabs(off) > kTurnFirstRad &&
+            lf_insideTurn(gf_distanceNm(here, lf_at(n)), off, speed, lf_tightestTurnStep(ac, speed)));
+}
+
+// Samples the aircraft is past (it flew on without its data, or the data
+// turned where it did not) are not flown back to: turning back to each in
+// turn would fly loops. Each goes while others follow it. The last one, when
+// near, is met further along the nose at its time, where the next data will
+// be; only one far behind is turned back to.
+void lf_skipPassedSamples(LiveAc& ac)
+{
+    if (ac.situation != kSituationFlying || ac.landingMark != 0)
+    {
+        return;
+    }
+    const auto flown = [&ac]
+    {
+        const PositionSample& n = ac.samples[1];
+        return n.airborne != 0 && n.onGround == 0 && !lf_slowRotorcraft(ac, ac.samples[0], n);
+    };
+    while (ac.samples.size() > 2 && flown() && lf_passed(ac, ac.samples[1]))
+    {
+        ac.samples.erase(ac.samples.begin() + 1);
+    }
+    if (ac.samples.size() != 2 || !flown() || !lf_passed(ac, ac.samples[1]))
+    {
+        return;
+    }
+    PositionSample& n = ac.samples[1];
+    const LatLon here = lf_here(ac);
+    const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
+    const double radius = std::max(speed, kLeastTurnFirstKt) / kTicksPerHour / lf_tightestTurnStep(ac, speed);
+    if (gf_distanceNm(here, lf_at(n)) >= 2.0 * radius)
+    {
+        return;
+    }
+    const auto ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
+    const LatLon on = gf_destinationPoint(here, ac.cur.heading, speed * ticks / kTicksPerHour * kFeetPerNm);
+    n.latitude = on.lat;
+    n.longitude = on.lon;
+}
+
+void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
+{
+    MotionState& m = ac.motion;
+    m.turnFirst = 1;
+    m.turnFirstSpeedKt = std::max(speedKt, kLeastTurnFirstKt);
+    // A believable turn, tighter when that would swing wide past the
+    // sample, up to the tightest the aircraft flies.
+    const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
+    const double arc = nm > 0.0 ? 2.0 * nmPerTick * std::sin(std::fabs(diff)) / nm : 0.0;
+    m.turnFirstStep = std::clamp(kTurnMargin * arc, lf_easyTurnStep(ac, m.turnFirstSpeedKt),
+                                 lf_tightestTurnStep(ac, m.turnFirstSpeedKt));
+    m.turnFirstTurned = 0.0;
+    ac.headingStep = 0.0;
+    ac.latitudeStep = 0.0;
+    ac.longitudeStep = 0.0;
+    const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+    m.bankTarget = diff >= 0.0 ? bank : -bank;
+}
+
 } // namespace
+
+double gf_rotorPitch(double speedKt)
+{
+    const double share = std::clamp(speedKt / kRotorCruiseKt, 0.0, 1.0);
+    return (kRotorHoverPitchDeg + (kRotorCruisePitchDeg - kRotorHoverPitchDeg) * share) * kDegToRad;
+}
 
 double gf_pitchForRate(double fpm)
 {
@@ -35,26 +159,34 @@ double gf_pitchForRate(double fpm)
 
 void lf_pitchTick(LiveAc& ac, double fpm)
 {
-    const double d = gf_pitchForRate(fpm) - ac.cur.pitch;
+    const double target = ac.category == kRotorcraft ? gf_rotorPitch(ac.motion.segmentSpeedKt) : gf_pitchForRate(fpm);
+    const double d = target - ac.cur.pitch;
     ac.cur.pitch += std::clamp(d, -kPitchEaseStep, kPitchEaseStep);
 }
 
-double gf_climbRateFpm(const LiveAc& ac)
+double gf_segmentRateFpm(const LiveAc& ac)
 {
     if (ac.samples.empty())
     {
         return 0.0;
     }
-    const PositionSample& newest = ac.samples.back();
-    if (newest.verticalRate != 0.0)
+    // The segment being set up ends at the second sample.
+    const std::size_t end = ac.samples.size() >= 2 ? 1 : 0;
+    if (ac.samples[end].verticalRate != 0.0)
     {
-        return newest.verticalRate;
+        return ac.samples[end].verticalRate;
     }
-    // The feed gave no rate: the altitude of the newest sample and its time
-    // tell it; a sample on the ground lies at the wheels.
-    const double to = newest.airborne != 0 ? newest.altitude
-                                           : ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight);
-    const std::int64_t ticks = std::max(kShortestSegment, newest.playMoment - g_clock.load());
+    const std::int64_t now = g_clock.load();
+    std::size_t k = end;
+    while (k + 1 < ac.samples.size() && ac.samples[k].playMoment - now < kRateSpanTicks)
+    {
+        ++k;
+    }
+    // A sample on the ground lies at the wheels.
+    const PositionSample& s = ac.samples[k];
+    const double to = s.airborne != 0 ? s.altitude
+                                      : ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight);
+    const std::int64_t ticks = std::max(kShortestSegment, s.playMoment - now);
     return (to - ac.cur.altitude) / static_cast<double>(ticks) * 6000.0;
 }
 
@@ -114,8 +246,17 @@ double lf_bankFor(const LiveAc& ac, double headingChange, double ticks)
 
 void lf_airStep(LiveAc& ac)
 {
+    lf_skipPassedSamples(ac);
     const PositionSample& f = ac.samples[0];
-    const PositionSample& n = ac.samples[1];
+    PositionSample& n = ac.samples[1];
+    if (lf_slowRotorcraft(ac, f, n))
+    {
+        // Hovering or creeping, a rotorcraft takes the samples' own time:
+        // the height it changes in a hover is flown over that time.
+        n.playMoment = std::max(n.playMoment, g_clock.load() + kShortestSegment);
+        lf_noteSegmentSpeed(ac, gf_distanceNm(lf_at(f), lf_at(n)));
+        return;
+    }
     if (n.onGround != 0)
     {
         ac.motion.segmentSpeedKt = 0.0;
@@ -159,10 +300,12 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     ac.segmentVerticalSpeed = n.verticalRate;
     ac.segmentAirspeed = n.trueAirspeed;
     const double t = static_cast<double>(ticks);
+    const bool ownHeading = lf_rotorcraftOwnHeading(ac, ac.samples[0], n);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, ac.maxAltitudeChangePerTick);
-        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude)
+        // A rotorcraft climbs at the samples' own rate, also off the ground.
+        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != kRotorcraft)
         {
             step = std::max(step, kLeastNearGroundStep);
         }
@@ -200,18 +343,87 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
         ac.verticalStep = kFlare[ac.motion.landingStage - 1].step;
         ac.motion.targetAltitude = -std::numeric_limits<double>::infinity();
     }
+    // The nose points where the aircraft goes from where it is (a slow
+    // rotorcraft's where the feed says, set with the segment).
+    const LatLon here = lf_here(ac);
+    const double toNext = gf_distanceNm(here, lf_at(n));
+    if (!ownHeading && toNext > 0.0)
+    {
+        ac.course = gf_bearing(here, lf_at(n));
+    }
+    const double diff = lf_turn(ac.cur.heading, ac.course);
+    ac.motion.turnFirst = 0;
+    if (!ownHeading && ac.situation == kSituationFlying && ac.motion.landingStage == 0 &&
+        std::fabs(diff) > kTurnFirstRad)
+    {
+        // At its own speed: a catch-up speed would only widen the turn.
+        lf_beginTurnFirst(ac, diff, n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt, toNext);
+        lf_airConfig(ac);
+        return;
+    }
     // The heading turns to the course within the first half of the segment at
     // most at the turn step, with the bank of that turn.
-    const double diff = lf_turn(ac.cur.heading, ac.course);
     const double step = std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep,
                                  std::fabs(diff) / std::max(1.0, t / 2.0));
     ac.headingStep = diff >= 0.0 ? step : -step;
     ac.motion.bankTarget = step > 0.0 ? lf_bankFor(ac, diff, std::fabs(diff) / step) : 0.0;
-    if (ac.situation == kSituationTakeOff)
+    if (ac.situation == kSituationTakeOff || ownHeading)
     {
+        // A rotorcraft turns on the spot level.
         ac.motion.bankTarget = 0.0;
     }
     lf_airConfig(ac);
+}
+
+void lf_turnFirstTick(LiveAc& ac)
+{
+    MotionState& m = ac.motion;
+    if (ac.samples.empty())
+    {
+        m.turnFirst = 0;
+        return;
+    }
+    PositionSample& target = ac.samples.front();
+    const LatLon here = lf_here(ac);
+    const double toTarget = gf_bearing(here, lf_at(target));
+    const double nm = gf_distanceNm(here, lf_at(target));
+    const double off = lf_turn(ac.cur.heading, toTarget);
+    const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
+    const std::int64_t now = g_clock.load();
+    const bool round = std::fabs(off) <= m.turnFirstStep;
+    if (round || m.turnFirstTurned >= kTwoPi)
+    {
+        // Round: straight on to the sample, at the speed of the turn, and
+        // later than it was due. After a whole circle without getting round
+        // (a sample that keeps moving off), the nose comes round on the way.
+        ac.course = toTarget;
+        ac.headingStep = round ? 0.0 : (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep);
+        if (round)
+        {
+            ac.cur.heading = toTarget;
+            m.bankTarget = 0.0;
+        }
+        m.turnFirst = 0;
+        const std::int64_t ticks = std::max(kShortestSegment, lf_toTicks(nm / nmPerTick));
+        target.playMoment = now + ticks;
+        ac.latitudeStep = (target.latitude - here.lat) / static_cast<double>(ticks);
+        ac.longitudeStep = (target.longitude - here.lon) / static_cast<double>(ticks);
+        ac.cur.latitude += ac.latitudeStep;
+        ac.cur.longitude += ac.longitudeStep;
+        return;
+    }
+    // Inside the circle the turn flies, it would only orbit the sample:
+    // straight on until the sample can be reached.
+    if (!lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
+    {
+        ac.cur.heading = lf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
+        m.turnFirstTurned += m.turnFirstStep;
+    }
+    const double h = ac.cur.heading;
+    ac.cur.latitude += nmPerTick * std::cos(h) / 60.0;
+    ac.cur.longitude += nmPerTick * std::sin(h) / (60.0 * std::cos(ac.cur.latitude * kDegToRad));
+    // The segment lasts until the turn is done.
+    target.playMoment = std::max(target.playMoment, now + 2);
 }
 
 } // namespace ovr

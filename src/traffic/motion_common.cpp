@@ -41,6 +41,9 @@ constexpr double kFastestCatchUpKt = 600.0;
 constexpr double kOwnTimesDisagree = 1.1;
 constexpr double kLeastOwnSpanS = 10.0;
 
+// Below this a rotorcraft hovers or creeps rather than flies.
+constexpr double kRotorcraftSlowKt = 40.0;
+
 constexpr std::array<double, 6> kRotationSpeedKt{90, 110, 140, 150, 220, 0};
 constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
 
@@ -49,6 +52,22 @@ constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
 std::size_t lf_cat(std::uint32_t category)
 {
     return std::min<std::size_t>(category, kRotationSpeedKt.size() - 1);
+}
+
+bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
+{
+    if (ac.category != kRotorcraft || to.airborne == 0 || std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
+    {
+        return false;
+    }
+    const double nm = gf_distanceNm(LatLon{from.latitude, from.longitude}, LatLon{to.latitude, to.longitude});
+    const auto ticks = static_cast<double>(std::max(kShortestSegment, to.playMoment - from.playMoment));
+    return nm * kTicksPerHour / ticks < kRotorcraftSlowKt;
+}
+
+bool lf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
+{
+    return ac.category == kRotorcraft && ac.groundMode == 0 && (to.airborne == 0 || lf_slowRotorcraft(ac, from, to));
 }
 
 LatLon lf_at(const PositionSample& s)

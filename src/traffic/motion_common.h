@@ -27,6 +27,9 @@ inline constexpr double kTwoPi = 2.0 * kPi;
 inline constexpr std::uint32_t kRotorcraft = 5;
 inline constexpr std::int64_t kWaitTicks = 300;
 inline constexpr double kSamePositionDeg = 1e-8;
+// A rotorcraft that moves less than this between samples points where it
+// pointed.
+inline constexpr double kRotorcraftMovesMetres = 10.0;
 
 // Lights in their order: nav, beacon, landing, taxi, strobes, logo, cabin.
 using LightSet = std::array<std::uint32_t, 7>;
@@ -48,6 +51,12 @@ inline constexpr std::array<FlareStage, 4> kFlare{{{30.0, -0.1, -601.0},
                                                    {3.0, -0.025, -150.0}}};
 
 std::size_t lf_cat(std::uint32_t category);
+// A rotorcraft between two samples in the air that hovers or moves slowly:
+// it flies their own time and points where the feed says its nose is.
+bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
+// A rotorcraft in the air that is slow or comes down onto the ground: its
+// nose points its own way, not along its path.
+bool lf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
 LatLon lf_at(const PositionSample& s);
 LatLon lf_here(const LiveAc& ac);
 bool lf_samePlace(const PositionSample& a, const PositionSample& b);
@@ -69,6 +78,9 @@ void lf_curveTick(LiveAc& ac);
 void lf_turnTowards(LiveAc& ac, double target);
 void lf_takeOffTick(LiveAc& ac);
 void lf_airHeadingTick(LiveAc& ac);
+// Turning towards a sample far off the nose, at a believable rate, before
+// flying on to it.
+void lf_turnFirstTick(LiveAc& ac);
 void lf_bankTick(LiveAc& ac);
 // Outside rotation, flare and nose lowering the pitch eases towards the
 // attitude of the rate flown (feet per minute).
@@ -85,5 +97,8 @@ void lf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle);
 void lf_gear(LiveAc& ac, bool down);
 // The landing (motion_landing.cpp).
 void lf_landingBegins(LiveAc& ac);
+// After the touchdown, the segment to the next sample on the ground is
+// flown braking from the one speed to the other.
+void lf_rollOutBraking(LiveAc& ac);
 
 } // namespace ovr

@@ -19,7 +19,17 @@ namespace
 {
 
 constexpr double kLandingRangeNm = 10.0;
+// Descending below this over the ground an aircraft is on its way to a
+// runway, wherever it is.
+constexpr double kApproachBelowFt = 1500.0;
+constexpr double kApproachRateFpm = -250.0;
+constexpr double kClimbAwayRateFpm = 600.0;
+// A go-around's gear comes up once it has climbed this much, its flaps go
+// one step further up at this height.
+constexpr double kPositiveClimbFt = 100.0;
+constexpr double kGoAroundFlapsFt = 1000.0;
 constexpr std::uint32_t kFlapsUnknown = 4;
+constexpr std::uint32_t kFlapsFull = 3;
 
 double lf_distanceToParkAirportNm(const LiveAc& ac)
 {
@@ -59,6 +69,50 @@ void lf_approachFlaps(LiveAc& ac, double rate)
     }
 }
 
+// A climb away from low down begins, or goes on. A go-around keeps its gear
+// down and takes its flaps to the intermediate setting as its climb
+// starts, then brings the gear up once the climb holds and the flaps one
+// step further at 1,000 ft; any other climb cleans up at once.
+void lf_climbConfig(LiveAc& ac, double rate)
+{
+    MotionState& m = ac.motion;
+    // The segment itself climbs, and not by a step of the altitudes alone.
+    const bool climbing = ac.verticalStep > 0.0 && rate > kClimbAwayRateFpm;
+    if (m.climbConfigDone == 0)
+    {
+        if (!climbing)
+        {
+            return;
+        }
+        m.climbConfigDone = 1;
+        m.climbFromFt = ac.aboveGround;
+        const bool goAround = ac.landingMark != 0 || ac.lastFlapsIndex == kFlapsFull;
+        gf_setThrottle(ac, 4);
+        lf_clearLandingMarks(ac);
+        lf_decaySlack(ac);
+        if (goAround)
+        {
+            gf_setFlaps(ac, 2);
+            return;
+        }
+        lf_gear(ac, false);
+        gf_setFlaps(ac, 0);
+        return;
+    }
+    if (!climbing)
+    {
+        return;
+    }
+    if (m.gearDown != 0 && ac.aboveGround >= m.climbFromFt + kPositiveClimbFt)
+    {
+        lf_gear(ac, false);
+    }
+    if (ac.lastFlapsIndex >= 2 && ac.lastFlapsIndex != kFlapsUnknown && ac.aboveGround >= kGoAroundFlapsFt)
+    {
+        gf_setFlaps(ac, 1);
+    }
+}
+
 } // namespace
 
 void lf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
@@ -94,6 +148,13 @@ void gf_configureAirSpawn(LiveAc& ac)
     {
         lf_gear(ac, false);
         gf_setFlaps(ac, 0);
+        return;
+    }
+    // One created on its way down low shows the flaps of its height at
+    // once, not clean until its first segment two seconds on.
+    if (ac.category != kRotorcraft && gf_segmentRateFpm(ac) <= kApproachRateFpm)
+    {
+        gf_setFlaps(ac, ac.aboveGround <= kApproachBelowFt ? kFlapsFull : ac.aboveGround < 2000.0 ? 2 : 1);
     }
 }
 
@@ -114,7 +175,7 @@ void lf_airConfig(LiveAc& ac)
     lf_cabin(ac, true);
     ac.takeOffMark = 0;
     lf_clearLandingMarks(ac);
-    const double rate = gf_climbRateFpm(ac);
+    const double rate = gf_segmentRateFpm(ac);
     if (rate <= -250.0 && ac.lastThrottleIndex == 3)
     {
         gf_setThrottle(ac, ac.category == kRotorcraft ? 4 : 2);
@@ -144,9 +205,18 @@ void lf_airConfig(LiveAc& ac)
 void lf_lowAirConfig(LiveAc& ac)
 {
     lf_cabin(ac, false);
-    const double rate = gf_climbRateFpm(ac);
-    const double toAirport = lf_distanceToParkAirportNm(ac);
-    if (rate <= -250.0 && toAirport <= kLandingRangeNm && ac.landingMark == 0)
+    if (ac.category == kRotorcraft)
+    {
+        // No gear or flaps to set, and it lands straight down, without a
+        // flare: its throttle stays where the lift-off put it.
+        return;
+    }
+    // From the segment being flown: the samples buffered half a minute ahead
+    // tell what the aircraft does then, not now.
+    const double rate = gf_segmentRateFpm(ac);
+    const bool descending = ac.verticalStep < 0.0 && rate <= kApproachRateFpm;
+    if (descending && ac.landingMark == 0 && ac.situation != kSituationTakeOff &&
+        (ac.aboveGround <= kApproachBelowFt || lf_distanceToParkAirportNm(ac) <= kLandingRangeNm))
     {
         lf_landingBegins(ac);
         return;
@@ -158,15 +228,9 @@ void lf_lowAirConfig(LiveAc& ac)
         lf_approachFlaps(ac, rate);
     }
     // A go-around or a climb away; the take-off sets its own configuration.
-    if (ac.situation != kSituationTakeOff && ac.motion.climbConfigDone == 0 &&
-        (rate > 600.0 || (ac.landingMark != 0 && toAirport > kLandingRangeNm)))
+    if (ac.situation != kSituationTakeOff)
     {
-        ac.motion.climbConfigDone = 1;
-        gf_setThrottle(ac, 4);
-        lf_gear(ac, false);
-        gf_setFlaps(ac, 0);
-        lf_clearLandingMarks(ac);
-        lf_decaySlack(ac);
+        lf_climbConfig(ac, rate);
     }
 }
 

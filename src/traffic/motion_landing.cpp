@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,11 @@ constexpr double kTurnedBack = 150.0 * kDegToRad;
 constexpr double kCappedAboveKt = 40.0;
 // Within this a sample behind the aircraft is where it is, not behind it.
 constexpr double kBehindToleranceNm = 0.05;
+// The roll-out brakes from one sample's speed to the next's in steps of
+// this length, when the two differ by more than this.
+constexpr std::int64_t kBrakingStepTicks = 100;
+constexpr double kBrakingFromKt = 10.0;
+constexpr std::int64_t kMostBrakingSteps = 30;
 
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
@@ -152,7 +158,9 @@ void gf_onTouchdown(LiveAc& ac)
     ac.parkedDurationMark = 1;
     ac.touchdownHeading = ac.cur.heading;
     gf_setSpoilers(ac, true);
-    lf_sendTouchdownData(ac, kFullPercent, ac.reverseThrust != 0 ? -kFullPercent : kFullPercent);
+    // Spoilers out, thrust at idle or in reverse: a roll-out at full
+    // forward thrust runs away from its data.
+    lf_sendTouchdownData(ac, kFullPercent, ac.reverseThrust != 0 ? -kFullPercent : 0.0);
     const double ticks = std::max<double>(1.0, ac.noseLoweringTicks);
     ac.pitchStep = (ac.staticPitch - ac.cur.pitch) / ticks;
     ac.bankStep = (0.0 - ac.cur.bank) / ticks;
@@ -165,6 +173,47 @@ void gf_onTouchdown(LiveAc& ac)
     ac.motion.bankTarget = 0.0;
     ac.situation = kSituationTaxi;
     ac.previousSituation = kSituationFlying;
+}
+
+void lf_rollOutBraking(LiveAc& ac)
+{
+    if (ac.samples.size() < 2)
+    {
+        return;
+    }
+    const PositionSample& n = ac.samples[1];
+    const double from = ac.samples[0].groundSpeed;
+    const double to = n.groundSpeed;
+    const std::int64_t now = g_clock.load();
+    const std::int64_t span = n.playMoment - now;
+    if (n.onGround != 0 || n.airborne != 0 || from <= 0.0 || to <= 0.0 || from - to <= kBrakingFromKt ||
+        span < 2 * kBrakingStepTicks)
+    {
+        return;
+    }
+    // Between the two samples the aircraft slows at an even rate: flown at
+    // their mean speed it would drop to that speed at once and hold it.
+    // Samples a second apart carry the braking; the distance each covers
+    // follows the speed falling from one sample's to the next's.
+    const LatLon here = lf_here(ac);
+    const std::int64_t steps = std::min(span / kBrakingStepTicks, kMostBrakingSteps);
+    const double mean = (from + to) / 2.0;
+    std::vector<PositionSample> braking;
+    braking.reserve(static_cast<std::size_t>(steps));
+    for (std::int64_t k = 1; k < steps; ++k)
+    {
+        const double x = static_cast<double>(k) / static_cast<double>(steps);
+        const double share = (from * x + (to - from) * x * x / 2.0) / mean;
+        PositionSample step = n;
+        step.latitude = here.lat + (n.latitude - here.lat) * share;
+        step.longitude = here.lon + (n.longitude - here.lon) * share;
+        step.groundSpeed = from + (to - from) * x;
+        step.trueAirspeed = step.groundSpeed;
+        step.playMoment = now + std::llround(static_cast<double>(span) * x);
+        step.feedTime = 0.0;
+        braking.push_back(step);
+    }
+    ac.samples.insert(ac.samples.begin() + 1, braking.begin(), braking.end());
 }
 
 } // namespace ovr

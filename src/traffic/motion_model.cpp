@@ -13,30 +13,65 @@
 namespace ovr
 {
 
+namespace
+{
+
+// Where a slow rotorcraft points: where the feed says its nose is, else
+// along a move it makes, else where it pointed.
+double lf_rotorcraftHeading(const LiveAc& ac, const PositionSample& front, const PositionSample& next)
+{
+    if (next.headingKnown != 0)
+    {
+        return lf_wrap(next.trueHeading);
+    }
+    if (gf_distanceNm(lf_at(front), lf_at(next)) * 1852.0 > kRotorcraftMovesMetres)
+    {
+        return gf_bearing(lf_at(front), lf_at(next));
+    }
+    return ac.cur.heading;
+}
+
+} // namespace
+
 void lf_nextSegment(LiveAc& ac)
 {
     lf_resetCurve(ac);
+    ac.motion.turnFirst = 0;
+    if (ac.groundMode != 0 && ac.category == kRotorcraft && ac.samples[1].airborne != 0)
+    {
+        // Before the course: a rotorcraft in the air points its own way.
+        lf_liftOff(ac);
+    }
     {
         PositionSample& front = ac.samples[0];
         PositionSample& next = ac.samples[1];
-        if (next.onGround == 0 && lf_samePlace(next, front))
+        // A rotorcraft in the air at the same place hovers: it does not stand.
+        const bool hovers = ac.category == kRotorcraft && next.airborne != 0;
+        if (next.onGround == 0 && lf_samePlace(next, front) && !hovers)
         {
             next.onGround = 1;
         }
-        if (next.onGround == 0)
+        if (lf_rotorcraftOwnHeading(ac, front, next))
+        {
+            ac.course = lf_rotorcraftHeading(ac, front, next);
+        }
+        else if (next.onGround == 0)
         {
             ac.course = gf_bearing(lf_at(front), lf_at(next));
         }
     }
     if (ac.groundMode != 0 && (ac.situation == kSituationTaxi || ac.situation == kSituationFlying) &&
-        ac.samples[1].airborne != 0 &&
-        gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
+        ac.samples[1].airborne != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
     {
         // Held on the ground while its samples climb away: it takes off.
         lf_startTakeOff(ac);
     }
     if (ac.groundMode != 0)
     {
+        if (ac.touchdownMark != 0 && ac.takeOffMark == 0)
+        {
+            lf_rollOutBraking(ac);
+        }
         nextPosGround(ac);
     }
     else
@@ -48,6 +83,13 @@ void lf_nextSegment(LiveAc& ac)
         return;
     }
     PositionSample& next = ac.samples[1];
+    // A rotorcraft in the air comes down onto a sample on the ground: it
+    // lands where that sample stands, straight down when it hovers over it.
+    if (ac.category == kRotorcraft && ac.groundMode == 0)
+    {
+        // Moving towards it, not standing yet: the per-tick step runs.
+        next.onGround = 0;
+    }
     if (next.onGround != 0)
     {
         ac.latitudeStep = 0.0;
@@ -121,6 +163,10 @@ void lf_curveStep(LiveAc& ac)
     if (lf_curveSet(ac))
     {
         lf_curveTick(ac);
+    }
+    else if (s == kSituationFlying && ac.motion.turnFirst != 0)
+    {
+        lf_turnFirstTick(ac);
     }
     else
     {

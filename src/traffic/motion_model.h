@@ -2,12 +2,16 @@
 // segment step when the aircraft reaches its front sample (`nextPosMain`)
 // and a per-tick step on every pass (`lf_curveStep`). Turns on the ground
 // follow quadratic curves; in the air the heading turns towards the
-// segment's course with a matching bank. Lights, gear, flaps, spoilers and
-// throttle follow the phase: the landing begins within 10 NM of the park
-// airport, flares in four stages and rolls out after the simulator reports
-// the ground; the take-off rolls, rotates and climbs out. On the ground the
-// model pushes back, pulls out and drives into stands. A stream that runs
-// out is extended by made-up samples. Main-loop thread only.
+// segment's course with a matching bank, and a sample far off the nose is
+// turned to first at a believable rate. Lights, gear, flaps, spoilers and
+// throttle follow the phase of the segment being flown: the landing begins
+// descending within 10 NM of the park airport or below 1,500 ft anywhere,
+// flares in four stages and rolls out braking after the simulator reports
+// the ground; the take-off rolls, rotates and climbs out; a go-around takes
+// intermediate flaps as its climb starts. A rotorcraft hovers, lifts off and
+// comes down straight. On the ground the model pushes back, pulls out and
+// drives into stands. A stream that runs out is extended by made-up
+// samples. Main-loop thread only.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +62,10 @@ void lf_pullOutStep(LiveAc& aircraft);
 void lf_markTakeOff(LiveAc& aircraft);
 // The rotation.
 void lf_startTakeOff(LiveAc& aircraft);
+// A rotorcraft leaves the ground straight up.
+void lf_liftOff(LiveAc& aircraft);
+// A touch-and-go rolls off again: take-off thrust, spoilers in.
+void lf_goAgain(LiveAc& aircraft);
 void lf_climbStep(LiveAc& aircraft);
 // The samples ahead fly well above the ground (feet) and the newest is in
 // the air: a report of the ground is not a landing.
@@ -77,12 +85,16 @@ double lf_steadySpeed(const LiveAc& aircraft, double speed, double nm);
 // `nm`, for the segment after it.
 void lf_noteSegmentSpeed(LiveAc& aircraft, double nm);
 double lf_descentRate(const LiveAc& aircraft);
-// The climb (+) or descent (-) the newest sample shows, feet per minute: its
-// reported rate, or what its altitude and time imply when it has none.
-double gf_climbRateFpm(const LiveAc& aircraft);
+// The climb (+) or descent (-) of the segment being flown, feet per minute:
+// the reported rate of the sample it flies to, or what the altitudes of the
+// next few seconds' samples imply when the feed gives none.
+double gf_segmentRateFpm(const LiveAc& aircraft);
 // The pitch (radians, nose up negative) of an aircraft climbing or
 // descending at that rate (feet per minute).
 double gf_pitchForRate(double fpm);
+// The pitch of a rotorcraft at that speed: a little nose up in the hover,
+// a little nose down in cruise, whatever its climb.
+double gf_rotorPitch(double speedKt);
 // The bank (radians, positive to the right) that turns by the heading change
 // (radians) over the ticks at the aircraft's speed, within its maximum bank.
 double lf_bankFor(const LiveAc& aircraft, double headingChange, double ticks);

@@ -48,6 +48,13 @@ struct MotionState
     // moment on g_clock it was to end.
     double segmentSpeedKt = 0.0;
     std::int64_t segmentEnd = 0;
+    // Turning towards a sample far off the nose before flying on to it:
+    // the speed it flies meanwhile (knots), its turn per tick (radians) and
+    // how far it has turned.
+    std::uint8_t turnFirst = 0;
+    double turnFirstSpeedKt = 0.0;
+    double turnFirstStep = 0.0;
+    double turnFirstTurned = 0.0;
 
     // Approach and landing (motion_landing.cpp).
     // 0 before the flare, 1..4 its stages.
@@ -58,11 +65,18 @@ struct MotionState
     double flarePitchStep = 0.0; // radians per tick
 
     // Configuration (motion_config.cpp).
+    // The height above the ground at which a go-around's climb began: its
+    // gear comes up once the climb holds.
+    double climbFromFt = 0.0;
     // The cabin lights as last sent (the activation turns them on).
     std::uint8_t cabin = 1;
     // The gear as this model last set it: 0 up, 1 down, 2 as the simulator
     // created the object (down, also in the air) until the model sets it.
     std::uint8_t gearDown = 2;
+
+    // Creation (live_life.cpp): created in the air inside the terrain and
+    // raised out of it; written so until it becomes active.
+    std::uint8_t raisedAtCreation = 0;
 };
 
 } // namespace ovr

@@ -21,6 +21,7 @@ namespace
 constexpr double kWellAboveGroundFt = 200.0;
 
 constexpr std::int32_t kLowestTakeOffCount = -1000;
+constexpr double kFullThrottlePercent = 100.0;
 
 } // namespace
 
@@ -117,7 +118,16 @@ void lf_climbTo(LiveAc& ac, std::size_t k)
 
 bool gf_climbsAway(const LiveAc& ac, double groundFt)
 {
-    if (ac.samples.empty() || ac.samples.back().airborne == 0)
+    if (ac.samples.empty())
+    {
+        return false;
+    }
+    // A rotorcraft flying towards a sample in the air hovers, however low.
+    if (ac.category == kRotorcraft && ac.groundMode == 0 && ac.samples.front().airborne != 0)
+    {
+        return true;
+    }
+    if (ac.samples.back().airborne == 0)
     {
         return false;
     }
@@ -167,11 +177,46 @@ void lf_startTakeOff(LiveAc& ac)
         ac.landingMark = 0;
         ac.motion.landingStage = 0;
         ac.motion.flareTicksLeft = 0;
-        gf_setThrottle(ac, 4);
-        gf_setSpoilers(ac, true);
-        gf_setFlaps(ac, 1);
+        lf_goAgain(ac);
     }
     lf_climbStep(ac);
+}
+
+void lf_goAgain(LiveAc& ac)
+{
+    // The touchdown's spoilers and reverse thrust would stay out through the
+    // climb: the handle and levers go back to a take-off's.
+    gf_setThrottle(ac, 4);
+    gf_setSpoilers(ac, false);
+    lf_sendTouchdownData(ac, 0.0, kFullThrottlePercent);
+    gf_setFlaps(ac, 1);
+}
+
+void lf_liftOff(LiveAc& ac)
+{
+    // Level and straight up: the climb is the samples' own, flown as a hover.
+    gf_releaseStandOf(ac);
+    ac.groundMode = 0;
+    lf_setSituation(ac, kSituationFlying);
+    lf_clearLandingMarks(ac);
+    ac.takeOffMark = 0;
+    ac.cur.bank = 0.0;
+    ac.bankStep = 0.0;
+    ac.pitchStep = 0.0;
+    ac.attitudeTicks = 1;
+    ac.headingStep = 0.0;
+    ac.motion.bankTarget = 0.0;
+    ac.motion.sinceRotation = -1;
+    ac.motion.climbConfigDone = 1;
+    lf_resetCurve(ac);
+    lf_endExtrapolation(ac);
+    // Off its stand, if it stood on one.
+    ac.standId = 0;
+    ac.standFlagCopy = 0;
+    ac.latitude = 0.0;
+    ac.longitude = 0.0;
+    gf_setThrottle(ac, 4);
+    lf_sendLights(ac, kTakeOffLights);
 }
 
 } // namespace ovr

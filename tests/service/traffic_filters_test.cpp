@@ -96,6 +96,61 @@ TEST_P(AltitudeFilterTest, CorrectsAndDecides)
 INSTANTIATE_TEST_SUITE_P(Cases, AltitudeFilterTest, testing::ValuesIn(kAltitudeCases),
                          caseName<AltitudeCase>);
 
+// A rotorcraft hovers and creeps: neither its speed nor a height near the
+// field's puts it on the ground, only the feed's ground flag or a height at
+// or below the park airport's.
+struct RotorcraftAltitudeCase
+{
+    const char* name;
+    const char* emitter;   // position 28
+    json onGroundFlag;     // position 14
+    double reported;       // position 4, at the standard pressure
+    double groundSpeed;
+    double altitude;       // afterwards; 0 is on the ground
+};
+
+const RotorcraftAltitudeCase kRotorcraftAltitudeCases[] = {
+    {"hovering_300_ft_up", "A7", 0, 806.75, 0.0, 800.0},
+    {"slowing_to_8_kt_far_up", "A7", 0, 1506.75, 8.0, 1500.0},
+    {"hovering_low_over_the_field", "A7", 0, 526.75, 0.0, 520.0},
+    {"ground_flag_set", "A7", 1, 526.75, 0.0, 0.0},
+    {"at_the_field_elevation", "A7", 0, 506.75, 0.0, 0.0},
+    {"no_ground_flag_sent", "A7", nullptr, 806.75, 10.0, 800.0},
+    {"an_aeroplane_that_slow_is_on_the_ground", "A3", 0, 806.75, 10.0, 0.0},
+};
+
+class RotorcraftAltitudeTest : public testing::TestWithParam<RotorcraftAltitudeCase>
+{
+  protected:
+    void SetUp() override { resetServiceState(); }
+    void TearDown() override { resetServiceState(); }
+    LogCapture m_log;
+};
+
+TEST_P(RotorcraftAltitudeTest, OnlyTheGroundFlagOrTheFieldPutsItOnTheGround)
+{
+    const RotorcraftAltitudeCase& c = GetParam();
+    TrafficReader reader;
+    reader.readerQnh.store(1013);
+    reader.parkElevation = 500.0;
+    json a = json::array();
+    for (int i = 0; i < 48; ++i)
+    {
+        a.push_back(nullptr);
+    }
+    a[4] = c.reported;
+    a[14] = c.onGroundFlag;
+    a[28] = c.emitter;
+    static ReplyReader replies;
+    TrafficRecord record;
+    record.sample.groundSpeed = c.groundSpeed;
+    EXPECT_TRUE(lf_checkAltitude(replies.liveArray(a.dump()), record, reader));
+    EXPECT_DOUBLE_EQ(record.sample.altitude, c.altitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftAltitudeTest, testing::ValuesIn(kRotorcraftAltitudeCases),
+                         caseName<RotorcraftAltitudeCase>);
+
 struct CallsignCase
 {
     const char* name;

@@ -63,7 +63,9 @@ TEST_P(Creation, IsMatchedByTheObjectIdAssignedToItsRequest)
     EXPECT_EQ(world().object(object)->atcId, "DLH4AB");
     EXPECT_EQ(events[0].key, c.key);
     EXPECT_EQ(events[0].type, c.type);
-    EXPECT_EQ(events[0].a, 0.0);
+    // A live aircraft's event carries the ground's altitude under it too.
+    const double ground = world().object(object)->altFt - events[0].b;
+    EXPECT_NEAR(events[0].a, c.type == kSimEventLiveCreated ? ground : 0.0, 1e-6);
     EXPECT_NEAR(events[0].b, c.b, 1e-6);
     EXPECT_TRUE(g_pendingCreates.empty());
     EXPECT_TRUE(g_newObjectIds.empty());

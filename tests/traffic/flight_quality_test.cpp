@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "air_trace_checks.h"
 #include "airports/airport_list.h"
 #include "flight_check.h"
 #include "park_airport_session.h"
@@ -54,6 +55,7 @@ struct FeedCase
     const char* serviceFile;
     int seconds; // long enough for the last track's end to be played
     Expect expect;
+    unsigned airChecks = 0; // air_trace_checks.h, beyond the flight check
 };
 
 void PrintTo(const FeedCase& c, std::ostream* os)
@@ -185,6 +187,10 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
             EXPECT_LE(airborneWhileDataOnGroundS(trace, a, check.delayS), 10) << a.callsign;
         }
     }
+    if (c.airChecks != 0)
+    {
+        checkAirTrace(tracePath, c.airChecks);
+    }
 }
 
 const FeedCase kCases[] = {
@@ -202,6 +208,11 @@ const FeedCase kCases[] = {
     {"records_stop", "feed-records-stop.json", 720, {{"DLH464"}, {"DLH464"}, {}, true}},
     {"taxi_pause", "feed-taxi-pause.json", 420, {{"DLH466"}, {}, {}, true}},
     {"freeze", "feed-freeze.json", 360, {{"DLH467"}, {}, {}, false}},
+    {"helicopter", "feed-helicopter.json", 360, {}, kGearAtTouchdowns | kRotorcraftPitch},
+    {"helicopter_hover_turn", "feed-helicopter-hover-turn.json", 300, {}, kRotorcraftPitch},
+    {"go_around", "feed-go-around.json", 380, {}, kGearAtTouchdowns | kSpoilersInClimbing},
+    {"touch_and_go", "feed-touch-and-go.json", 380, {}, kGearAtTouchdowns | kSpoilersInClimbing},
+    {"landing_elsewhere", "feed-landing-elsewhere.json", 320, {}, kGearAtTouchdowns | kIdleRollOut},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
+#include "platform/simconnect/world_records.h"
 #include "service/traffic_handover.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"

@@ -36,6 +36,7 @@ TEST_F(MotionTest, ASegmentWhoseNextSampleIsDueLastsTwentyFiveTicks)
     ac.cur.altitude = 10000.0;
     ac.aboveGround = 10000.0;
     ac.extrapolationCount = 1; // no slack limits: the flown time stands
+    ac.cur.heading = kPi / 2.0; // along the segment
     // 0.0001 degrees at 300 kt take 4 ticks: the segment lasts the shortest 25.
     ac.samples = {sampleAt(52.0, 4.0, 10000.0, 300.0, g_clock.load() - 50),
                   sampleAt(52.0, 4.0001, 10000.0, 300.0, g_clock.load() - 10)};
@@ -52,6 +53,7 @@ TEST_F(MotionTest, TheSegmentStepsReachTheNextSampleAtItsPlayTime)
     ac.cur.longitude = 4.0;
     ac.cur.altitude = 10000.0;
     ac.aboveGround = 10000.0;
+    ac.cur.heading = kPi / 2.0; // along the segment
     const double d = gf_distanceNm({52.0, 4.0}, {52.0, 4.1});
     const std::int64_t ticks = std::llround(d * 360000.0 / 300.0);
     ac.samples = {sampleAt(52.0, 4.0, 10000.0, 300.0, g_clock.load()),

@@ -273,9 +273,11 @@ TEST_F(ParkingScenarioTest, SpawnParked)
     EXPECT_DOUBLE_EQ(args.value("lat", 0.0), v3.latitude);
     EXPECT_DOUBLE_EQ(args.value("lon", 0.0), v3.longitude);
     EXPECT_NEAR(args.value("heading_deg", 0.0), 180.0, 1e-9);
-    // On its wheels: the elevation and a centre of gravity above them.
+    // On its wheels: the elevation and a centre of gravity above them, and
+    // put on the ground by the simulator, which knows the type's own height.
     EXPECT_GT(args.value("alt_ft", 0.0), kElevationFt);
     EXPECT_LE(args.value("alt_ft", 0.0), kElevationFt + 15.0);
+    EXPECT_EQ(args.value("on_ground", 0), 1);
     EXPECT_EQ(logWith("V3      : DLH4A2   parks").size(), 1u);
     EXPECT_EQ(v3.occupied, 1);
 }

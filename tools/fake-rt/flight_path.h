@@ -8,6 +8,7 @@
 
 #include "fake-rt/geo.h"
 
+#include <optional>
 #include <vector>
 
 namespace ovr::fakert
@@ -22,6 +23,7 @@ struct PathState
     double verticalRateFpm = 0.0;
     double rollDeg = 0.0; // right wing down positive
     bool onGround = false;
+    std::optional<double> headingDeg; // true; none: the track's, with the wind's crab
 };
 
 class FlightPath

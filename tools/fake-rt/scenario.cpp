@@ -458,6 +458,10 @@ Scenario parseScenario(const json& j, double now)
                 }
                 point.onGround = pj.at("on_ground").get<bool>();
             }
+            if (pj.contains("heading"))
+            {
+                point.headingDeg = number(pj, where, "heading");
+            }
             if (!tr.points.empty() && point.t <= tr.points.back().t)
             {
                 fail(where, "points must follow each other in time");

@@ -21,7 +21,7 @@
 //   fleet            [{icao, iata, weight, flight_numbers [first, last], routes[],
 //                      aircraft [{type, registration, category, weight}]}]
 //   tracks           [{hex, callsign, type, registration, origin, destination,
-//                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground}],
+//                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground, heading}],
 //                      interval_s, gaps [[from, to]], freezes [[from, to]],
 //                      jumps [{from, to, right_nm, ahead_nm}], vertical_rate}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
@@ -34,7 +34,9 @@
 // gaps in which it is not in the feed, freezes in which its reports keep
 // the position of the freeze's start while their data time goes on, reports
 // placed right_nm to the right of its track and ahead_nm ahead along it
-// (behind when negative: a position jump), and no vertical rate.
+// (behind when negative: a position jump), and no vertical rate. A point's
+// heading (true, degrees) is the nose's, where it is not the track's: a
+// hover, a pushback; it turns the shorter way to the next point's.
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -47,6 +49,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +135,7 @@ struct TrackPoint
     double altitudeFt = 0.0; // true altitude
     double groundSpeedKt = 0.0;
     bool onGround = false; // by default: at an altitude of 0 or below
+    std::optional<double> headingDeg = std::nullopt; // true; none: along the track
 };
 
 // Reports whose track time is in [from, to) are placed rightNm to the right

@@ -272,7 +272,7 @@ AirState airState(const Scenario& sc, const PathState& s)
     a.tasKt = std::max(s.groundSpeedKt + a.windSpeedKt * std::cos(rel), 60.0);
     const double crab =
         s.onGround ? 0.0 : std::asin(std::clamp(a.windSpeedKt * std::sin(rel) / a.tasKt, -0.5, 0.5)) / kRad;
-    a.trueHeading = normaliseHeading(round(normaliseHeading(s.trackDeg + crab), 1));
+    a.trueHeading = normaliseHeading(round(normaliseHeading(s.headingDeg.value_or(s.trackDeg + crab)), 1));
     const double sigma = std::pow(std::max(1.0 - 6.8756e-6 * alt, 0.05), 4.2559);
     a.iasKt = a.tasKt * std::sqrt(sigma);
     const double tempK = std::max(216.65, 288.15 - 0.0019812 * alt) + (sc.temperatureC - 15.0);
@@ -711,6 +711,18 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     state.altitudeFt = a.altitudeFt + (b.altitudeFt - a.altitudeFt) * f;
     state.groundSpeedKt = a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * f;
     state.trackDeg = bearingDeg(a.pos, b.pos);
+    if (a.headingDeg || b.headingDeg)
+    {
+        const double from = a.headingDeg.value_or(*b.headingDeg);
+        const double to = b.headingDeg.value_or(from);
+        const double turn = std::remainder(to - from, 360.0);
+        state.headingDeg = normaliseHeading(from + turn * std::clamp(f, 0.0, 1.0));
+        if (a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon)
+        {
+            // Standing or hovering, the track is where the nose points.
+            state.trackDeg = *state.headingDeg;
+        }
+    }
     state.verticalRateFpm = tr.verticalRate ? (b.altitudeFt - a.altitudeFt) / (b.t - a.t) * 60.0 : 0.0;
     state.onGround = f <= 0.0 ? a.onGround : (f >= 1.0 ? b.onGround : a.onGround && b.onGround);
     Identity id;
