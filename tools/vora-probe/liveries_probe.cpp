@@ -64,6 +64,18 @@ int liveriesCommand(std::span<const std::string_view> args)
         throw std::invalid_argument("liveries: DIR PACKAGES [--threads N]");
     const fs::path packages = fs::absolute(fs::path(args[1]));
     const int threads = args.size() == 4 ? std::stoi(std::string(args[3])) : 2;
+    // The scan looks for the AI packages in PACKAGES/Community, as the
+    // simulator keeps them; a tree written straight into PACKAGES is the
+    // usual slip.
+    if (std::error_code ec; !fs::is_directory(packages / "Community", ec))
+        throw std::invalid_argument(fmt::format(
+            "liveries: {} has no folder Community; give the folder that holds Community (gen-packages tree "
+            "PACKAGES/Community N writes one)",
+            packages.string()));
+    if (std::error_code ec; !fs::is_regular_file(fs::path(args[0]) / "input" / "dbase.enc", ec))
+        throw std::invalid_argument(fmt::format(
+            "liveries: {} has no input/dbase.enc; give a working folder such as build-run/demo (made by scripts/run)",
+            std::string(args[0])));
     fs::current_path(fs::path(args[0]));
     fs::create_directories(g_outputInfoPath);
 
