@@ -79,17 +79,41 @@ void lf_cross(Image& img, const Rect& clip, int x, int y, int r, std::uint32_t c
 }
 
 // Returns the pen position after the text.
-int lf_text(Image& img, int x, int baseline, std::string_view text, std::uint32_t colour)
+int lf_text(Image& img, const Rect& clip, int x, int baseline, std::string_view text, std::uint32_t colour)
 {
     ovr::win::Font& font = ovr::win::Font::instance();
-    const Rect all{0, 0, img.width, img.height};
     for (const char c : text)
     {
         const char32_t ch = static_cast<unsigned char>(c);
-        font.forEachPixel(ch, x, baseline, [&](int px, int py) { lf_set(img, all, px, py, colour); });
+        font.forEachPixel(ch, x, baseline, [&](int px, int py) { lf_set(img, clip, px, py, colour); });
         x += font.advance(ch);
     }
     return x;
+}
+
+int lf_text(Image& img, int x, int baseline, std::string_view text, std::uint32_t colour)
+{
+    return lf_text(img, Rect{0, 0, img.width, img.height}, x, baseline, text, colour);
+}
+
+int lf_textWidth(std::string_view text)
+{
+    ovr::win::Font& font = ovr::win::Font::instance();
+    int width = 0;
+    for (const char c : text)
+        width += font.advance(static_cast<unsigned char>(c));
+    return width;
+}
+
+// A live aircraft's callsign beside where it was last seen, in its colour;
+// to its left where the panel ends on its right.
+void lf_callsign(Image& img, const Rect& clip, int x, int y, const TracedObject& object, std::uint32_t colour)
+{
+    if (object.callsign.empty())
+        return;
+    const int width = lf_textWidth(object.callsign);
+    const int left = x + 5 + width < clip.x + clip.w ? x + 5 : x - 5 - width;
+    lf_text(img, clip, left, y - 4, object.callsign, colour);
 }
 
 void lf_frame(Image& img, const Rect& r, std::uint32_t colour)
@@ -180,6 +204,7 @@ void lf_drawView(Image& img, const View& view, const Trace& trace, const std::ve
         {
             const Sample& last = object.samples.back();
             lf_dot(img, clip, view.px(last.lon), view.py(last.lat), 3, colour);
+            lf_callsign(img, clip, view.px(last.lon), view.py(last.lat), object, colour);
         }
     }
     for (const TracedObject& object : trace.objects)
@@ -232,6 +257,22 @@ void lf_drawLegend(Image& img)
     lf_text(img, x + 16, baseline, "other programs' aircraft", 0x000000);
 }
 
+// The altitude scale: linear up to kLowFt over the lower part of the panel,
+// where departures and landings happen, and the rest above it, so that one
+// cruiser does not flatten every approach into the bottom rows.
+constexpr double kLowFt = 5000.0;
+constexpr double kLowShare = 0.7;
+
+double lf_heightShare(double altFt, double altHi)
+{
+    const double alt = std::max(altFt, 0.0);
+    if (altHi <= kLowFt)
+        return alt / kLowFt;
+    if (alt <= kLowFt)
+        return alt / kLowFt * kLowShare;
+    return kLowShare + (alt - kLowFt) / (altHi - kLowFt) * (1.0 - kLowShare);
+}
+
 void lf_drawAltitudes(Image& img, const Trace& trace, const Rect& rect)
 {
     double tLo = std::numeric_limits<double>::max();
@@ -255,6 +296,28 @@ void lf_drawAltitudes(Image& img, const Trace& trace, const Rect& rect)
         return;
     }
     const double tSpan = std::max(tHi - tLo, 1.0);
+    const int plotLeft = rect.x + 60;
+    const int plotWidth = rect.w - 70;
+    const int plotHeight = rect.h - 40;
+    const auto yOf = [&](double altFt)
+    { return rect.y + rect.h - 10 - static_cast<int>(lf_heightShare(altFt, altHi) * plotHeight); };
+    const auto xOf = [&](double tMs)
+    { return plotLeft + static_cast<int>((tMs - tLo) / tSpan * plotWidth); };
+    // Grid lines with their heights, the scale's break among them; one too
+    // close above the last is left out.
+    int lastY = std::numeric_limits<int>::max();
+    for (const double grid : {0.0, 1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 10000.0, 20000.0, 30000.0, 40000.0})
+    {
+        if (grid > std::max(altHi, kLowFt))
+            break;
+        const int y = yOf(grid);
+        if (lastY - y < 14)
+            continue;
+        lastY = y;
+        for (int x = plotLeft; x < rect.x + rect.w - 1; x += 4)
+            lf_set(img, rect, x, y, grid == kLowFt && altHi > kLowFt ? 0x909090 : 0xD0D0D0);
+        lf_text(img, rect, rect.x + 6, y + 4, fmt::format("{:.0f}", grid), 0x606060);
+    }
     std::size_t k = 0;
     for (const TracedObject& object : trace.objects)
     {
@@ -262,14 +325,14 @@ void lf_drawAltitudes(Image& img, const Trace& trace, const Rect& rect)
             continue;
         const std::uint32_t colour = kPalette[k++ % std::size(kPalette)];
         for (const Sample& s : object.samples)
-        {
-            const int x = rect.x + 10 + static_cast<int>((s.tMs - tLo) / tSpan * (rect.w - 20));
-            const int y = rect.y + rect.h - 10 - static_cast<int>(s.altFt / altHi * (rect.h - 40));
-            lf_dot(img, rect, x, y, 1, colour);
-        }
+            lf_dot(img, rect, xOf(s.tMs), yOf(s.altFt), 1, colour);
+        if (!object.samples.empty())
+            lf_callsign(img, rect, xOf(object.samples.back().tMs), yOf(object.samples.back().altFt), object, colour);
     }
     lf_text(img, rect.x + 8, rect.y + 18,
-            fmt::format("altitude over time: up to {:.0f} ft, {:.0f} s", altHi, tSpan / 1000.0), 0x000000);
+            fmt::format("altitude (ft) over time: up to {:.0f} ft, {:.0f} s; the scale is wider below {:.0f} ft",
+                        altHi, tSpan / 1000.0, kLowFt),
+            0x000000);
 }
 
 } // namespace

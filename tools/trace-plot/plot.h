@@ -1,8 +1,9 @@
 // The picture of a run: a legend line; the whole area from above (left) and
 // the airport from above (right), both with the live aircraft's tracks, the
 // static parked aircraft, the stands, the user's aircraft and the aircraft of
-// other programs; below, the live aircraft's altitude over time. Each live
-// aircraft keeps one colour in all three.
+// other programs; below, the live aircraft's altitude over time, on a scale
+// that gives the lowest 5,000 ft most of the panel. Each live aircraft keeps
+// one colour in all three and carries its callsign where it was last seen.
 #pragma once
 
 #include <vector>
