@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -128,13 +127,6 @@ int runFreshWorkIfAsked(int argc, char** argv)
         std::fprintf(stderr, "fresh run of %s: %s\n", argv[2], e.what());
         return 1;
     }
-}
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 } // namespace ovr::bench

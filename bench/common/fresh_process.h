@@ -35,7 +35,4 @@ Figures runFresh(const std::string& name, const std::vector<std::string>& argume
 // nothing.
 int runFreshWorkIfAsked(int argc, char** argv);
 
-// The CPU time of the calling thread so far, in milliseconds.
-double threadCpuMs();
-
 } // namespace ovr::bench

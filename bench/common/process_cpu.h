@@ -20,6 +20,9 @@ struct ProcessCpu
 
 ProcessCpu processCpu();
 
+// The CPU time of the calling thread so far, in milliseconds.
+double threadCpuMs();
+
 // Sets the counters cpu_user_ms, cpu_system_ms and cpu_ms (their sum): the
 // process's CPU time since `start`, per iteration; and page_faults, the
 // pages faulted in per iteration.

@@ -42,6 +42,7 @@
 #include "liveries/regcode_tables.h"
 #include "liveries/title_store.h"
 #include "fresh_process.h"
+#include "process_cpu.h"
 #include "held_bytes.h"
 #include "ratio.h"
 #include "stream_encrypt.h"
