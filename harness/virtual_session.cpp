@@ -1,5 +1,7 @@
 #include "virtual_session.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,14 @@ std::size_t lf_handedOverCount()
 }
 
 // The CPU time of the calling thread.
+// The pages the calling thread has faulted in so far.
+long lf_threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 std::chrono::nanoseconds lf_threadCpu()
 {
     timespec t{};
@@ -369,15 +379,17 @@ void VirtualSession::runFor(std::chrono::milliseconds duration, const std::funct
     const std::int64_t end = world_->nowMs() + duration.count();
     g_stop.store(0);
     passTimes_.clear();
+    long faultsStarted = lf_threadPageFaults();
     auto passStarted = std::chrono::steady_clock::now();
     std::chrono::nanoseconds cpuStarted = lf_threadCpu();
     std::size_t handedOver = lf_handedOverCount();
-    clock.onSleep = [this, end, &perPass, &passStarted, &cpuStarted, &handedOver]
+    clock.onSleep = [this, end, &perPass, &passStarted, &cpuStarted, &handedOver, &faultsStarted]
     {
         const std::chrono::nanoseconds cpuEnded = lf_threadCpu();
         const auto passEnded = std::chrono::steady_clock::now();
+        const long faults = lf_threadPageFaults() - faultsStarted;
         const std::size_t left = lf_handedOverCount();
-        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted});
+        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted, faults});
         stepOutsideThePasses();
         if (perPass)
         {
@@ -388,6 +400,7 @@ void VirtualSession::runFor(std::chrono::milliseconds duration, const std::funct
             g_stop.store(1);
         }
         handedOver = lf_handedOverCount();
+        faultsStarted = lf_threadPageFaults();
         passStarted = std::chrono::steady_clock::now();
         cpuStarted = lf_threadCpu();
         betweenPasses_ += passStarted - passEnded;

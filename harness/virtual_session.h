@@ -108,13 +108,15 @@ class VirtualSession : public AppTest
     std::chrono::nanoseconds betweenPasses() const { return betweenPasses_; }
     // The wall time of each pass of the last runFor, the CPU time the main
     // thread spent in it (which a busy machine's other processes do not
-    // stretch), and whether it took received records (the hand-over shrank
-    // during it).
+    // stretch), whether it took received records (the hand-over shrank
+    // during it), and the pages the main thread faulted in during it (memory
+    // handed back to the system and taken again is faulted in afresh).
     struct PassTime
     {
         std::chrono::nanoseconds wall{0};
         bool tookRecords = false;
         std::chrono::nanoseconds cpu{0};
+        long pageFaults = 0;
     };
     const std::vector<PassTime>& passTimes() const { return passTimes_; }
 

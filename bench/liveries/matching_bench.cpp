@@ -11,6 +11,15 @@
 // what earlier matches remembered forgotten before each round; its anchor
 // (BM_MatchAllBare) is the least a match can be: one hash lookup of the
 // liveries by airline and type, one by type alone, and a pick.
+//
+// Back to back, the matches keep the tables in the processor's caches; the
+// program makes one match per created aircraft with the main loop's work
+// between. BM_MatchCold matches the first 2,000 aircraft with every cache
+// emptied of the process's memory before each match (cold_p50_ns...), and the
+// same matches back to back (warm_p50_ns...); BM_MatchLogLineCold writes the
+// match's log line alone so, the part of a cold match that is the log's and
+// the system's. BM_MatchFirst takes the first 2,000 matches of a fresh
+// process, whose tables were just built.
 
 #include <algorithm>
 #include <array>
@@ -41,6 +50,8 @@
 #include "liveries/model_lookups.h"
 #include "liveries/livery_matching.h"
 #include "liveries/regcode_tables.h"
+#include "cold_caches.h"
+#include "fresh_process.h"
 #include "ratio.h"
 #include "stream_encrypt.h"
 
@@ -437,6 +448,108 @@ void BM_MatchAllBare(benchmark::State& state)
 BENCHMARK(BM_MatchAllBare)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = ovr::bench::addRatio("BM_MatchAll/iterations:5", "BM_MatchAllBare");
+
+constexpr std::size_t kColdMatches = 2000;
+
+// The value below which the fraction q of the sorted values lie.
+double lf_at(const std::vector<double>& sorted, double q)
+{
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+// The latency of each of the first `count` aircraft's match, in ns, with
+// `before` run ahead of each (outside the timing); what earlier matches
+// remembered is forgotten first, so that each is the aircraft's first match.
+template <class Before> std::vector<double> lf_firstMatches(std::size_t count, Before before)
+{
+    Fixture& fixture = lf_fixture();
+    ovr::gf_forgetRememberedLiveries();
+    std::vector<ovr::AiAircraftRecord> records(fixture.aircraft.begin(),
+                                               fixture.aircraft.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<double> latencies;
+    latencies.reserve(records.size());
+    for (ovr::AiAircraftRecord& record : records)
+    {
+        before();
+        const auto start = std::chrono::steady_clock::now();
+        ovr::gf_matchLivery4SpawnedAc(record);
+        const auto end = std::chrono::steady_clock::now();
+        latencies.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+}
+
+void lf_countLatencies(benchmark::State& state, const std::string& prefix, const std::vector<double>& sorted)
+{
+    state.counters[prefix + "_p50_ns"] = lf_at(sorted, 0.50);
+    state.counters[prefix + "_p99_ns"] = lf_at(sorted, 0.99);
+    state.counters[prefix + "_max_ns"] = sorted.back();
+}
+
+void BM_MatchCold(benchmark::State& state)
+{
+    lf_fixture();
+    ovr::detail::seedRandom(11);
+    std::vector<double> cold;
+    std::vector<double> warm;
+    for (auto _ : state)
+    {
+        const ovr::bench::ColdCaches caches;
+        cold = lf_firstMatches(kColdMatches, [&] { caches.flush(); });
+        warm = lf_firstMatches(kColdMatches, [] {});
+        state.counters["flushed_MB"] = static_cast<double>(caches.bytes()) / (1024.0 * 1024.0);
+    }
+    lf_countLatencies(state, "cold", cold);
+    lf_countLatencies(state, "warm", warm);
+}
+BENCHMARK(BM_MatchCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The match line's write alone with the caches emptied before each: the floor
+// under a cold match that is the log's and the system's.
+void BM_MatchLogLineCold(benchmark::State& state)
+{
+    lf_fixture();
+    const std::string line = "          DLH     A20N.    DLH129   D-AINA       MAD->FRA =2= Airbus A320neo Lufthansa";
+    std::vector<double> cold;
+    for (auto _ : state)
+    {
+        const ovr::bench::ColdCaches caches;
+        for (std::size_t i = 0; i < kColdMatches; ++i)
+        {
+            caches.flush();
+            const auto start = std::chrono::steady_clock::now();
+            ovr::gf_log(line);
+            cold.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(cold.begin(), cold.end());
+    lf_countLatencies(state, "cold", cold);
+}
+BENCHMARK(BM_MatchLogLineCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// In the fresh process: its first matches, once the fixture's tables are
+// built.
+const bool kFirstMatches = ovr::bench::addFreshWork(
+    "first-matches",
+    [](const std::vector<std::string>&)
+    {
+        lf_fixture();
+        ovr::detail::seedRandom(11);
+        const std::vector<double> first = lf_firstMatches(kColdMatches, [] {});
+        return ovr::bench::Figures{
+            {"first_p50_ns", lf_at(first, 0.50)}, {"first_p99_ns", lf_at(first, 0.99)}, {"first_max_ns", first.back()}};
+    });
+
+void BM_MatchFirst(benchmark::State& state)
+{
+    ovr::bench::Figures figures;
+    for (auto _ : state)
+        figures = ovr::bench::runFresh("first-matches", {});
+    for (const auto& [name, value] : figures)
+        state.counters[name] = value;
+}
+BENCHMARK(BM_MatchFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The special-livery check of every random pick: one hash lookup.
 void BM_BoundTitleCheck(benchmark::State& state)

@@ -1,22 +1,33 @@
 // The build of the livery tables at start-up, from generated scan results of
-// 5,000, 10,000 and 40,000 liveries with a registration each, an AIG list
-// naming half of them and a user's list: the whole gf_processScannedLiveries
-// (file read included) per iteration, and the most memory it held at once.
-// Every title and registration is found through an index, so the work grows
-// with the liveries: the 40k build executes 8.3 times the instructions of the
-// 5k build (a title search per registration would make it sixty-four). Its
-// time grows somewhat faster where the tables outgrow the processor's caches.
+// 2,500, 5,000, 10,000 and 40,000 liveries with a registration each, an AIG
+// list naming half of them and a user's list: the whole
+// gf_processScannedLiveries (file read included) per iteration, and the most
+// memory it held at once. Every title and registration is found through an
+// index, so the work grows with the liveries: the 40k build executes 8.3
+// times the instructions of the 5k build (a title search per registration
+// would make it sixty-four). Its time grows somewhat faster where the tables
+// outgrow the processor's caches.
+//
+// The program builds the tables once per process, cold: BM_BuildLiveryTablesFirst
+// takes each build in a process of its own (fresh_process.h), on a heap that
+// never grew, with a title store that holds no title. BM_BuildLiveryTables
+// rebuilds them in one process, as a restart after a settings change does,
+// into a store that holds the titles already; its CPU time (cpu_ms, the
+// build's thread) is the steady figure the first build is compared with.
 //
 // Anchor (BM_ReadScannedFileBare): the same scan result read and parsed by
 // pugixml and each livery's attributes visited, the least a build must do.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <new>
 #include <random>
+
+#include <sys/resource.h>
 
 #include <pugixml.hpp>
 
@@ -30,6 +41,8 @@
 #include "liveries/livery_tables.h"
 #include "liveries/regcode_tables.h"
 #include "liveries/title_store.h"
+#include "fresh_process.h"
+#include "process_cpu.h"
 #include "held_bytes.h"
 #include "ratio.h"
 #include "stream_encrypt.h"
@@ -53,6 +66,8 @@ std::string lf_airline(int i)
 {
     return fmt::format("{}{}{}", char('A' + i / 676 % 26), char('A' + i / 26 % 26), char('A' + i % 26));
 }
+
+constexpr int kSizes[] = {2500, 5000, 10000, 40000};
 
 // One working folder per size, written once.
 struct Folder
@@ -110,21 +125,45 @@ struct Folder
     ~Folder() { fs::remove_all(root); }
 };
 
-void BM_BuildLiveryTables(benchmark::State& state)
+// The program's state before its start-up builds the tables: the working
+// folder, its log and parameters, and the model database read.
+bool lf_enterFolder(const fs::path& root)
 {
     static const bool initialised = (ovr::gf_initLibraries(), true);
     (void)initialised;
+    fs::current_path(root);
+    ovr::detail::openLogAt(root / "Log.txt");
+    ovr::detail::setParametersFile(root / "parameters.xml");
+    ovr::detail::clearDbase();
+    return ovr::detail::readDbaseFrom("input/dbase.enc", "input/dbase.xml");
+}
+
+void lf_leaveFolder(const fs::path& previous)
+{
+    ovr::gf_clearLiveryMatching();
+    ovr::g_scannedLiveriesProcessed.store(0);
+    ovr::detail::setParametersFile({});
+    ovr::detail::closeLog();
+    fs::current_path(previous);
+}
+
+std::int64_t lf_minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+void BM_BuildLiveryTables(benchmark::State& state)
+{
     const int liveries = static_cast<int>(state.range(0));
     Folder folder(liveries);
     const fs::path previous = fs::current_path();
-    fs::current_path(folder.root);
-    ovr::detail::openLogAt(folder.root / "Log.txt");
-    ovr::detail::setParametersFile(folder.root / "parameters.xml");
-    ovr::detail::clearDbase();
-    if (!ovr::detail::readDbaseFrom("input/dbase.enc", "input/dbase.xml"))
+    if (!lf_enterFolder(folder.root))
         state.SkipWithError("benchmark database does not parse");
 
     std::int64_t peak = 0;
+    double cpuMs = 0.0;
     for (auto _ : state)
     {
         // The tables of the last iteration go outside the timing: a start-up
@@ -135,26 +174,78 @@ void BM_BuildLiveryTables(benchmark::State& state)
         state.ResumeTiming();
         const std::int64_t before = ovr::bench::heldBytes();
         ovr::bench::resetPeakBytes();
+        const double cpuBefore = ovr::bench::threadCpuMs();
         ovr::gf_processScannedLiveries();
+        cpuMs += ovr::bench::threadCpuMs() - cpuBefore;
         peak = std::max(peak, ovr::bench::peakBytes() - before);
     }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["registrations"] = static_cast<double>(ovr::g_regcodeTitles.size());
     state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["titles_stored"] = static_cast<double>(ovr::gf_storedTitleCount());
     state.SetComplexityN(liveries);
-
-    ovr::gf_clearLiveryMatching();
-    ovr::g_scannedLiveriesProcessed.store(0);
-    ovr::detail::setParametersFile({});
-    ovr::detail::closeLog();
-    fs::current_path(previous);
+    lf_leaveFolder(previous);
 }
 BENCHMARK(BM_BuildLiveryTables)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(40000)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Arg(kSizes[3])
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// In the fresh process: the one build of the tables that a start-up makes,
+// arguments the working folder. Its thread's CPU time, its wall time, the
+// page faults it took, the most memory it held and what it kept (the
+// tables).
+const bool kFreshBuild = ovr::bench::addFreshWork(
+    "first-tables-build",
+    [](const std::vector<std::string>& arguments)
+    {
+        if (arguments.size() != 1 || !lf_enterFolder(arguments[0]))
+            throw std::runtime_error("no working folder, or its database does not parse");
+        const std::int64_t before = ovr::bench::heldBytes();
+        ovr::bench::resetPeakBytes();
+        const std::int64_t faults = lf_minorFaults();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = ovr::bench::threadCpuMs();
+        ovr::gf_processScannedLiveries();
+        const double cpuMs = ovr::bench::threadCpuMs() - cpuBefore;
+        const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return ovr::bench::Figures{{"cpu_ms", cpuMs},
+                                   {"wall_ms", wallMs},
+                                   {"page_faults", static_cast<double>(lf_minorFaults() - faults)},
+                                   {"peak_MB", static_cast<double>(ovr::bench::peakBytes() - before) / (1024.0 * 1024.0)},
+                                   {"kept_MB", static_cast<double>(ovr::bench::heldBytes() - before) / (1024.0 * 1024.0)},
+                                   {"titles_stored", static_cast<double>(ovr::gf_storedTitleCount())}};
+    });
+
+// The first build of a process, each iteration in a new one; the time is the
+// build's wall time, cpu_ms its thread's CPU time.
+void BM_BuildLiveryTablesFirst(benchmark::State& state)
+{
+    const int liveries = static_cast<int>(state.range(0));
+    Folder folder(liveries);
+    ovr::bench::Figures sums;
+    for (auto _ : state)
+    {
+        const ovr::bench::Figures figures = ovr::bench::runFresh("first-tables-build", {folder.root.string()});
+        state.SetIterationTime(figures.at("wall_ms") / 1000.0);
+        for (const auto& [name, value] : figures)
+            sums[name] += value;
+    }
+    for (const auto& [name, value] : sums)
+        if (name != "wall_ms")
+            state.counters[name] = value / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BuildLiveryTablesFirst)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Arg(kSizes[3])
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadScannedFileBare(benchmark::State& state)
 {
@@ -177,10 +268,25 @@ void BM_ReadScannedFileBare(benchmark::State& state)
     }
     state.counters["attributes"] = static_cast<double>(visited);
 }
-BENCHMARK(BM_ReadScannedFileBare)->Arg(5000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScannedFileBare)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Arg(kSizes[3])
+    ->Unit(benchmark::kMillisecond);
 
-const bool kRatios = ovr::bench::addRatio("BM_BuildLiveryTables/5000", "BM_ReadScannedFileBare/5000") &&
-                     ovr::bench::addRatio("BM_BuildLiveryTables/10000", "BM_ReadScannedFileBare/10000") &&
-                     ovr::bench::addRatio("BM_BuildLiveryTables/40000", "BM_ReadScannedFileBare/40000");
+// The steady build against the bare read, and the first build of a process
+// against the steady one, both in their thread's CPU time.
+const bool kRatios = []
+{
+    for (const int size : kSizes)
+    {
+        const std::string build = fmt::format("BM_BuildLiveryTables/{}", size);
+        ovr::bench::addRatio(build, fmt::format("BM_ReadScannedFileBare/{}", size), ovr::bench::kCpuTime);
+        ovr::bench::addRatio(fmt::format("BM_BuildLiveryTablesFirst/{}/iterations:3/manual_time", size), build,
+                             "cpu_ms");
+    }
+    return true;
+}();
 
 } // namespace

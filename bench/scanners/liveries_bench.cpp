@@ -1,22 +1,20 @@
 // The liveries scan over a generated tree of 3,000 aircraft.cfg files (UTF-8,
 // UTF-16 and Windows-1252; ordinary and IVAO layouts; a few broken files),
-// split into its parts: reading the same bytes plainly (the yardstick), the
-// walk alone (workers that list the folders but read no file), the scan on
-// 1, 2, 4 and 8 workers, and the merge and write of the result.
-// Goal: the scan on its workers within twice the plain read. Before the
-// workers listed the folders and took their files in batches, the walk alone
-// took 90 ms where the plain read took 7 ms (listing 3,000 folders on the
-// walk's thread, resolving each folder's whole path, and one hand-over to a
-// worker per file); see docs/PERFORMANCE.md for the last figures.
+// split into its parts: the walk alone (workers that list the folders but
+// read no file), the scan on 1, 2, 4 and 8 workers, and the merge and write
+// of the result.
 //
-// Anchors: `cat` of the same files (one process, its output thrown away) and
-// the plain read; the scan on each number of workers prints its ratio to
-// both.
+// Anchor (BM_ListAndRead): one thread that lists the tree and reads every
+// aircraft.cfg it finds, which is the least the scan must do. The scan is
+// compared with it in the CPU time of all the process's threads (cpu_ms; the
+// benchmark's own CPU column counts only the thread that calls the scan),
+// and on 8 workers in wall time. BM_PlainRead (the same files read from a
+// list made beforehand) and BM_Cat (`cat` of them in one process) read the
+// files without the listing, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +27,7 @@
 #include "liveries/livery_data.h"
 #include "liveries/model_database.h"
 #include "package_writer.h"
+#include "process_cpu.h"
 #include "ratio.h"
 #include "scanners/liveries_scan.h"
 #include "scanners/package_scans.h"
@@ -68,38 +67,11 @@ std::vector<fs::path> lf_files()
     return files;
 }
 
-// The CPU time of every thread of the process, the scan's workers included
-// (the benchmark's own CPU time is the calling thread's), in ms: in the
-// program and in the system's calls. Less disturbed by a busy machine than
-// the real time.
-struct ProcessCpu
-{
-    double userMs = 0;
-    double systemMs = 0;
-};
-
-ProcessCpu lf_processCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t)
-    { return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000.0; };
-    return {ms(usage.ru_utime), ms(usage.ru_stime)};
-}
-
-void lf_countProcessCpu(benchmark::State& state, const ProcessCpu& start)
-{
-    const ProcessCpu end = lf_processCpu();
-    state.counters["cpu_user_ms"] = benchmark::Counter(end.userMs - start.userMs, benchmark::Counter::kAvgIterations);
-    state.counters["cpu_system_ms"] =
-        benchmark::Counter(end.systemMs - start.systemMs, benchmark::Counter::kAvgIterations);
-}
-
 void BM_PlainRead(benchmark::State& state)
 {
     const std::vector<fs::path> files = lf_files();
     std::vector<char> buffer(1 << 16);
-    const ProcessCpu cpu = lf_processCpu();
+    const bench::ProcessCpu cpu = bench::processCpu();
     for (auto _ : state)
     {
         std::size_t bytes = 0;
@@ -111,9 +83,35 @@ void BM_PlainRead(benchmark::State& state)
         }
         benchmark::DoNotOptimize(bytes);
     }
-    lf_countProcessCpu(state, cpu);
+    bench::countProcessCpu(state, cpu);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_ListAndRead(benchmark::State& state)
+{
+    lf_tree();
+    std::vector<char> buffer(1 << 16);
+    std::size_t files = 0;
+    const bench::ProcessCpu cpu = bench::processCpu();
+    for (auto _ : state)
+    {
+        files = 0;
+        std::size_t bytes = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(lf_tree()))
+        {
+            if (entry.path().filename() != "aircraft.cfg" || !entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+                bytes += static_cast<std::size_t>(in.gcount());
+            ++files;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    bench::countProcessCpu(state, cpu);
+    state.counters["files"] = static_cast<double>(files);
+}
+BENCHMARK(BM_ListAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Cat(benchmark::State& state)
 {
@@ -154,10 +152,10 @@ void BM_Walk(benchmark::State& state)
     lf_tree();
     detail::setLiveryReaders(&lf_noRead, &lf_noRead);
     g_maxScanTasks.store(8);
-    const ProcessCpu cpu = lf_processCpu();
+    const bench::ProcessCpu cpu = bench::processCpu();
     for (auto _ : state)
         lf_scanFolder4Liveries(1, lf_tree());
-    lf_countProcessCpu(state, cpu);
+    bench::countProcessCpu(state, cpu);
     detail::setLiveryReaders(nullptr, nullptr);
 }
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -167,7 +165,7 @@ void BM_Scan(benchmark::State& state)
     lf_tree();
     g_maxScanTasks.store(static_cast<std::int32_t>(state.range(0)));
     std::size_t liveries = 0;
-    const ProcessCpu cpu = lf_processCpu();
+    const bench::ProcessCpu cpu = bench::processCpu();
     for (auto _ : state)
     {
         g_liveries.clear();
@@ -175,7 +173,7 @@ void BM_Scan(benchmark::State& state)
         lf_scanFolder4Liveries(1, lf_tree());
         liveries = g_liveries.size();
     }
-    lf_countProcessCpu(state, cpu);
+    bench::countProcessCpu(state, cpu);
     state.counters["liveries"] = static_cast<double>(liveries);
     g_liveries.clear();
     lf_clearScanLists();
@@ -187,9 +185,10 @@ const bool kScanRatios = []
     for (const char* workers : {"1", "2", "4", "8"})
     {
         const std::string scan = std::string("BM_Scan/") + workers + "/real_time";
-        ovr::bench::addRatio(scan, "BM_Cat/real_time");
-        ovr::bench::addRatio(scan, "BM_PlainRead");
+        ovr::bench::addRatio(scan, "BM_ListAndRead/real_time", "cpu_ms");
+        ovr::bench::addRatio(scan, "BM_ListAndRead/real_time");
     }
+    ovr::bench::addRatio("BM_Walk/real_time", "BM_ListAndRead/real_time", "cpu_ms");
     return true;
 }();
 

@@ -1,11 +1,17 @@
 // The airport scan's costs per scenery file over 300 generated files of
 // about 1 MB each in a packages tree (an add-on airport's scenery file is
 // mostly other records around one airport record): the header probe (bytes
-// read through the system per probe, time), the decode against a plain
-// sequential read of the same bytes (the goal: at least half its speed; the
-// bytes it had read per file), and
-// the manifest search (folders looked into per file; the folder is never
-// listed, one status query per folder).
+// read through the system per probe, time), the decode, and the manifest
+// search (folders looked into per file; the folder is never listed, one
+// status query per folder).
+//
+// The decode reads a twentieth of each file: the header, the section table
+// and the blocks of the airport section. Its anchor (BM_ReadDecodedBytes)
+// reads the same: each file opened and its size asked, the blocks the decode
+// reads, the status queries of its manifest search (the file's own and one
+// per folder) and the manifest found, and nothing made of them; the ratio is
+// of the CPU time. BM_SequentialRead
+// reads every file whole, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,8 +25,10 @@
 
 #include "airports/airport_list.h"
 #include "bgl_variants.h"
+#include "process_cpu.h"
 #include "ratio.h"
 #include "scanners/bgl_reader.h"
+#include "scanners/bgl_reader_detail.h"
 #include "scanners/package_manifest.h"
 #include "scanners/scan_report.h"
 
@@ -126,12 +134,14 @@ void BM_Decode(benchmark::State& state)
     std::size_t stands = 0;
     sink.write = [&](ScannedAirport& airport, std::uint32_t) { stands += airport.record.stands.size(); };
     const std::optional<std::uint64_t> before = lf_bytesReadSoFar();
+    const bench::ProcessCpu cpu = bench::processCpu();
     for (auto _ : state)
     {
         for (const fs::path& file : tree.files)
             lf_processBGLfile(file, sink);
         g_scanMessages.clear();
     }
+    bench::countProcessCpu(state, cpu);
     const std::optional<std::uint64_t> after = lf_bytesReadSoFar();
     const auto decoded = static_cast<double>(static_cast<std::size_t>(state.iterations()) * tree.files.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * tree.bytes));
@@ -143,7 +153,95 @@ void BM_Decode(benchmark::State& state)
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
-const bool kDecodeRatio = ovr::bench::addRatio("BM_Decode", "BM_SequentialRead");
+// What the decode of one file reads: the blocks of the file (offsets) and the
+// manifest search's status queries and the manifest it reads.
+struct DecodedBytes
+{
+    fs::path file;
+    std::vector<std::uint64_t> blockOffsets;
+    std::vector<fs::path> manifestProbes;
+    fs::path manifest;
+};
+
+// The decode's reads, found by decoding the file once with a word store of
+// our own and asking it which blocks it read; the manifest is searched as the
+// decode searches it, from the file's folder upwards.
+DecodedBytes lf_decodedBytes(const fs::path& file)
+{
+    DecodedBytes bytes{file, {}, {}, {}};
+    std::ifstream in(file, std::ios::binary);
+    BglWords words;
+    words.open(in);
+    lf_walkBglSections(words, file, BglAirportSink{});
+    const std::size_t blocks = (words.size() + BglWords::kBlockWords - 1) / BglWords::kBlockWords;
+    for (std::size_t block = 0; block < blocks; ++block)
+        if (words.blockRead(block))
+            bytes.blockOffsets.push_back(block * BglWords::kBlockWords * 4);
+    words.close(0);
+    for (fs::path folder = file.parent_path(); bytes.manifestProbes.size() < 7; folder = folder.parent_path())
+    {
+        bytes.manifestProbes.push_back(folder / "manifest.json");
+        if (fs::is_regular_file(bytes.manifestProbes.back()))
+        {
+            bytes.manifest = bytes.manifestProbes.back();
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The reads of one file, as the anchor makes them; a function of its own, so
+// that its instructions can be counted apart (valgrind --toggle-collect).
+[[gnu::noinline]] std::size_t lf_readAsDecoded(const DecodedBytes& read, std::vector<char>& buffer)
+{
+    constexpr std::size_t kBlockBytes = BglWords::kBlockWords * 4;
+    // Unbuffered, its size in one seek, and a seek only to a block that does
+    // not follow the last one read.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(read.file, std::ios::binary);
+    std::streamoff at = in.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+    for (const std::uint64_t offset : read.blockOffsets)
+    {
+        if (at != static_cast<std::streamoff>(offset))
+            in.seekg(static_cast<std::streamoff>(offset));
+        in.read(buffer.data(), static_cast<std::streamsize>(kBlockBytes));
+        at = static_cast<std::streamoff>(offset) + in.gcount();
+        in.clear();
+    }
+    std::error_code ec;
+    benchmark::DoNotOptimize(fs::is_directory(read.file, ec));
+    for (const fs::path& probe : read.manifestProbes)
+        benchmark::DoNotOptimize(fs::status(probe, ec));
+    std::ifstream manifest(read.manifest, std::ios::binary);
+    while (manifest.read(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+    {
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    return read.blockOffsets.size();
+}
+
+void BM_ReadDecodedBytes(benchmark::State& state)
+{
+    Tree& tree = lf_tree();
+    std::vector<DecodedBytes> reads;
+    for (const fs::path& file : tree.files)
+        reads.push_back(lf_decodedBytes(file));
+    std::vector<char> buffer(BglWords::kBlockWords * 4);
+    std::size_t blocks = 0;
+    const bench::ProcessCpu cpu = bench::processCpu();
+    for (auto _ : state)
+    {
+        blocks = 0;
+        for (const DecodedBytes& read : reads)
+            blocks += lf_readAsDecoded(read, buffer);
+    }
+    bench::countProcessCpu(state, cpu);
+    state.counters["blocks_per_file"] = static_cast<double>(blocks) / static_cast<double>(reads.size());
+}
+BENCHMARK(BM_ReadDecodedBytes)->Unit(benchmark::kMillisecond);
+
+const bool kDecodeRatio = ovr::bench::addRatio("BM_Decode", "BM_ReadDecodedBytes", ovr::bench::kCpuTime);
 
 void BM_HeaderProbe(benchmark::State& state)
 {

@@ -1,16 +1,21 @@
-// Decoding a live reply of 1,000 aircraft (the JSON read and every record's
-// decode) against simdjson's bare read of the same bytes, every value
-// visited: the anchor is the part no decoder can skip. The buffered reply of
-// a busy area (9,529 aircraft in five snapshots) reports the most memory its
-// decode holds at once, and the resident memory the session's first take of
-// it adds (beside a DOM parse's). BM_ParseReplyNlohmann shows what a DOM parse alone
-// costs for comparison.
+// Decoding a live reply of 1,000 to 10,000 aircraft (the JSON read and every
+// record's decode) against simdjson's on-demand read of the same bytes that
+// takes what the decoder takes and no more (BM_ParseReplyFields): every
+// aircraft array walked to its end, the elements the decoder reads converted
+// (numbers to doubles, texts unescaped), the others stepped over. That is the
+// part no decoder can skip; the ratio is of the CPU time of the thread. The
+// buffered reply of a busy area (9,529 aircraft in five snapshots) reports
+// the most memory its decode holds at once, and the resident memory the
+// session's first take of it adds (beside a DOM parse's).
+// BM_ParseReplyBare (every value converted) and BM_ParseReplyNlohmann (a DOM
+// parse) show what a parse of all of it costs, for comparison.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "held_bytes.h"
 #include "resident_peak.h"
 #include "ratio.h"
+#include "service/live_positions.h"
 #include "service/traffic_handover.h"
 #include "service/traffic_reader.h"
 #include "service/web_request_detail.h"
@@ -32,7 +38,9 @@ namespace
 {
 
 constexpr double kNow = 1750000000.25;
-constexpr std::size_t kAircraft = 1000;
+// The aircraft of the live replies: the decode reads a reply over 1 MB (about
+// 2,000 aircraft) otherwise than a shorter one.
+constexpr std::int64_t kSizes[] = {1000, 2000, 4000, 10000};
 
 // The aircraft of `count` arrays around the demo airport; snapshots of later
 // moments are added until there are enough.
@@ -70,15 +78,18 @@ std::string lf_received(const std::string& sent)
     return reply;
 }
 
-// A reply as the service sends it, with kAircraft aircraft, as received.
-const std::string& lf_reply()
+// A reply as the service sends it, with `aircraft` aircraft, as received.
+const std::string& lf_reply(std::int64_t aircraft)
 {
-    static const std::string text = []
+    static std::map<std::int64_t, std::string> texts;
+    auto [text, made] = texts.try_emplace(aircraft);
+    if (made)
     {
-        const nlohmann::json reply = {{"status", 200}, {"rrl", 2000}, {"data", lf_aircraft(kAircraft)}};
-        return lf_received(reply.dump());
-    }();
-    return text;
+        const nlohmann::json reply = {
+            {"status", 200}, {"rrl", 2000}, {"data", lf_aircraft(static_cast<std::size_t>(aircraft))}};
+        text->second = lf_received(reply.dump());
+    }
+    return text->second;
 }
 
 // The first reply of a session over a busy area: five snapshots of about
@@ -135,9 +146,70 @@ std::size_t lf_visit(simdjson::ondemand::value value)
     return 0;
 }
 
+// The elements of an aircraft array that the decoder reads, as it reads
+// them; the others are stepped over.
+std::size_t lf_readFields(simdjson::ondemand::array array)
+{
+    std::size_t read = 0;
+    std::size_t position = 0;
+    for (auto element : array)
+    {
+        simdjson::ondemand::value value = element.value();
+        if (std::find(kLivePositions.begin(), kLivePositions.end(), static_cast<LivePosition>(position)) !=
+            kLivePositions.end())
+        {
+            switch (value.type())
+            {
+            case simdjson::ondemand::json_type::number:
+                read += value.get_double().value() != 0.5 ? 1 : 0;
+                break;
+            case simdjson::ondemand::json_type::string:
+                read += value.get_string().value().size();
+                break;
+            default:
+                break;
+            }
+        }
+        ++position;
+    }
+    return read;
+}
+
+// One reply read so; a function of its own, so that its instructions can be
+// counted apart (valgrind --toggle-collect).
+[[gnu::noinline]] std::size_t lf_parseFields(simdjson::ondemand::parser& parser, const simdjson::padded_string& text)
+{
+    simdjson::ondemand::document document = parser.iterate(text);
+    std::size_t read = 0;
+    for (auto field : document.get_object())
+    {
+        const std::string_view key = field.unescaped_key().value();
+        if (key == "data")
+        {
+            for (auto aircraft : field.value().get_object())
+                read += lf_readFields(aircraft.value().get_array());
+        }
+        else if (key == "status" || key == "rrl")
+        {
+            read += static_cast<std::size_t>(field.value().get_int64().value());
+        }
+    }
+    return read;
+}
+
+void BM_ParseReplyFields(benchmark::State& state)
+{
+    const simdjson::padded_string text(lf_reply(state.range(0)));
+    simdjson::ondemand::parser parser;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lf_parseFields(parser, text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * text.size()));
+}
+BENCHMARK(BM_ParseReplyFields)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kSizes[3])->Unit(benchmark::kMillisecond);
+
 void BM_ParseReplyBare(benchmark::State& state)
 {
-    const simdjson::padded_string text(lf_reply());
+    const simdjson::padded_string text(lf_reply(state.range(0)));
     simdjson::ondemand::parser parser;
     std::size_t values = 0;
     for (auto _ : state)
@@ -149,11 +221,11 @@ void BM_ParseReplyBare(benchmark::State& state)
     state.counters["values"] = static_cast<double>(values);
     state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * text.size()));
 }
-BENCHMARK(BM_ParseReplyBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseReplyBare)->Arg(kSizes[0])->Unit(benchmark::kMillisecond);
 
 void BM_ParseReplyNlohmann(benchmark::State& state)
 {
-    const std::string& text = lf_reply();
+    const std::string& text = lf_reply(state.range(0));
     for (auto _ : state)
     {
         nlohmann::json parsed = nlohmann::json::parse(text);
@@ -161,11 +233,11 @@ void BM_ParseReplyNlohmann(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * text.size()));
 }
-BENCHMARK(BM_ParseReplyNlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseReplyNlohmann)->Arg(kSizes[0])->Unit(benchmark::kMillisecond);
 
 void BM_DecodeReply(benchmark::State& state)
 {
-    const std::string& text = lf_reply();
+    const std::string& text = lf_reply(state.range(0));
     // Every aircraft of the reply is in range.
     g_rangeNm.store(600.0);
     TrafficReader reader;
@@ -179,7 +251,7 @@ void BM_DecodeReply(benchmark::State& state)
     state.counters["records"] = static_cast<double>(reader.liveRecords.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * text.size()));
 }
-BENCHMARK(BM_DecodeReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeReply)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Arg(kSizes[3])->Unit(benchmark::kMillisecond);
 
 // The buffered reply taken as the session's first: the most memory held
 // while it is read and decoded (the reply text itself not counted).
@@ -246,7 +318,13 @@ void BM_ParseBufferedNlohmann(benchmark::State& state)
 }
 BENCHMARK(BM_ParseBufferedNlohmann)->Unit(benchmark::kMillisecond);
 
-const bool g_ratio = bench::addRatio("BM_DecodeReply", "BM_ParseReplyBare");
+const bool g_ratios = []
+{
+    for (const std::int64_t size : kSizes)
+        bench::addRatio(fmt::format("BM_DecodeReply/{}", size), fmt::format("BM_ParseReplyFields/{}", size),
+                        bench::kCpuTime);
+    return true;
+}();
 
 } // namespace
 } // namespace ovr

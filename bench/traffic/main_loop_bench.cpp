@@ -13,7 +13,17 @@
 // interval), in wall time and in the main thread's CPU time (cpu_...).
 //
 // Anchor: the least a pass has to do for the same aircraft, a position
-// worked out between two samples and handed over for each of them.
+// worked out between two samples and handed over for each of them; the ratio
+// is of the main thread's CPU time per simulated second (cpu_ms), which the
+// time slices other processes take from a busy core do not stretch.
+//
+// The worst pass: on a virtual machine the host takes a core away for up to
+// milliseconds at a time, and the thread's CPU clock counts that time as the
+// thread's (no page fault, no switch to another thread, in whatever code was
+// running). BM_CoreStalls spins on the pinned core and counts those gaps, to
+// be read beside the worst pass; cpu_p999_us (the third worst of 3,000
+// passes) and the median of the repetitions' worst stand apart from a single
+// stall.
 //
 // The selection limit offers at most 500; the 1,000 case sets it beyond, to
 // see how a pass grows.
@@ -21,6 +31,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +42,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "process_cpu.h"
 #include "ratio.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
@@ -131,6 +143,7 @@ class PassSession : public test::VirtualSession
             const double cpuUs = std::chrono::duration<double, std::micro>(pass.cpu).count();
             passes.push_back(us);
             cpuPasses.push_back(cpuUs);
+            pageFaults += pass.pageFaults;
             if (pass.tookRecords)
             {
                 replyPasses.push_back(us);
@@ -145,6 +158,8 @@ class PassSession : public test::VirtualSession
     // The same passes in the main thread's CPU time.
     std::vector<double> cpuPasses;
     std::vector<double> cpuReplyPasses;
+    // Pages the main thread faulted in during the passes.
+    long pageFaults = 0;
 
     void close() { TearDown(); }
 };
@@ -217,8 +232,14 @@ void BM_MainLoopPass(benchmark::State& state)
     // theirs).
     state.counters["cpu_p50_us"] = lf_quantile(session.cpuPasses, 0.50);
     state.counters["cpu_p99_us"] = lf_quantile(session.cpuPasses, 0.99);
+    state.counters["cpu_p999_us"] = lf_quantile(session.cpuPasses, 0.999);
+    double cpuUs = 0.0;
+    for (const double us : session.cpuPasses)
+        cpuUs += us;
+    state.counters["cpu_ms"] = cpuUs / 1000.0 / static_cast<double>(state.iterations());
     state.counters["cpu_max_us"] = lf_quantile(session.cpuPasses, 1.0);
     state.counters["reply_cpu_max_us"] = lf_quantile(session.cpuReplyPasses, 1.0);
+    state.counters["pass_page_faults"] = static_cast<double>(session.pageFaults);
     session.close();
 }
 BENCHMARK(BM_MainLoopPass)
@@ -245,6 +266,7 @@ void BM_MainLoopPassBare(benchmark::State& state)
     const std::vector<LiveAc>& aircraft = snapshot.aircraft;
     const std::int64_t clock = snapshot.clock;
     std::vector<PosUpdate> buffer;
+    const double cpuBefore = bench::threadCpuMs();
     for (auto _ : state)
     {
         for (int pass = 0; pass < 100; ++pass)
@@ -273,12 +295,56 @@ void BM_MainLoopPassBare(benchmark::State& state)
             benchmark::DoNotOptimize(buffer.data());
         }
     }
+    state.counters["cpu_ms"] = (bench::threadCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["aircraft"] = static_cast<double>(aircraft.size());
 }
 BENCHMARK(BM_MainLoopPassBare)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-const bool kRatios = ovr::bench::addRatio("BM_MainLoopPass/100/iterations:30/manual_time", "BM_MainLoopPassBare/100") &&
-                     ovr::bench::addRatio("BM_MainLoopPass/300/iterations:30/manual_time", "BM_MainLoopPassBare/300") &&
-                     ovr::bench::addRatio("BM_MainLoopPass/1000/iterations:30/manual_time", "BM_MainLoopPassBare/1000");
+const bool kRatios = []
+{
+    for (const int aircraft : {100, 300, 1000})
+        ovr::bench::addRatio(fmt::format("BM_MainLoopPass/{}/iterations:30/manual_time", aircraft),
+                             fmt::format("BM_MainLoopPassBare/{}", aircraft), "cpu_ms");
+    return true;
+}();
+
+// Five seconds of the calling thread reading the clock as fast as it can:
+// every gap between two readings beyond a few microseconds is time the core
+// was taken from it (by the host of a virtual machine, or an interrupt),
+// which its CPU clock still counts. Per second: gaps over 0.2, 0.5 and 1 ms;
+// the longest; and the share of the time the thread's CPU clock counted.
+void BM_CoreStalls(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double kSeconds = 5.0;
+    std::array<std::int64_t, 3> over{0, 0, 0};
+    double longestUs = 0.0;
+    double cpuShare = 0.0;
+    for (auto _ : state)
+    {
+        const double cpuStart = bench::threadCpuMs();
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        for (Clock::time_point now = start; now - start < std::chrono::duration<double>(kSeconds); now = Clock::now())
+        {
+            const double gapUs = std::chrono::duration<double, std::micro>(now - last).count();
+            last = now;
+            over[0] += gapUs > 200.0 ? 1 : 0;
+            over[1] += gapUs > 500.0 ? 1 : 0;
+            over[2] += gapUs > 1000.0 ? 1 : 0;
+            longestUs = std::max(longestUs, gapUs);
+        }
+        cpuShare = (bench::threadCpuMs() - cpuStart) / 1000.0 /
+                   std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const auto perSecond = [&](std::int64_t n)
+    { return static_cast<double>(n) / (kSeconds * static_cast<double>(state.iterations())); };
+    state.counters["over_200us_per_s"] = perSecond(over[0]);
+    state.counters["over_500us_per_s"] = perSecond(over[1]);
+    state.counters["over_1ms_per_s"] = perSecond(over[2]);
+    state.counters["longest_us"] = longestUs;
+    state.counters["cpu_share"] = cpuShare;
+}
+BENCHMARK(BM_CoreStalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

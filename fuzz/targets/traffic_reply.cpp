@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string reply(fuzz::asText(data, size));
     // Both ways the reader can take a reply's aircraft: kept as it is
     // checked, and (as a long reply) read a second time.
-    for (const std::size_t rereadAbove : {kRereadAbove, std::size_t{0}})
+    for (const bool reread : {false, true})
     {
-        reader.replies.setRereadAbove(rereadAbove);
+        if (reread)
+            reader.replies.setRereadAbove(0, 0);
         try
         {
             std::int32_t status = 0;
@@ -59,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             g_trafficHandover.clear();
         }
     }
-    reader.replies.setRereadAbove(kRereadAbove);
+    reader.replies.setRereadAbove(kRereadAbove, kRereadLiveAbove);
     return 0;
 }

@@ -42,16 +42,12 @@ constexpr std::array<std::uint8_t, 16> kAcceptedCategories = {
     lf_categories({2, 3}),             // 15 gate extra
 };
 
-} // namespace
-
-Stand gf_makeStand(std::string name, std::vector<StandOption> options, double latitude, double longitude,
-                   double headingRadians, double radiusMetres, std::uint16_t type, bool cargo, bool ramp,
-                   bool heli)
+// The fields a stand is made with; the others keep their defaults.
+void lf_fill(Stand& stand, std::string name, std::vector<StandOption> options, double latitude, double longitude,
+             double headingRadians, double radiusMetres, std::uint16_t type, bool cargo, bool ramp, bool heli)
 {
-    Stand stand;
     stand.options = std::move(options);
     stand.name = std::move(name);
-    stand.adjacent.reserve(kAdjacentReserved);
     stand.latitude = latitude;
     stand.longitude = longitude;
     stand.heading = headingRadians;
@@ -60,7 +56,27 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
     stand.cargo = cargo ? 1 : 0;
     stand.ramp = ramp ? 1 : 0;
     stand.heli = heli ? 1 : 0;
+}
+
+} // namespace
+
+Stand gf_makeStand(std::string name, std::vector<StandOption> options, double latitude, double longitude,
+                   double headingRadians, double radiusMetres, std::uint16_t type, bool cargo, bool ramp,
+                   bool heli)
+{
+    Stand stand;
+    lf_fill(stand, std::move(name), std::move(options), latitude, longitude, headingRadians, radiusMetres, type,
+            cargo, ramp, heli);
+    stand.adjacent.reserve(kAdjacentReserved);
     return stand;
+}
+
+void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
+                           double headingRadians, double radiusMetres, std::uint16_t type, bool heli)
+{
+    Stand& stand = stands.emplace_back();
+    lf_fill(stand, {}, {}, latitude, longitude, headingRadians, radiusMetres, type, false, false, heli);
+    stand.name.assign(name);
 }
 
 bool gf_standGeometryValid(double latitude, double longitude, double radiusMetres)

@@ -97,10 +97,15 @@ inline bool gf_sameAirlineAndType(const FlightKey& a, const FlightKey& b)
 
 // A stand as an airport file or a scenery source describes it: the radius is
 // given in metres, the numeric id is left to the caller, and only the cargo,
-// ramp and heli flags are set.
+// ramp and heli flags are set. Room for 8 neighbours is set aside.
 Stand gf_makeStand(std::string name, std::vector<StandOption> options, double latitude, double longitude,
                    double headingRadians, double radiusMetres, std::uint16_t type, bool cargo, bool ramp,
                    bool heli);
+// The same made at the end of `stands`, without room for neighbours: the
+// stands of a scanned scenery file are written to an airport file and never
+// linked, and a scan makes hundreds of thousands of them.
+void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
+                           double headingRadians, double radiusMetres, std::uint16_t type, bool heli);
 
 // Whether a stand read from a file or the simulator can be placed and linked:
 // finite coordinates within range and a finite radius above zero. A stand

@@ -83,15 +83,20 @@ bool lf_countedRepeat(std::string_view text)
     return false;
 }
 
+// Straight into the file's buffer and through to the file: a line is written
+// often (a match, a creation) and mostly when nothing of the log's code is in
+// the processor's caches, where each layer of the stream above its buffer
+// costs its own misses.
 void lf_writeLine(std::string_view prefix, std::string_view text)
 {
     std::lock_guard lock(g_logMutex);
     if (!lf_logFile().is_open())
         return;
-    lf_logFile().write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    lf_logFile().write(text.data(), static_cast<std::streamsize>(text.size()));
-    lf_logFile().put('\n');
-    lf_logFile().flush();
+    std::filebuf& file = *lf_logFile().rdbuf();
+    file.sputn(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+    file.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    file.sputc('\n');
+    file.pubsync();
 }
 
 // One copy step of the generation shift: a missing source is nothing to do.

@@ -248,12 +248,14 @@ DetectedLines gf_readDetectedLines(const std::filesystem::path& path, std::vecto
 LinesResult gf_readFileLines(LineFile& file, std::size_t expected)
 {
     file.lines.clear();
-    std::ifstream in(file.path, std::ios::binary);
-    if (!in.is_open())
+    // The bytes to the end without a stream and without asking for the size
+    // (three seeks): most of these files are a few hundred bytes.
+    std::string bytes;
+    if (!lf_readFileBytes(file.path, bytes))
         return {{}, "open_failed"};
     if (expected > file.lines.capacity())
         file.lines.reserve(expected);
-    gf_readLines(in, file.lines);
+    gf_splitLines(bytes, file.lines);
     return {file.lines, {}};
 }
 

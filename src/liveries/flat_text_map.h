@@ -1,27 +1,31 @@
 // A hash table keyed by text for the large tables of the liveries (tens of
-// thousands of titles and registrations): one array of slots with open
-// addressing, so that a lookup touches the slot and the key's text and no
-// node, bucket or separate string. Built once per start-up and read by the
-// matching; a node-based map spent most of the tables' build in allocations
-// and cache misses.
+// thousands of titles and registrations). The entries lie in one array in
+// the order they were inserted; an index of 8-byte slots with open
+// addressing finds them, each slot holding an entry's number and 32 bits of
+// its key's hash, so that a probe compares text only where the hash bits
+// agree. Built once per start-up and read by the matching; a node-based map
+// spent most of the tables' build in allocations and cache misses, and slots
+// holding whole entries at half load spent megabytes on empty ones, pages
+// that a start-up pays to fault in.
 //
 // With CopyKeys the table keeps the keys' text in blocks of its own that
 // never move: the view of a key stays valid until clear(), across any growth.
 // Without, the caller's key views are kept and must outlive the table's use of
 // them (the titles of the title store, which live for the process).
 //
-// Iteration order is that of the slots, not of insertion: callers that need
-// an order sort.
+// Iteration is in the order of insertion. An insertion may move the entries
+// (not the keys' text): iterators and references to entries last until the
+// next insertion or clear().
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
-#include <type_traits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,73 +38,21 @@ template <class Value, bool CopyKeys> class FlatTextMap
 {
   public:
     using value_type = std::pair<std::string_view, Value>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
 
-  private:
-    // Declared before the iterators, which name it: not every compiler looks
-    // ahead in the enclosing class from a nested class's declarations.
-    struct Slot
-    {
-        value_type entry{};
-        std::uint64_t hash = 0;
-        // A key's view has a non-null pointer even when empty (keep() sees to
-        // it), so a null pointer marks a free slot.
-        bool empty() const { return entry.first.data() == nullptr; }
-    };
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
 
-  public:
-    template <class Entry> class Iterator
-    {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::remove_const_t<Entry>;
-        using difference_type = std::ptrdiff_t;
-        using pointer = Entry*;
-        using reference = Entry&;
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
 
-        Iterator() = default;
-        Entry& operator*() const { return m_slot->entry; }
-        Entry* operator->() const { return &m_slot->entry; }
-        Iterator& operator++()
-        {
-            ++m_slot;
-            skipEmpty();
-            return *this;
-        }
-        Iterator operator++(int)
-        {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return m_slot == other.m_slot; }
-
-      private:
-        friend class FlatTextMap;
-        using SlotPtr = std::conditional_t<std::is_const_v<Entry>, const typename FlatTextMap::Slot*,
-                                           typename FlatTextMap::Slot*>;
-        Iterator(SlotPtr slot, SlotPtr end) : m_slot(slot), m_end(end) {}
-        void skipEmpty()
-        {
-            while (m_slot != m_end && m_slot->empty())
-                ++m_slot;
-        }
-        SlotPtr m_slot = nullptr;
-        SlotPtr m_end = nullptr;
-    };
-    using iterator = Iterator<value_type>;
-    using const_iterator = Iterator<const value_type>;
-
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-
-    iterator begin() { return first<iterator>(m_slots.data()); }
-    iterator end() { return {endSlot(), endSlot()}; }
-    const_iterator begin() const { return first<const_iterator>(m_slots.data()); }
-    const_iterator end() const { return {endSlot(), endSlot()}; }
-
-    // Room for `count` keys without growing the slots.
+    // Room for `count` keys without growing.
     void reserve(std::size_t count)
     {
+        m_entries.reserve(count);
         std::size_t capacity = kMinSlots;
         while (capacity * kMaxLoadNum < count * kMaxLoadDen)
             capacity *= 2;
@@ -116,20 +68,20 @@ template <class Value, bool CopyKeys> class FlatTextMap
     void prefetch(std::uint64_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[home(hash)]);
+            __builtin_prefetch(&m_slots[home(lf_mixed(hash))]);
     }
 
     iterator find(std::string_view key) { return find(key, hashOf(key)); }
     // With the key's hashOf().
     iterator find(std::string_view key, std::uint64_t hash)
     {
-        Slot* slot = lookup(key, hash);
-        return slot == nullptr || slot->empty() ? end() : iterator{slot, endSlot()};
+        const std::size_t found = lookup(key, lf_mixed(hash)).entry;
+        return found == kNone ? end() : begin() + static_cast<std::ptrdiff_t>(found);
     }
     const_iterator find(std::string_view key) const
     {
-        const Slot* slot = const_cast<FlatTextMap*>(this)->lookup(key, gf_fnv1a64(key));
-        return slot == nullptr || slot->empty() ? end() : const_iterator{slot, endSlot()};
+        const std::size_t found = lookup(key, lf_mixed(hashOf(key))).entry;
+        return found == kNone ? end() : begin() + static_cast<std::ptrdiff_t>(found);
     }
     bool contains(std::string_view key) const { return find(key) != end(); }
     const Value& at(std::string_view key) const
@@ -150,28 +102,25 @@ template <class Value, bool CopyKeys> class FlatTextMap
     template <class... Args>
     std::pair<iterator, bool> try_emplace_hashed(std::uint64_t hash, std::string_view key, Args&&... args)
     {
-        if ((m_size + 1) * kMaxLoadDen > m_slots.size() * kMaxLoadNum)
+        if ((m_entries.size() + 1) * kMaxLoadDen > m_slots.size() * kMaxLoadNum)
             rehash(m_slots.empty() ? kMinSlots : m_slots.size() * 2);
-        Slot* slot = lookup(key, hash);
-        if (!slot->empty())
-            return {iterator{slot, endSlot()}, false};
-        slot->hash = hash;
-        slot->entry.first = keep(key);
-        slot->entry.second = Value(std::forward<Args>(args)...);
-        ++m_size;
-        return {iterator{slot, endSlot()}, true};
+        const std::uint64_t mixed = lf_mixed(hash);
+        const Found found = lookup(key, mixed);
+        if (found.entry != kNone)
+            return {begin() + static_cast<std::ptrdiff_t>(found.entry), false};
+        m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(keep(key)),
+                               std::forward_as_tuple(std::forward<Args>(args)...));
+        m_slots[found.slot] = lf_slot(mixed, m_entries.size() - 1);
+        return {end() - 1, true};
     }
 
-    // Empties the table; the slots and the first block of key text stay for
-    // the next fill.
+    // Empties the table; the slots, the entries' room and the first block of
+    // key text stay for the next fill.
     void clear()
     {
-        if (m_size != 0)
-        {
-            for (Slot& slot : m_slots)
-                slot = Slot{};
-        }
-        m_size = 0;
+        if (!m_entries.empty())
+            std::fill(m_slots.begin(), m_slots.end(), std::uint64_t{0});
+        m_entries.clear();
         if (m_blocks.size() > 1)
             m_blocks.resize(1);
         m_longKeys.clear();
@@ -184,54 +133,65 @@ template <class Value, bool CopyKeys> class FlatTextMap
     static constexpr std::size_t kMaxLoadNum = 1;
     static constexpr std::size_t kMaxLoadDen = 2;
     static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    Slot* endSlot() { return m_slots.data() + m_slots.size(); }
-    const Slot* endSlot() const { return m_slots.data() + m_slots.size(); }
-
-    template <class It, class SlotPtr> It first(SlotPtr slots) const
+    // The slot of the key, and its entry when it is there (else kNone and
+    // the free slot where it would go).
+    struct Found
     {
-        It it{slots, slots + m_slots.size()};
-        it.skipEmpty();
-        return it;
-    }
+        std::size_t slot;
+        std::size_t entry;
+    };
 
-    // Fibonacci hashing spreads FNV's weaker low bits over the index.
-    std::size_t home(std::uint64_t hash) const
+    // Fibonacci hashing spreads FNV's weaker low bits over the high ones,
+    // which give the home slot and the bits a slot keeps.
+    static std::uint64_t lf_mixed(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+    // A used slot: the high 32 bits of the mixed hash, and the entry's
+    // number plus one (0 is a free slot).
+    static std::uint64_t lf_slot(std::uint64_t mixed, std::size_t entry)
     {
-        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> m_shift);
+        return (mixed & 0xFFFFFFFF00000000ull) | (static_cast<std::uint64_t>(entry) + 1);
     }
+    std::size_t home(std::uint64_t mixed) const { return static_cast<std::size_t>(mixed >> m_shift); }
 
-    // The slot of the key, or the free slot where it would go; null only
-    // while the table has no slots.
-    Slot* lookup(std::string_view key, std::uint64_t hash)
+    Found lookup(std::string_view key, std::uint64_t mixed) const
     {
         if (m_slots.empty())
-            return nullptr;
+            return {0, kNone};
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = home(hash);; i = (i + 1) & mask)
+        const std::uint64_t tag = mixed & 0xFFFFFFFF00000000ull;
+        for (std::size_t i = home(mixed);; i = (i + 1) & mask)
         {
-            Slot& slot = m_slots[i];
-            if (slot.empty() || (slot.hash == hash && slot.entry.first == key))
-                return &slot;
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0)
+                return {i, kNone};
+            if ((slot & 0xFFFFFFFF00000000ull) == tag)
+            {
+                const std::size_t entry = static_cast<std::size_t>((slot & 0xFFFFFFFFull) - 1);
+                if (m_entries[entry].first == key)
+                    return {i, entry};
+            }
         }
     }
 
+    // The slots kept the mixed hash's high 32 bits, of which the home slot is
+    // the top: no key is hashed again.
     void rehash(std::size_t capacity)
     {
-        std::vector<Slot> old(capacity);
+        std::vector<std::uint64_t> old(capacity, 0);
         old.swap(m_slots);
         m_shift = 64;
         for (std::size_t c = capacity; c > 1; c /= 2)
             --m_shift;
         const std::size_t mask = capacity - 1;
-        for (Slot& slot : old)
+        for (const std::uint64_t slot : old)
         {
-            if (slot.empty())
+            if (slot == 0)
                 continue;
-            std::size_t i = home(slot.hash);
-            while (!m_slots[i].empty())
+            std::size_t i = home(slot);
+            while (m_slots[i] != 0)
                 i = (i + 1) & mask;
-            m_slots[i] = std::move(slot);
+            m_slots[i] = slot;
         }
     }
 
@@ -265,8 +225,8 @@ template <class Value, bool CopyKeys> class FlatTextMap
         }
     }
 
-    std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
+    std::vector<std::uint64_t> m_slots;
+    std::vector<value_type> m_entries;
     unsigned m_shift = 64;
     // Blocks of kBlockBytes filled in turn; keys too long for them apart.
     std::vector<std::unique_ptr<char[]>> m_blocks;

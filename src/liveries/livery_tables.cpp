@@ -49,7 +49,6 @@ namespace
 
 constexpr std::size_t kAirlines = 2048;
 constexpr std::size_t kCargoAirlines = 256;
-constexpr std::size_t kModelsPerAirline = 128;
 constexpr std::size_t kPassengerModels = 324;
 constexpr std::size_t kCargoModels = 75;
 constexpr std::size_t kCategoryModels0 = 64;
@@ -62,14 +61,31 @@ constexpr std::size_t kCodesPerLine = 20;
 // holds no title: the first build is 1.
 std::uint32_t g_tablesBuild = 0;
 
-void lf_addLivery(std::uint16_t airline, std::size_t index)
+// The liveries [first, last) of one airline key, in list order: each of its
+// types gets a title list with room for exactly its titles. The list is
+// sorted by airline, operating airline and type, so the liveries of one type
+// are neighbours; should a type come again, its list grows.
+void lf_addAirlineRun(std::uint16_t airline, std::size_t first, std::size_t last)
 {
-    const LiveryData& livery = g_liveries[index];
     auto [models, inserted] = g_airlineModels.try_emplace(airline);
     if (inserted)
-        models->second.reserve(kModelsPerAirline);
-    models->second[livery.key.model].push_back(
-        {g_liveryTitleViews[index], livery.key.cargo != 0 ? std::uint8_t{1} : std::uint8_t{0}});
+    {
+        std::size_t types = 0;
+        for (std::size_t i = first; i < last; ++i)
+            types += i == first || g_liveries[i].key.model != g_liveries[i - 1].key.model ? 1 : 0;
+        models->second.reserve(types);
+    }
+    for (std::size_t i = first; i < last;)
+    {
+        const std::uint16_t model = g_liveries[i].key.model;
+        std::size_t end = i + 1;
+        while (end < last && g_liveries[end].key.model == model)
+            ++end;
+        std::vector<LiveryTitle>& titles = models->second[model];
+        titles.reserve(titles.size() + (end - i));
+        for (; i < end; ++i)
+            titles.push_back({g_liveryTitleViews[i], g_liveries[i].key.cargo != 0 ? std::uint8_t{1} : std::uint8_t{0}});
+    }
 }
 
 // First the liveries that an airline flies itself, then those it has flown by
@@ -82,27 +98,26 @@ void lf_buildAirlineModelTable()
     for (const LiveryData& livery : g_liveries)
         g_liveryTitleViews.push_back(livery.title);
     gf_storeTitles(g_liveryTitleViews, g_tablesBuild);
-    for (std::size_t i = 0; i < g_liveries.size(); ++i)
-    {
-        if (g_liveries[i].key.secondAirline == 0)
-            lf_addLivery(g_liveries[i].key.airline, i);
-    }
 
-    std::uint16_t lastAirline = 0;
-    std::uint16_t lastOperator = 0;
-    std::uint16_t combined = 0;
-    for (std::size_t i = 0; i < g_liveries.size(); ++i)
+    const std::size_t count = g_liveries.size();
+    const auto sameKey = [](const LiveryData& a, const LiveryData& b)
+    { return a.key.airline == b.key.airline && a.key.secondAirline == b.key.secondAirline; };
+    for (bool operated : {false, true})
     {
-        const LiveryData& livery = g_liveries[i];
-        if (livery.key.secondAirline == 0)
-            continue;
-        if (combined == 0 || livery.key.airline != lastAirline || livery.key.secondAirline != lastOperator)
+        for (std::size_t i = 0; i < count;)
         {
-            lastAirline = livery.key.airline;
-            lastOperator = livery.key.secondAirline;
-            combined = gf_airlineId(g_airlineCodes.text(lastAirline) + g_airlineCodes.text(lastOperator));
+            std::size_t end = i + 1;
+            while (end < count && sameKey(g_liveries[end], g_liveries[i]))
+                ++end;
+            const FlightKey& key = g_liveries[i].key;
+            if (!operated && key.secondAirline == 0)
+                lf_addAirlineRun(key.airline, i, end);
+            else if (operated && key.secondAirline != 0)
+                lf_addAirlineRun(
+                    gf_airlineId(g_airlineCodes.text(key.airline) + g_airlineCodes.text(key.secondAirline)), i,
+                    end);
+            i = end;
         }
-        lf_addLivery(combined, i);
     }
 }
 
@@ -113,6 +128,7 @@ void lf_buildAirlineModelTitles()
     for (const auto& [airline, models] : g_airlineModels)
     {
         std::array<ModelTitleViews, 2> byKind;
+        byKind[kPassenger].reserve(models.size());
         for (const auto& [model, titles] : models)
         {
             std::array<TitleViews, 2> views;
@@ -294,7 +310,6 @@ void gf_processScannedLiveries()
 
     g_modelTitles[kCargo].reserve(kCargoModels);
     g_modelTitles[kPassenger].reserve(kPassengerModels);
-    lf_reserveRegcodeTitles();
 
     lf_readScannedLiveries();
     g_liveriesCount.store(static_cast<std::int64_t>(g_liveries.size()));

@@ -31,7 +31,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kRegcodes = 36000;
 constexpr std::size_t kBoundTitles = 4096;
 constexpr std::size_t kAigEntries = 7000;
 constexpr std::size_t kMyEntries = 1000;
@@ -91,10 +90,13 @@ void lf_processMyRegcodes()
 void lf_processInlineRegcodes()
 {
     // Room for every livery's registration at once, so that a large scan
-    // does not grow the tables step by step.
-    g_titleRegistrations.reserve(g_liveries.size());
-    if (g_liveries.size() > kRegcodes)
-        g_regcodeTitles.reserve(g_liveries.size());
+    // does not grow the tables step by step, and no more: a small collection
+    // does not pay for the slots of a large one.
+    std::size_t registrations = 0;
+    for (const LiveryData& livery : g_liveries)
+        registrations += livery.registration.empty() ? 0 : 1;
+    g_titleRegistrations.reserve(registrations);
+    g_regcodeTitles.reserve(registrations);
     std::vector<std::string> clashes;
 
     // Both tables are megabytes of slots at this size: the slots of the
@@ -200,6 +202,11 @@ void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries)
     for (const RegcodeEntry& entry : entries)
         titles.push_back(entry.title);
     lf_findLiveryTitles(titles);
+    // Room for the registrations of the installed titles, as if all were new.
+    std::size_t registrations = g_regcodeTitles.size();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        registrations += titles[i].empty() ? 0 : entries[i].regcodes.size();
+    g_regcodeTitles.reserve(registrations);
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         if (i + kPrefetchAhead < entries.size() && !titles[i + kPrefetchAhead].empty())
@@ -244,11 +251,6 @@ void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries)
     if (special != 0)
         summary += fmt::format(", {} regcode{} defined as special", special, gf_plural64(special));
     g_offlineRegcodeMessages.push_back(std::move(summary));
-}
-
-void lf_reserveRegcodeTitles()
-{
-    g_regcodeTitles.reserve(kRegcodes);
 }
 
 void lf_reserveBoundTitles()

@@ -46,8 +46,6 @@ void lf_processOfflineRegcodes();
 // Merges one source's entries whose titles are installed.
 void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries);
 
-// Room for 36000 registrations.
-void lf_reserveRegcodeTitles();
 void lf_reserveBoundTitles();
 // Empties every table above (capacity kept).
 void lf_clearRegcodeTables();

@@ -1,5 +1,6 @@
 #include "liveries/title_store.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "liveries/flat_text_map.h"
@@ -79,6 +80,9 @@ void gf_storeTitles(std::vector<std::string_view>& titles, std::uint32_t build)
 {
     TitleStore& store = lf_store();
     std::lock_guard lock(store.mutex);
+    // Room for the batch at once rather than growing through it; a store that
+    // holds these titles already (a rebuild) needs none.
+    store.titles.reserve(std::max(store.titles.size(), titles.size()));
     lf_forEachPrefetched(store, titles,
                          [&](std::size_t i, std::uint64_t hash)
                          {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -59,10 +60,17 @@ constexpr std::array<std::string_view, 13> kSkippedFolders = {
     "gsx-world"};
 constexpr std::string_view kLandingChallenge = "landingchallenge";
 
-std::uint32_t lf_word(const Words& words, std::size_t index)
+[[noreturn, gnu::cold]] void lf_beyondTheData(const Words& words, std::size_t index)
 {
-    if (index >= words.size())
-        throw BglFormatError(fmt::format("BGL word {} beyond the data ({} words)", index, words.size()));
+    throw BglFormatError(fmt::format("BGL word {} beyond the data ({} words)", index, words.size()));
+}
+
+// Every word of a record is read through here: the check inline, its
+// message apart.
+inline std::uint32_t lf_word(const Words& words, std::size_t index)
+{
+    if (index >= words.size()) [[unlikely]]
+        lf_beyondTheData(words, index);
     return words[index];
 }
 
@@ -180,8 +188,10 @@ BglWords::BglWords(std::vector<std::uint32_t> words)
 
 void BglWords::open(std::istream& in)
 {
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
+    // The size in one seek; the stream stands at its end until a block is
+    // read.
+    const std::streamoff size = in.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+    at_ = size;
     in_ = &in;
     bytes_ = size > 0 ? static_cast<std::size_t>(size) : 0;
     size_ = (bytes_ + 3) / 4;
@@ -213,9 +223,14 @@ void BglWords::load(std::size_t block) const
     if (in_ != nullptr)
     {
         in_->clear();
-        in_->seekg(static_cast<std::streamoff>(first * 4));
+        // The blocks of an airport section follow each other: a block that
+        // starts where the last read ended needs no seek (a system call).
+        const auto from = static_cast<std::streamoff>(first * 4);
+        if (at_ != from)
+            in_->seekg(from);
         in_->read(to, static_cast<std::streamsize>(want));
         got = static_cast<std::size_t>(in_->gcount());
+        at_ = from + static_cast<std::streamoff>(got);
     }
     // The pad of a final partial word, and what a stream that ended early
     // did not give.
@@ -316,20 +331,21 @@ std::optional<std::int32_t> lf_bglAirportElevation(std::size_t p, const Words& w
     return static_cast<std::int32_t>(feet);
 }
 
-std::pair<std::string, bool> lf_uniqueStandId(const std::string& id, std::unordered_set<std::string>& usedIds,
+std::pair<std::string, bool> lf_uniqueStandId(std::string_view id, StandIds& usedIds,
                                               const std::filesystem::path& path)
 {
-    if (usedIds.insert(id).second)
-        return {id, true};
+    if (usedIds.insert(id))
+        return {std::string(id), true};
     for (std::size_t i = 0; i < kMaxDuplicates; ++i)
     {
-        std::string candidate = id + static_cast<char>('a' + i);
-        if (usedIds.insert(candidate).second)
+        std::string candidate(id);
+        candidate += static_cast<char>('a' + i);
+        if (usedIds.insert(candidate))
             return {std::move(candidate), true};
     }
     gf_reportScan(
         fmt::format("{}Warning: more than 10 duplicate IDs {} in {}", "===> ", id, gf_pathToUtf8(path)));
-    return {id, false};
+    return {std::string(id), false};
 }
 
 void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport,
@@ -359,14 +375,13 @@ void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport
         return;
     }
     helipads.taken.emplace_back(lat, lon);
-    airport.record.stands.push_back(gf_makeStand(fmt::format("helipad{}", helipads.counter), {}, lat, lon,
-                                                 0.0, static_cast<double>(length) / 2.0, 0, false, false,
-                                                 true));
+    gf_appendScannedStand(airport.record.stands, fmt::format("helipad{}", helipads.counter), lat, lon, 0.0,
+                          static_cast<double>(length) / 2.0, 0, true);
     ++helipads.counter;
 }
 
 void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport& airport,
-                              std::unordered_set<std::string>& usedIds, const std::filesystem::path& path)
+                              StandIds& usedIds, const std::filesystem::path& path)
 {
     const std::uint32_t count = lf_word(words, q + 1) >> 16;
     // The count comes from the file: room for no more parkings than the
@@ -383,8 +398,12 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
         const std::uint32_t number = (head >> 12) & 0xFFFu;
         const std::uint32_t airlineCodes = head >> 24;
         const std::size_t next = parking + kParkingWords + airlineCodes;
-        std::string id(lf_parkingNameText(nameCode));
-        id += std::to_string(number);
+        // "p123": the name's text and the number, without a string for each.
+        char idText[16];
+        const std::string_view name = lf_parkingNameText(nameCode);
+        std::memcpy(idText, name.data(), name.size());
+        const char* idEnd = std::to_chars(idText + name.size(), idText + sizeof idText, number).ptr;
+        const std::string_view id(idText, static_cast<std::size_t>(idEnd - idText));
         if (type == 0 || type == 13)
         {
             parking = next;
@@ -413,9 +432,8 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
         if (ok)
         {
             const double radians = heading == 0.0F ? kFullTurn : static_cast<double>(heading) * kDegToRad;
-            airport.record.stands.push_back(gf_makeStand(std::move(unique), {}, lat, lon, radians,
-                                                         static_cast<double>(radius), type, false, false,
-                                                         false));
+            gf_appendScannedStand(airport.record.stands, std::move(unique), lat, lon, radians,
+                                  static_cast<double>(radius), type, false);
         }
         parking = next;
     }
@@ -442,7 +460,7 @@ void lf_decodeAirport(std::size_t p, const Words& words, std::size_t sizeWords,
     else
         airport.record.elevation = 0;
 
-    std::unordered_set<std::string> usedIds;
+    StandIds usedIds;
     HelipadPositions helipads;
     std::size_t q = p + 17;
     const std::size_t end = p + sizeWords;
@@ -493,7 +511,12 @@ void lf_processBGLfile(const std::filesystem::path& path, const BglAirportSink& 
 {
     try
     {
-        std::ifstream in(path, std::ios::binary);
+        // Unbuffered: the decode reads whole blocks into its own buffer, so
+        // the stream's would only be allocated for each file and copied
+        // through.
+        std::ifstream in;
+        in.rdbuf()->pubsetbuf(nullptr, 0);
+        in.open(path, std::ios::binary);
         if (!in.is_open())
             return;
         // One buffer for the files of a scan, so that a walk over hundreds of

@@ -6,12 +6,12 @@
 #include <istream>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/fixed_code.h"
 #include "scanners/bgl_reader.h"
+#include "scanners/stand_ids.h"
 
 namespace ovr
 {
@@ -63,6 +63,8 @@ class BglWords
     }
     // Blocks read from the stream since the last open.
     std::size_t blocksRead() const { return blocksRead_; }
+    // Whether the block (of kBlockWords words) was read since the last open.
+    bool blockRead(std::size_t block) const { return block < present_.size() && present_[block] != 0; }
 
   private:
     void load(std::size_t block) const;
@@ -73,6 +75,8 @@ class BglWords
     std::istream* in_ = nullptr;
     std::size_t size_ = 0;
     std::size_t bytes_ = 0;
+    // Where the stream stands (-1: not known).
+    mutable std::streamoff at_ = -1;
 };
 
 // Decodes the airports of every airport section of a file's words.
@@ -111,11 +115,11 @@ void lf_decodeHelipad(std::size_t q, const BglWords& words, ScannedAirport& airp
                       HelipadPositions& helipads);
 
 void lf_decodeTaxiwayParkings(std::size_t q, const BglWords& words, ScannedAirport& airport,
-                              std::unordered_set<std::string>& usedIds, const std::filesystem::path& path);
+                              StandIds& usedIds, const std::filesystem::path& path);
 
 // The id made unique within the airport by a letter a..j; false (reported)
 // when all ten are taken.
-std::pair<std::string, bool> lf_uniqueStandId(const std::string& id, std::unordered_set<std::string>& usedIds,
+std::pair<std::string, bool> lf_uniqueStandId(std::string_view id, StandIds& usedIds,
                                               const std::filesystem::path& path);
 
 // The text of a parking's name code (0..63).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -90,6 +91,98 @@ std::string_view lf_name(od::field& field, Texts* texts)
 }
 
 ReplyValue lf_value(od::value value, int depth, Texts* texts = nullptr, bool* ordered = nullptr);
+void lf_check(od::value value, int depth, Texts* texts = nullptr);
+void lf_checkConverted(od::value& value, int depth, Texts* texts);
+
+// The text of a string whose raw form (`raw`, after its opening quote) holds
+// no escape, which is then the text itself; no value when it holds one. The
+// parser has checked the whole reply's strings for UTF-8 and for control
+// characters, so such a text is valid as written: only an escape can still
+// be wrong, and only a text with one needs unescaping to be checked.
+inline std::optional<std::string_view> lf_plainText(const char* raw)
+{
+    for (const char* at = raw;; ++at)
+    {
+        if (*at == '"')
+            return std::string_view(raw, static_cast<std::size_t>(at - raw));
+        if (*at == '\\')
+            return std::nullopt;
+    }
+}
+
+// A name as lf_name reads it; one without escapes is not copied.
+std::string_view lf_checkedName(od::field& field, Texts* texts)
+{
+    if (const std::optional<std::string_view> plain = lf_plainText(field.key().raw()))
+        return *plain;
+    return lf_name(field, texts);
+}
+
+// Whether a token ends at `at`: blanks up to the next structural character,
+// or that character at once, which must be one that may follow a value in a
+// container (the text goes on past the token: it is padded).
+inline bool lf_tokenEndsAt(std::string_view token, std::size_t at)
+{
+    if (at == token.size())
+    {
+        const char next = token.data()[token.size()];
+        return next == ',' || next == ']' || next == '}';
+    }
+    for (; at < token.size(); ++at)
+    {
+        if (token[at] != ' ' && token[at] != '\t' && token[at] != '\n' && token[at] != '\r')
+            return false;
+    }
+    return true;
+}
+
+// Whether a number's token is one the parser takes without a doubt: digits
+// with an optional sign and fraction, no exponent, at most 18 digits (an
+// integer that fits 64 bits, a finite double), and nothing after them. Any
+// other token is converted to tell.
+inline bool lf_plainNumber(std::string_view token)
+{
+    constexpr std::size_t kMaxDigits = 18;
+    std::size_t at = token.size() > 0 && token[0] == '-' ? 1 : 0;
+    const auto digits = [&]
+    {
+        const std::size_t first = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+            ++at;
+        return at - first;
+    };
+    const std::size_t whole = digits();
+    if (whole == 0 || (whole > 1 && token[at - whole] == '0'))
+        return false;
+    std::size_t fraction = 0;
+    if (at < token.size() && token[at] == '.')
+    {
+        ++at;
+        fraction = digits();
+        if (fraction == 0)
+            return false;
+    }
+    return whole + fraction <= kMaxDigits && lf_tokenEndsAt(token, at);
+}
+
+// A number, a text or a literal whose token shows it valid as written.
+inline bool lf_plainScalar(std::string_view token)
+{
+    const char first = token.empty() ? '\0' : token[0];
+    switch (first)
+    {
+    case '"':
+        return lf_plainText(token.data() + 1).has_value();
+    case 'n':
+        return token.starts_with("null") && lf_tokenEndsAt(token, 4);
+    case 't':
+        return token.starts_with("true") && lf_tokenEndsAt(token, 4);
+    case 'f':
+        return token.starts_with("false") && lf_tokenEndsAt(token, 5);
+    default:
+        return (first == '-' || (first >= '0' && first <= '9')) && lf_plainNumber(token);
+    }
+}
 
 // Runs `read`; a fault in it is named as lying within `step`.
 template <class Step, class Read> decltype(auto) lf_within(const Step& step, Read read)
@@ -131,7 +224,7 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
             {
                 current = {};
                 od::field field = lf_take(std::move(member));
-                const std::string_view name = lf_name(field, texts);
+                const std::string_view name = lf_checkedName(field, texts);
                 if (ordered != nullptr)
                 {
                     if (!out.emptyContainer && !(std::string_view(previous) < name))
@@ -141,7 +234,7 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
                 current = name;
                 if (texts != nullptr && texts->reuse)
                     current = kept.assign(name);
-                (void)lf_value(field.value(), depth + 1, texts);
+                lf_check(field.value(), depth + 1, texts);
                 out.emptyContainer = false;
             }
         }
@@ -159,7 +252,7 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
         {
             for (auto element : lf_take(value.get_array()))
             {
-                (void)lf_value(lf_take(std::move(element)), depth + 1, texts);
+                lf_check(lf_take(std::move(element)), depth + 1, texts);
                 out.emptyContainer = false;
                 ++index;
             }
@@ -174,6 +267,21 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
 
 ReplyValue lf_number(od::value& value)
 {
+    // One parse gives the kind and the value; a number it refuses (an
+    // integer beyond 64 bits among them) is read as below, which tells.
+    od::number number;
+    if (value.get_number().get(number) == simdjson::SUCCESS)
+    {
+        switch (number.get_number_type())
+        {
+        case od::number_type::signed_integer:
+            return ReplyValue::ofInteger(number.get_int64());
+        case od::number_type::unsigned_integer:
+            return ReplyValue::ofBigUnsigned(number.get_uint64());
+        case od::number_type::floating_point_number:
+            return ReplyValue::ofNumber(number.get_double());
+        }
+    }
     const od::number_type type = lf_take(value.get_number_type());
     if (type == od::number_type::signed_integer)
         return ReplyValue::ofInteger(lf_take(value.get_int64()));
@@ -217,6 +325,45 @@ ReplyValue lf_value(od::value value, int depth, Texts* texts, bool* ordered)
     return out;
 }
 
+// The value checked through to its end and not kept: what lf_value refuses,
+// this refuses, but a number or a text is converted only where its written
+// form cannot tell (most values of a reply are never read). The kind is
+// told by the token's first character, as the parser tells it.
+void lf_check(od::value value, int depth, Texts* texts)
+{
+    if (lf_plainScalar(value.raw_json_token()))
+        return;
+    lf_checkConverted(value, depth, texts);
+}
+
+void lf_checkConverted(od::value& value, int depth, Texts* texts)
+{
+    switch (lf_take(value.type()))
+    {
+    case od::json_type::number:
+        (void)lf_number(value);
+        break;
+    case od::json_type::string:
+        (void)lf_text(value, texts);
+        break;
+    default:
+        (void)lf_value(value, depth, texts);
+        break;
+    }
+}
+
+// An element that is kept: lf_value, with its commonest kinds first.
+inline ReplyValue lf_element(od::value& value, int depth, Texts* texts)
+{
+    const std::string_view token = value.raw_json_token();
+    const char first = token.empty() ? '\0' : token[0];
+    if (first == '"')
+        return ReplyValue::ofText(lf_text(value, texts));
+    if (first == '-' || (first >= '0' && first <= '9'))
+        return lf_number(value);
+    return lf_value(value, depth, texts);
+}
+
 // Reads a value by position into `out`, keeping the elements `slotOf`
 // names a slot for.
 template <class Positional, class SlotOf>
@@ -238,9 +385,9 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
         {
             od::value read = lf_take(std::move(element));
             if (ReplyValue* slot = slotOf(out, position))
-                *slot = lf_value(read, depth + 1, texts);
-            else if (texts == nullptr)
-                (void)lf_value(read, depth + 1);
+                *slot = lf_element(read, depth + 1, texts);
+            else if (texts == nullptr && !lf_plainScalar(read.raw_json_token()))
+                lf_checkConverted(read, depth + 1, nullptr);
             // A second read (into `texts`) passes over the element unread:
             // the first has checked it.
             ++position;
@@ -389,7 +536,7 @@ ReplyValue lf_buffers(od::value value, TrafficReply& reply, std::array<Container
         const auto buffer = std::find(kBufferNames.begin(), kBufferNames.end(), name);
         if (buffer == kBufferNames.end())
         {
-            lf_within(std::string(name), [&] { return lf_value(field.value(), 2); });
+            lf_within(std::string(name), [&] { lf_check(field.value(), 2); });
         }
         else
         {
@@ -488,7 +635,7 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
         od::value station = lf_take(std::move(element));
         if (!out.emptyContainer)
         {
-            (void)lf_value(station, 2);
+            lf_check(station, 2);
             continue;
         }
         out.emptyContainer = false;
@@ -581,11 +728,13 @@ struct ReplyReader::Impl
     std::string padded;
     std::size_t textSize = 0;
     TrafficReply traffic;
-    // A traffic reply up to rereadAbove bytes keeps its aircraft arrays as
-    // it is checked (in `staged`, `stagedBuffers`); a longer one is read
-    // again as they are taken, from the places noted while it was checked
-    // ("data" among the top members, its containers among its own).
+    // A traffic reply up to rereadAbove bytes (rereadLiveAbove for a live
+    // one) keeps its aircraft arrays as it is checked (in `staged`,
+    // `stagedBuffers`); a longer one is read again as they are taken, from
+    // the places noted while it was checked ("data" among the top members,
+    // its containers among its own).
     std::size_t rereadAbove = kRereadAbove;
+    std::size_t rereadLiveAbove = kRereadLiveAbove;
     bool reread = false;
     std::size_t dataOrdinal = 0;
     ContainerPlace livePlace;
@@ -684,7 +833,7 @@ struct ReplyReader::Impl
                           else if (name == "data")
                               head.data = member(field.value(), at);
                           else
-                              (void)lf_value(field.value(), 1);
+                              lf_check(field.value(), 1);
                       });
         }
         finish();
@@ -803,7 +952,7 @@ const TrafficReply& ReplyReader::traffic(const std::string& reply, bool buffered
             arrays.clear();
     };
     clear();
-    impl.reread = reply.size() > impl.rereadAbove;
+    impl.reread = reply.size() > (buffered ? impl.rereadAbove : impl.rereadLiveAbove);
     impl.open(reply);
     Texts checked = impl.reread ? impl.roomForTexts(true) : Texts{};
     impl.head(out,
@@ -847,9 +996,10 @@ void ReplyReader::eachBufferedAircraft(std::size_t buffer, const std::function<v
     impl.eachAircraft(place, lf_memberAt(lf_take(impl.data().get_object()), place.ordinal), 2, take);
 }
 
-void ReplyReader::setRereadAbove(std::size_t bytes)
+void ReplyReader::setRereadAbove(std::size_t buffered, std::size_t live)
 {
-    m_impl->rereadAbove = bytes;
+    m_impl->rereadAbove = buffered;
+    m_impl->rereadLiveAbove = live;
 }
 
 const ParkedReply& ReplyReader::parked(const std::string& reply)

@@ -47,8 +47,15 @@ class ReplyNotJson : public std::invalid_argument
 // lies; a text with less is copied first.
 inline constexpr std::size_t kReplyPadding = 64;
 
-// A traffic reply longer than this is read twice (ReplyReader::setRereadAbove).
+// A buffered traffic reply longer than this is read twice
+// (ReplyReader::setRereadAbove): it comes once per session, and its first
+// read must not hold the values of every aircraft of a busy area at once.
 inline constexpr std::size_t kRereadAbove = std::size_t{1} << 20;
+// A live traffic reply longer than this is read twice: one comes every few
+// seconds, and a reply of 10,000 aircraft (about 5.5 MB) is read once, its
+// aircraft's values kept (about 3 MB), rather than read again at the cost
+// of half the decode.
+inline constexpr std::size_t kRereadLiveAbove = std::size_t{8} << 20;
 
 // A parked array is read at positions 0 to 6.
 inline constexpr std::size_t kParkedPositions = 7;
@@ -168,12 +175,13 @@ class ReplyReader
     // Each array lives until `take` returns.
     void eachLiveAircraft(const std::function<void(const LiveArray&)>& take);
     void eachBufferedAircraft(std::size_t buffer, const std::function<void(const LiveArray&)>& take);
-    // A traffic reply of more than `bytes` (kRereadAbove unless set) is read twice:
-    // checked whole first, then each aircraft array read again as it is
-    // taken, so that the values of thousands of aircraft are never held at
-    // once. A shorter one keeps its arrays as it is checked, which is
+    // A buffered traffic reply of more than `buffered` bytes, a live one of
+    // more than `live` (kRereadAbove and kRereadLiveAbove unless set) is read
+    // twice: checked whole first, then each aircraft array read again as it
+    // is taken, so that the values of thousands of aircraft are never held
+    // at once. A shorter one keeps its arrays as it is checked, which is
     // faster. Tests set 0 to read every reply twice.
-    void setRereadAbove(std::size_t bytes);
+    void setRereadAbove(std::size_t buffered, std::size_t live);
     const ParkedReply& parked(const std::string& reply);
     const WeatherReply& weather(const std::string& reply);
     const ReplyFields& fields(const std::string& reply);

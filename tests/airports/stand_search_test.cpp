@@ -67,6 +67,30 @@ TEST(MakeStandTest, ConvertsTheRadiusToNauticalMiles)
               "Stand #3 has empty 'id' attribute.");
 }
 
+// A scanned scenery file's stand is made the same way at the end of its
+// airport's list, with no room for neighbours it never gets.
+TEST(MakeStandTest, ScannedStandsAreMadeInPlaceWithoutRoomForNeighbours)
+{
+    std::vector<Stand> stands;
+    gf_appendScannedStand(stands, "12a", 1.0, 2.0, 0.5, 18.52, 8, false);
+    gf_appendScannedStand(stands, "helipad1", 3.0, 4.0, 0.0, 9.26, 0, true);
+    ASSERT_EQ(stands.size(), 2u);
+    const Stand made = gf_makeStand("12a", {}, 1.0, 2.0, 0.5, 18.52, 8, false, false, false);
+    EXPECT_EQ(stands[0].name, made.name);
+    EXPECT_DOUBLE_EQ(stands[0].radius, made.radius);
+    EXPECT_DOUBLE_EQ(stands[0].latitude, made.latitude);
+    EXPECT_DOUBLE_EQ(stands[0].longitude, made.longitude);
+    EXPECT_DOUBLE_EQ(stands[0].heading, made.heading);
+    EXPECT_EQ(stands[0].type, made.type);
+    EXPECT_EQ(stands[0].heli, 0);
+    EXPECT_EQ(stands[0].adjacent.capacity(), 0u);
+    EXPECT_EQ(stands[1].name, "helipad1");
+    EXPECT_DOUBLE_EQ(stands[1].radius, 0.005);
+    EXPECT_EQ(stands[1].heli, 1);
+    EXPECT_EQ(stands[1].cargo, 0);
+    EXPECT_EQ(stands[1].ramp, 0);
+}
+
 class NearestStandTest : public ParkAirportTest
 {
   protected:

@@ -386,7 +386,7 @@ TEST_F(BglReader, ElevationsRoundHalfAwayFromZero)
 
 TEST_F(BglReader, UniqueIdsTakeALetterUpToTen)
 {
-    std::unordered_set<std::string> used;
+    StandIds used;
     std::vector<std::string> given;
     for (int i = 0; i < 12; ++i)
     {

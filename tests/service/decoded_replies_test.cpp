@@ -420,9 +420,9 @@ TEST_F(DecodedRepliesTest, SameRecordsAsTheFirstDecoder)
 // records.
 TEST_F(DecodedRepliesTest, SameRecordsReadTwice)
 {
-    g_trafficReader.replies.setRereadAbove(0);
+    g_trafficReader.replies.setRereadAbove(0, 0);
     const std::string out = lf_decodeAll();
-    g_trafficReader.replies.setRereadAbove(kRereadAbove);
+    g_trafficReader.replies.setRereadAbove(kRereadAbove, kRereadLiveAbove);
     lf_expectGolden(out);
 }
 

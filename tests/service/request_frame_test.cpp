@@ -86,7 +86,7 @@ TEST(ReplyNotJsonTest, NamesTheAircraftAndFieldOfAnOutOfRangeNumber)
     {
         SCOPED_TRACE(c.name);
         ReplyReader replies;
-        replies.setRereadAbove(c.rereadAbove);
+        replies.setRereadAbove(c.rereadAbove, c.rereadAbove);
         try
         {
             (void)replies.traffic(c.reply, c.buffered);
