@@ -23,7 +23,7 @@
 //   tracks           [{hex, callsign, type, registration, origin, destination,
 //                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground}],
 //                      interval_s, gaps [[from, to]], jumps [{from, to, right_nm}],
-//                      vertical_rate}]
+//                      vertical_rate, noise {scatter_m, altitude_step_ft, speed_sticks_s}}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
 //                    "start": when the scenario is loaded
 //
@@ -32,7 +32,10 @@
 // beside the generator's slots. A feed's defects are scripted on it: reports
 // only every interval_s seconds (the feed repeats the last one between),
 // gaps in which it is not in the feed, reports placed right_nm to the right
-// of its track (a position jump), and no vertical rate.
+// of its track (a position jump), and no vertical rate. Its reports can be
+// noisy as real surveillance data is: positions scattered around the track,
+// altitudes that move in coarse steps and flicker between them, ground
+// speeds that stick at an earlier value.
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -141,6 +144,16 @@ struct TrackJump
     double rightNm = 0.0;
 };
 
+// The noise of a track's reports; each part is off at 0. Every report's
+// noise is drawn from its own stream, so a report sent again (sparse
+// reports, the buffers) is the same.
+struct TrackNoise
+{
+    double scatterM = 0.0;       // each position up to this far from the track
+    double altitudeStepFt = 0.0; // altitudes sent in steps of this, flickering by one
+    double speedSticksS = 0.0;   // the ground speed sent is the one of up to this long before
+};
+
 struct Track
 {
     std::string hex;
@@ -155,6 +168,7 @@ struct Track
     std::vector<std::pair<double, double>> gaps; // [from, to) not in the feed
     std::vector<TrackJump> jumps;
     bool verticalRate = true; // false: sent as 0, the geometric rate as null
+    TrackNoise noise;
 };
 
 struct TrafficSettings
