@@ -37,6 +37,11 @@ struct FeedCase
     const char* name;
     const char* serviceFile;
     int seconds; // long enough for the last track's end to be played
+    // A limit that the row breaks for a fault of the motion not yet
+    // mended: the beginning of its text. The row fails when it breaks any
+    // other limit, and when it no longer breaks this one, so that the mend
+    // takes the expectation away.
+    const char* stillBroken = nullptr;
 };
 
 class FlightQuality : public ParkAirportSession, public testing::WithParamInterface<FeedCase>
@@ -81,7 +86,11 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
         fs::copy_file(positionsPath, fs::path(keep) / fmt::format("{}-positions.jsonl", c.name),
                       fs::copy_options::overwrite_existing);
     }
-    EXPECT_TRUE(check.passed());
+    for (const traceplot::LimitCheck& limit : check.limits)
+    {
+        const bool expectedBroken = c.stillBroken != nullptr && limit.limit.starts_with(c.stillBroken);
+        EXPECT_EQ(limit.pass, !expectedBroken) << limit.limit << ": " << limit.found;
+    }
 }
 
 const FeedCase kCases[] = {
@@ -93,6 +102,11 @@ const FeedCase kCases[] = {
     {"duplicate_callsigns", "feed-duplicate-callsigns.json", 420},
     {"range_edge", "feed-range-edge.json", 360},
     {"parallel_landings", "feed-parallel-landings.json", 520},
+    // The roll-out on positions scattered by 30 m turns its nose more than
+    // 30 degrees off its track for a second: the ground motion follows the
+    // scatter.
+    {"no_vertical_rate_noisy", "feed-no-vertical-rate-noisy.json", 420,
+     "nose over 30 degrees off the track on the ground"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
