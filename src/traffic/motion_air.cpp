@@ -161,7 +161,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     const double t = static_cast<double>(ticks);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
-        double step = std::min((n.altitude - ac.cur.altitude) / t, ac.maxAltitudeChangePerTick);
+        double step = std::min((n.altitude - ac.cur.altitude) / t, lf_climbLimit(ac));
         if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude)
         {
             step = std::max(step, kLeastNearGroundStep);
