@@ -208,6 +208,8 @@ TEST_F(Generator, FliesWhatRealTrafficFliesAroundTheAirport)
                 break;
             case FlightRole::Departure:
                 EXPECT_GE(vs, 0.0);
+                // As an airliner climbs, also through a short first turn.
+                EXPECT_LE(vs, 3000.0);
                 EXPECT_LE(fromAirport, 50.0);
                 climbing += vs > 1000.0 ? 1 : 0;
                 break;

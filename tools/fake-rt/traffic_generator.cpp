@@ -38,6 +38,9 @@ constexpr double kTaxiSpeedKt = 20.0;
 // in between the two blend so that the reported altitude stays smooth.
 constexpr double kTransitionLowFt = 4000.0;
 constexpr double kTransitionHighFt = 8000.0;
+// A departure climbs at this rate at most through its first turn; the
+// climb to its cruise level goes on along the leg after it.
+constexpr double kTurnClimbFpm = 2500.0;
 
 // Roughly the mix seen around a hub: arrivals, departures, over-flights and
 // a few ground movements.
@@ -544,7 +547,11 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
             FlightPath p(standPos, stand.headingTrue, airportElevation, 0.0, true);
             p.stop(wait).to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
             p.straight(1900.0, e, 155.0).onGround(false).straight(3.0 * kNm, e + 1800.0, 190.0);
-            p.turn(turnRadius(200.0, 25.0), turn, e + 4000.0, 220.0).straight(40.0 * kNm, cruise, 320.0);
+            const double radius = turnRadius(200.0, 25.0);
+            const double turnSeconds =
+                radius * std::fabs(turn) * kRad / ((190.0 + 220.0) / 2.0 * kMetresPerSecondPerKnot);
+            const double turnTop = std::min(e + 4000.0, e + 1800.0 + kTurnClimbFpm * turnSeconds / 60.0);
+            p.turn(radius, turn, turnTop, 220.0).straight(40.0 * kNm, cruise, 320.0);
             return p;
         };
         const double moving = build(0.0).duration();
