@@ -605,6 +605,7 @@ struct AbsenceCase
     std::optional<std::pair<int, int>> feedGap;
     double rangeNm;
     bool broken;
+    bool taxi = false; // taxiing east from the user at 8 m/s instead of flying
 };
 
 class Absences : public testing::TestWithParam<AbsenceCase>
@@ -615,14 +616,15 @@ TEST_P(Absences, AreJudgedInRangeWhileTheDataGoesOn)
 {
     const AbsenceCase& ac = GetParam();
     // East from the user at 100 m/s: 6.5 NM after two minutes.
-    std::vector<Point> sent = straight(120, 100.0, 3000.0);
+    const auto path = [&ac] { return ac.taxi ? straight(120, 8.0, 0.0, true) : straight(120, 100.0, 3000.0); };
+    std::vector<Point> sent = path();
     if (ac.feedGap)
         std::erase_if(sent, [&](const Point& p) { return p.t > ac.feedGap->first && p.t < ac.feedGap->second; });
     std::vector<TracedObject> objects;
     for (const auto& [from, to] : ac.shown)
     {
         std::vector<Point> part;
-        for (const Point& p : straight(120, 100.0, 3000.0))
+        for (const Point& p : path())
         {
             if (p.t >= from && p.t <= to)
                 part.push_back(p);
@@ -643,6 +645,10 @@ const AbsenceCase kAbsenceCases[] = {
     {"gone_while_out_of_range", {{0, 40}}, std::nullopt, 3.0, false},
     {"gone_while_the_data_pauses", {{0, 40}, {90, 120}}, std::make_pair(40, 90), 20.0, false},
     {"not_there_before_its_first_creation", {{60, 120}}, std::nullopt, 20.0, false},
+    // Removed 40 m from the user's aircraft on the ground, created anew
+    // once its data had gone on.
+    {"made_way_for_the_user", {{0, 5}, {40, 120}}, std::nullopt, 20.0, false, true},
+    {"gone_on_the_taxiway", {{0, 40}, {75, 120}}, std::nullopt, 20.0, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Absences, testing::ValuesIn(kAbsenceCases),

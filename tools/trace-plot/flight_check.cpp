@@ -51,6 +51,10 @@ constexpr double kSurgeShareOfSpeed = 0.25;
 constexpr double kNearbyBeyondRangeM = 10000.0;
 // Within this much of the range's edge the aircraft may be on either side.
 constexpr double kRangeEdgeNm = 1.0;
+// The program removes an aircraft on the ground that comes within the
+// clearance of the user's aircraft (the sum of their half wingspans and
+// 15 %): at most this far for the widest two.
+constexpr double kUserClearanceM = 100.0;
 constexpr double kMetresPerNm = 1852.0;
 // Further off than this the aircraft moves backwards: a pushback.
 constexpr double kPushbackAboveDeg = 150.0;
@@ -375,10 +379,19 @@ std::optional<double> lf_rangeNm(const Trace& trace, const CheckOptions& options
     return std::nullopt;
 }
 
+// Whether an object last seen in this sample was removed to make way for the
+// user's aircraft on the ground.
+bool lf_madeWayForUser(const Trace& trace, const Sample& last)
+{
+    const std::optional<std::pair<double, double>> user = lf_userAt(trace, last.tMs);
+    return last.onGround && user && distanceM(user->first, user->second, last.lat, last.lon) <= kUserClearanceM;
+}
+
 // For every aircraft of the feed that the program created: the longest time
 // in which none of its objects was in the simulator while its data went on
 // within the range, from its first creation to the last table before the
-// program closed.
+// program closed. An absence that began as the aircraft made way for the
+// user's aircraft on the ground is the program's design, not a fault.
 std::vector<Absence> lf_absences(const Trace& trace,
                                  const std::vector<std::pair<const TracedObject*, const FeedAircraft*>>& pairs,
                                  double epochMs, double delayS, std::optional<double> rangeNm)
@@ -404,15 +417,28 @@ std::vector<Absence> lf_absences(const Trace& trace,
         }
         Absence longest{a->key, a->callsign, 0.0, 0.0};
         std::optional<double> runFromMs;
+        std::optional<Sample> lastSeen;
+        bool madeWay = false;
         for (const double t : trace.tableTimesMs)
         {
             if (t < firstMs || t > trace.lastTableMs)
                 continue;
-            const bool present = std::any_of(objects.begin(), objects.end(), [t](const TracedObject* o)
+            const Sample* seen = nullptr;
+            for (const TracedObject* o : objects)
             {
-                return std::binary_search(o->samples.begin(), o->samples.end(), Sample{t},
-                                          [](const Sample& x, const Sample& y) { return x.tMs < y.tMs; });
-            });
+                const auto at = std::lower_bound(o->samples.begin(), o->samples.end(), t,
+                                                 [](const Sample& x, double v) { return x.tMs < v; });
+                if (at != o->samples.end() && at->tMs == t)
+                    seen = &*at;
+            }
+            if (seen != nullptr)
+            {
+                lastSeen = *seen;
+                madeWay = false;
+            }
+            else if (lastSeen && lastSeen->tMs < t && !madeWay && !runFromMs)
+                madeWay = lf_madeWayForUser(trace, *lastSeen);
+            const bool present = seen != nullptr || madeWay;
             const std::optional<FeedState> f = present ? std::nullopt : lf_feedAt(*a, (epochMs + t) / 1000.0 - delayS);
             std::optional<std::pair<double, double>> user = rangeNm && f ? lf_userAt(trace, t) : std::nullopt;
             const bool inRange =
