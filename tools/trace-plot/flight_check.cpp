@@ -416,7 +416,10 @@ std::vector<Absence> lf_absences(const Trace& trace,
             }
         }
         Absence longest{a->key, a->callsign, 0.0, 0.0};
-        std::optional<double> runFromMs;
+        // The first table of the running absence; none (NaN) between them.
+        // A plain value: g++ takes an optional's for uninitialised here.
+        constexpr double kNoRun = std::numeric_limits<double>::quiet_NaN();
+        double runFromMs = kNoRun;
         std::optional<Sample> lastSeen;
         bool madeWay = false;
         for (const double t : trace.tableTimesMs)
@@ -436,7 +439,7 @@ std::vector<Absence> lf_absences(const Trace& trace,
                 lastSeen = *seen;
                 madeWay = false;
             }
-            else if (lastSeen && lastSeen->tMs < t && !madeWay && !runFromMs)
+            else if (lastSeen && lastSeen->tMs < t && !madeWay && std::isnan(runFromMs))
                 madeWay = lf_madeWayForUser(trace, *lastSeen);
             const bool present = seen != nullptr || madeWay;
             const std::optional<FeedState> f = present ? std::nullopt : lf_feedAt(*a, (epochMs + t) / 1000.0 - delayS);
@@ -446,18 +449,18 @@ std::vector<Absence> lf_absences(const Trace& trace,
                                                (*rangeNm - kRangeEdgeNm) * kMetresPerNm));
             if (!inRange)
             {
-                runFromMs.reset();
+                runFromMs = kNoRun;
                 continue;
             }
-            if (!runFromMs)
+            if (std::isnan(runFromMs))
                 runFromMs = t;
             // A table a second: the run lasts from its first table to the
             // next one after its last.
-            const double seconds = (t - *runFromMs) / 1000.0 + 1.0;
+            const double seconds = (t - runFromMs) / 1000.0 + 1.0;
             if (seconds > longest.seconds)
             {
                 longest.seconds = seconds;
-                longest.fromMs = *runFromMs;
+                longest.fromMs = runFromMs;
             }
         }
         out.push_back(longest);
