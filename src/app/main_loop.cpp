@@ -16,6 +16,7 @@
 #include "core/time_detail.h"
 #include "gui/option_helpers.h"
 #include "gui/setting_controls.h"
+#include "gui/window_work.h"
 #include "platform/kernel/timing.h"
 #include "service/rt_readers.h"
 #include "service/traffic_handover.h"
@@ -102,6 +103,8 @@ void gf_setWeekdayHour()
 
 void lf_mainLoop()
 {
+    // The loop never waits for the window's thread.
+    const QueuedWindowWork queued;
     gf_handleParking(true);
     gf_updateRtIndicators();
 

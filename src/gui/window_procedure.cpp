@@ -14,6 +14,7 @@
 #include "gui/app_window.h"
 #include "gui/main_window.h"
 #include "gui/window_position.h"
+#include "gui/window_work.h"
 #include "platform/win/gdi32.h"
 
 namespace ovr
@@ -87,6 +88,7 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message)
     {
     case WM_CREATE:
+        gf_noteWindowThread();
         lf_createControls(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return 0;
     case WM_DESTROY:
@@ -112,6 +114,9 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case kStatusRepaintMessage:
         InvalidateRect(window, &kStatusStripRect, FALSE);
+        return 0;
+    case kWindowWorkMessage:
+        gf_runQueuedWindowWork();
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
