@@ -606,6 +606,8 @@ struct AbsenceCase
     double rangeNm;
     bool broken;
     bool taxi = false; // taxiing east from the user at 8 m/s instead of flying
+    // Another aircraft stands where it was last seen, from a second after.
+    bool anotherTakesItsPlace = false;
 };
 
 class Absences : public testing::TestWithParam<AbsenceCase>
@@ -631,6 +633,14 @@ TEST_P(Absences, AreJudgedInRangeWhileTheDataGoesOn)
         }
         objects.push_back(objectOf(5 + static_cast<long long>(objects.size()), "DLH1", part));
     }
+    if (ac.anotherTakesItsPlace)
+    {
+        const Point last = path()[static_cast<std::size_t>(ac.shown.front().second)];
+        std::vector<Point> standing;
+        for (int t = 1; t <= 20; ++t)
+            standing.push_back(Point{last.t + t, last.northM, last.eastM + 10.0, 0.0, true});
+        objects.push_back(objectOf(9, "BAW2", standing));
+    }
     const FlightCheck c =
         check(objects, {feedOf("3C0001", "DLH1", sent)}, kDelayS, ac.rangeNm, (120.0 + kDelayS) * 1000.0);
     EXPECT_EQ(c.limits.at(kAbsent).pass, !ac.broken) << checkText(c);
@@ -649,6 +659,8 @@ const AbsenceCase kAbsenceCases[] = {
     // once its data had gone on.
     {"made_way_for_the_user", {{0, 5}, {40, 120}}, std::nullopt, 20.0, false, true},
     {"gone_on_the_taxiway", {{0, 40}, {75, 120}}, std::nullopt, 20.0, true, true},
+    // Removed from its stand for an aircraft that arrives there.
+    {"made_way_on_its_stand", {{0, 40}, {75, 120}}, std::nullopt, 20.0, false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Absences, testing::ValuesIn(kAbsenceCases),

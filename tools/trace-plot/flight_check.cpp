@@ -55,6 +55,10 @@ constexpr double kRangeEdgeNm = 1.0;
 // clearance of the user's aircraft (the sum of their half wingspans and
 // 15 %): at most this far for the widest two.
 constexpr double kUserClearanceM = 100.0;
+// It removes one standing on a stand that an arriving aircraft is given: the
+// other comes to the same place within a minute.
+constexpr double kSamePlaceM = 30.0;
+constexpr double kTakesThePlaceWithinMs = 60000.0;
 constexpr double kMetresPerNm = 1852.0;
 // Further off than this the aircraft moves backwards: a pushback.
 constexpr double kPushbackAboveDeg = 150.0;
@@ -379,19 +383,37 @@ std::optional<double> lf_rangeNm(const Trace& trace, const CheckOptions& options
     return std::nullopt;
 }
 
-// Whether an object last seen in this sample was removed to make way for the
-// user's aircraft on the ground.
-bool lf_madeWayForUser(const Trace& trace, const Sample& last)
+// Whether an object last seen in this sample was removed to make way on the
+// ground: for the user's aircraft, or for another live aircraft that takes
+// its place.
+bool lf_madeWay(const Trace& trace, const Sample& last, const std::vector<const TracedObject*>& own)
 {
+    if (!last.onGround)
+        return false;
     const std::optional<std::pair<double, double>> user = lf_userAt(trace, last.tMs);
-    return last.onGround && user && distanceM(user->first, user->second, last.lat, last.lon) <= kUserClearanceM;
+    if (user && distanceM(user->first, user->second, last.lat, last.lon) <= kUserClearanceM)
+        return true;
+    for (const TracedObject& o : trace.objects)
+    {
+        if (o.kind != ObjectKind::live || std::find(own.begin(), own.end(), &o) != own.end())
+            continue;
+        const auto from = std::lower_bound(o.samples.begin(), o.samples.end(), last.tMs,
+                                           [](const Sample& x, double v) { return x.tMs < v; });
+        for (auto s = from; s != o.samples.end() && s->tMs <= last.tMs + kTakesThePlaceWithinMs; ++s)
+        {
+            if (s->onGround && distanceM(s->lat, s->lon, last.lat, last.lon) <= kSamePlaceM)
+                return true;
+        }
+    }
+    return false;
 }
 
 // For every aircraft of the feed that the program created: the longest time
 // in which none of its objects was in the simulator while its data went on
 // within the range, from its first creation to the last table before the
-// program closed. An absence that began as the aircraft made way for the
-// user's aircraft on the ground is the program's design, not a fault.
+// program closed. An absence that began as the aircraft made way on the
+// ground (for the user's aircraft, or on its stand for an arriving one) is
+// the program's design, not a fault.
 std::vector<Absence> lf_absences(const Trace& trace,
                                  const std::vector<std::pair<const TracedObject*, const FeedAircraft*>>& pairs,
                                  double epochMs, double delayS, std::optional<double> rangeNm)
@@ -440,7 +462,7 @@ std::vector<Absence> lf_absences(const Trace& trace,
                 madeWay = false;
             }
             else if (lastSeen && lastSeen->tMs < t && !madeWay && std::isnan(runFromMs))
-                madeWay = lf_madeWayForUser(trace, *lastSeen);
+                madeWay = lf_madeWay(trace, *lastSeen, objects);
             const bool present = seen != nullptr || madeWay;
             const std::optional<FeedState> f = present ? std::nullopt : lf_feedAt(*a, (epochMs + t) / 1000.0 - delayS);
             std::optional<std::pair<double, double>> user = rangeNm && f ? lf_userAt(trace, t) : std::nullopt;
