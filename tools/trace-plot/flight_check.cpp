@@ -513,7 +513,10 @@ LimitCheck lf_perAircraft(const FlightCheck& check, std::string limit, int most,
                                        : fmt::format("worst {} {} ({})", figure(*worst), unit, worst->callsign)};
 }
 
-void lf_newerLimits(FlightCheck& check)
+// What each aircraft must do and show: be there at all, configure for the
+// approach and the touchdown, point along its track, fly where and when its
+// data says (on the ground, at its altitude) and stay while its data goes on.
+void lf_perAircraftLimits(FlightCheck& check)
 {
     const auto matched = std::count_if(check.aircraft.begin(), check.aircraft.end(),
                                        [](const AircraftCheck& a) { return !a.feedKey.empty(); });
@@ -667,7 +670,7 @@ void lf_limits(FlightCheck& check)
         check.airborne.count == 0
             ? std::string("no airborne seconds matched")
             : fmt::format("median {:.0f} m, p90 {:.0f} m", check.airborne.medianM, check.airborne.p90M)});
-    lf_newerLimits(check);
+    lf_perAircraftLimits(check);
 }
 
 std::string lf_errorText(const ErrorFigures& e)
