@@ -251,6 +251,7 @@ void VirtualSession::TearDown()
     gf_resetSimLinkForRestart();
     gf_setReceivedTaker(nullptr);
     g_weatherReader.lastQnh = kStandardQnhHpa;
+    g_weatherReader.weatherOk.store(false);
     g_trafficReader.readerQnh.store(kStandardQnhHpa);
     g_qnhHpa.store(kStandardQnhHpa);
     g_qnhShown.store(0);
