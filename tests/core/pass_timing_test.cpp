@@ -72,8 +72,11 @@ const TimingCase kCases[] = {
       {40s, 0ms, {{PassStep::events, 110ms}}, std::nullopt},
       {61s, 0ms, {{PassStep::motion, 130ms}},
        "Slow main-loop pass: 130 ms, 130 ms of it in the aircraft's motion; 2 more slow passes since the last such line"},
-      {62s, 0ms, {{PassStep::motion, 30ms}}, std::nullopt}},
-     4},
+      {62s, 0ms, {{PassStep::motion, 30ms}}, std::nullopt},
+      {80s, 0ms, {{PassStep::motion, 101ms}}, std::nullopt},
+      {122s, 0ms, {{PassStep::requests, 100ms}},
+       "Slow main-loop pass: 100 ms, 100 ms of it in the requests to the simulator; 1 more slow pass since the last such line"}},
+     6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassTimings, testing::ValuesIn(kCases),
