@@ -33,8 +33,11 @@
 #include "liveries/livery_matching.h"
 #include "liveries/livery_tables.h"
 #include "liveries/model_database.h"
+#include "service/qnh.h"
+#include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "service/traffic_reader.h"
+#include "service/weather_reader.h"
 #include "simlink/object_events.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
@@ -257,6 +260,11 @@ void VirtualSession::TearDown()
     tracePath_.reset();
     gf_resetSimLinkForRestart();
     gf_setReceivedTaker(nullptr);
+    g_weatherReader.lastQnh = kStandardQnhHpa;
+    g_weatherReader.weatherOk.store(false);
+    g_trafficReader.readerQnh.store(kStandardQnhHpa);
+    g_qnhHpa.store(kStandardQnhHpa);
+    g_qnhShown.store(0);
     detail::setUtcSource(nullptr);
     AppTest::TearDown();
 }
@@ -305,6 +313,16 @@ void VirtualSession::start(sim::Scenario simScenario, fakert::Scenario service, 
         lf_virtualSeconds());
     ASSERT_EQ(auth.body.value("status", 0), 200) << auth.body.dump();
     g_trafficReader.guid = auth.body.at("GUID").get<std::string>();
+    // The weather's QNH, which a session has before its Traffic Reader
+    // starts: the altitudes received are corrected by it.
+    const fakert::ServiceReply weather = service_->handle(
+        fakert::kWeatherPath,
+        fakert::parseFormBody(fmt::format("GUID={}&querytype=locwx&toffset=0&lat={:.4f}&lon={:.4f}&alt=0&airports={}",
+                                          g_trafficReader.guid, g_userPos.latitude, g_userPos.longitude,
+                                          service_->scenario().airport.icao)),
+        lf_virtualSeconds());
+    std::int32_t weatherStatus = 0;
+    ASSERT_EQ(g_weatherReader.takeWeatherReply(weather.body.dump(), weatherStatus), 200) << weather.body.dump();
     g_trafficReader.refPos.store(LatLon{g_userPos.latitude, g_userPos.longitude});
     gf_updateTrafficBox();
     const fakert::ServiceReply buffered = service_->handle(

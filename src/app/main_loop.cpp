@@ -1,16 +1,22 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "airports/weekday_hour.h"
 #include "app/main_loop_detail.h"
+#include "core/log.h"
 #include "core/loop_clock.h"
+#include "core/pass_timing.h"
 #include "core/stop_request.h"
 #include "core/time.h"
 #include "core/time_detail.h"
 #include "gui/option_helpers.h"
 #include "gui/setting_controls.h"
+#include "gui/window_work.h"
 #include "platform/kernel/timing.h"
 #include "service/rt_readers.h"
 #include "service/traffic_handover.h"
@@ -32,8 +38,12 @@ namespace
 
 using namespace std::chrono_literals;
 constexpr auto kPeriod = 10ms;
-// Lateness beyond which the loop starts counting afresh instead of catching up.
-constexpr auto kRebaseAfter = 110ms;
+// A loop that fell behind (a pass held up, the machine busy) makes the time
+// up with passes back to back: the motion clock counts the periods that
+// really passed, so a stall does not become time that every aircraft loses.
+// Further behind than this (the machine was suspended, a debugger held it)
+// it starts counting afresh from the present.
+constexpr auto kCatchUpAtMost = 5s;
 constexpr auto kMinimumSleep = 1ms;
 
 void lf_takeUserPosition()
@@ -93,12 +103,17 @@ void gf_setWeekdayHour()
 
 void lf_mainLoop()
 {
+    // The loop never waits for the window's thread.
+    const QueuedWindowWork queued;
     gf_handleParking(true);
     gf_updateRtIndicators();
 
     LoopClock& clock = gf_loopClock();
     g_tick.store(0);
-    LoopClock::TimePoint previous = clock.now();
+    // The moment the pass is due, on a grid of 10 ms from the loop's start.
+    LoopClock::TimePoint due = clock.now();
+    LoopClock::TimePoint lastEnd = due;
+    g_passTiming = PassTiming();
     gf_setWeekdayHour();
     gf_setSessionRunning(true);
     lf_fillGlobalChoiceCombo();
@@ -109,9 +124,13 @@ void lf_mainLoop()
     // its data must not keep the session from ending.
     while (!gf_stopRequested())
     {
+        // A pass that catches up is not late for its own sake: its lateness
+        // counts from the end of the pass before.
+        g_passTiming.begin(std::max(due, lastEnd), clock.now());
         if (g_simRunning.load() == 0 || g_simConnectError.load() != 0)
         {
             lf_flightNotRunning();
+            gf_passStepDone(PassStep::notRunning);
         }
         else
         {
@@ -124,15 +143,20 @@ void lf_mainLoop()
                     break;
                 }
                 lf_perSecondJobs();
+                gf_passStepDone(PassStep::perSecond);
             }
         }
         const LoopClock::TimePoint now = clock.now();
-        const LoopClock::TimePoint next = now - previous > kRebaseAfter ? now + kPeriod : previous + kPeriod;
-        if (next - now >= kMinimumSleep)
+        if (const std::optional<std::string> line = g_passTiming.end(now))
         {
-            clock.sleepUntil(next);
+            gf_logWarning(*line);
         }
-        previous = g_userDataArrived.load() != 0 ? clock.now() : next;
+        lastEnd = now;
+        due = now - due > kCatchUpAtMost ? now + kPeriod : due + kPeriod;
+        if (due - now >= kMinimumSleep)
+        {
+            clock.sleepUntil(due);
+        }
     }
     if (resolutionGranted)
     {

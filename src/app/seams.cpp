@@ -2,6 +2,7 @@
 
 #include "airports/airport_settings_window.h"
 #include "app/start_up.h"
+#include "core/parameter_controls.h"
 #include "core/parameters.h"
 #include "core/window_repaint.h"
 #include "gui/app_window.h"
@@ -41,14 +42,7 @@ void gf_connectSeams()
     });
     gf_setCallsignChoicesHook({
         .refreshCombo = &lf_fillGlobalChoiceCombo,
-        .enableCombo =
-            [](bool enable)
-        {
-            if (CALLSIGN_2_OBJECTID.hwnd != nullptr)
-            {
-                EnableWindow(CALLSIGN_2_OBJECTID.hwnd, enable ? TRUE : FALSE);
-            }
-        },
+        .enableCombo = [](bool enable) { gf_enableParameterControl(CALLSIGN_2_OBJECTID, enable); },
         .enableBlock = [](bool enable) { gf_enableButton(g_blockButton, enable); },
         .unblockEnabled = [] { return gf_buttonEnabled(g_unblockButton); },
         .setFollowText =

@@ -1,6 +1,7 @@
 #include "gui/main_window_state.h"
 
 #include "core/parameters.h"
+#include "gui/window_work.h"
 
 namespace ovr
 {
@@ -33,10 +34,15 @@ Button g_rereadButton{"Re-read", 32838, 341, 758, 90};
 
 void gf_enableButton(const Button& button, bool enable)
 {
-    if (button.hwnd != nullptr)
-    {
-        EnableWindow(button.hwnd, enable ? TRUE : FALSE);
-    }
+    // The buttons are global objects: the queued work may name them.
+    gf_windowWork(
+        [&button, enable]
+        {
+            if (button.hwnd != nullptr)
+            {
+                EnableWindow(button.hwnd, enable ? TRUE : FALSE);
+            }
+        });
 }
 
 bool gf_buttonEnabled(const Button& button)

@@ -11,6 +11,7 @@
 #include "core/text_convert.h"
 #include "gui/app_window.h"
 #include "gui/window_scale.h"
+#include "gui/window_work.h"
 
 namespace ovr
 {
@@ -115,9 +116,16 @@ void gf_showCtrlText(const EditParameter& parameter)
 
 void gf_installSettingControlHooks()
 {
-    gf_setParameterControlHooks(
-        {lf_showCheck, gf_showCtrlValue, gf_showCtrlText, lf_enableControl, lf_selectEntry});
-    gf_setControlEnableHook(lf_enableControlById);
+    // The settings are global objects: the queued work may name them.
+    gf_setParameterControlHooks({
+        .showCheck = [](const BoolParameter& p) { gf_windowWork([&p] { lf_showCheck(p); }); },
+        .showValue = [](const IntListParameter& p) { gf_windowWork([&p] { gf_showCtrlValue(p); }); },
+        .showText = [](const EditParameter& p) { gf_windowWork([&p] { gf_showCtrlText(p); }); },
+        .enable = [](const WindowControl& c, bool enable) { gf_windowWork([&c, enable] { lf_enableControl(c, enable); }); },
+        .select = [](const WindowControl& c, std::size_t index) { gf_windowWork([&c, index] { lf_selectEntry(c, index); }); },
+    });
+    gf_setControlEnableHook([](std::uint16_t controlId, bool enable)
+                            { gf_windowWork([controlId, enable] { lf_enableControlById(controlId, enable); }); });
 }
 
 } // namespace ovr

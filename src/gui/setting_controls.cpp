@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/text_convert.h"
 #include "gui/window_scale.h"
+#include "gui/window_work.h"
 
 #include <fmt/format.h>
 
@@ -104,7 +105,8 @@ void lf_fillChoiceCombo(const ChoiceParameter& parameter)
 
 void lf_fillGlobalChoiceCombo()
 {
-    lf_fillTextCombo(CALLSIGN_2_OBJECTID, *CALLSIGN_2_OBJECTID.choices);
+    // The choices change on the main loop: the work takes a copy.
+    gf_windowWork([choices = *CALLSIGN_2_OBJECTID.choices] { lf_fillTextCombo(CALLSIGN_2_OBJECTID, choices); });
 }
 
 namespace detail

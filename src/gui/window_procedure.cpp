@@ -17,6 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/window_position.h"
 #include "gui/window_scale.h"
+#include "gui/window_work.h"
 #include "platform/win/gdi32.h"
 
 namespace ovr
@@ -136,6 +137,7 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     {
     case WM_CREATE:
         g_quitDone.store(false);
+        gf_noteWindowThread();
         lf_createControls(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return 0;
     case WM_DESTROY:
@@ -173,6 +175,9 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         InvalidateRect(window, &strip, FALSE);
         return 0;
     }
+    case kWindowWorkMessage:
+        gf_runQueuedWindowWork();
+        return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }

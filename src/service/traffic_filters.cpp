@@ -5,6 +5,7 @@
 #include "liveries/model_lookups.h"
 #include "service/array_positions.h"
 #include "service/live_positions.h"
+#include "service/qnh_correction.h"
 #include "service/reader_snapshots.h"
 #include "service/traffic_filters_detail.h"
 #include "service/traffic_reader.h"
@@ -29,8 +30,6 @@ namespace
 
 constexpr std::string_view kRotorcraftEmitter = "A7";
 
-constexpr double kStandardPressureHpa = 1013.25;
-constexpr double kFeetPerHectopascal = 27.0;
 // Near-ground bands apply below this corrected altitude.
 constexpr double kNearGroundCeilingFt = 14000.0;
 // Without a park airport no band can apply.
@@ -112,7 +111,7 @@ bool lf_checkAltitude(const LiveArray& array, TrafficRecord& record, const Traff
     }
     else
     {
-        a = (reader.readerQnh.load() - kStandardPressureHpa) * kFeetPerHectopascal + a;
+        a = gf_qnhCorrectedFt(a, reader.readerQnh.load());
         if (a < 0.0)
         {
             a = 0.0;

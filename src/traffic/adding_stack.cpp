@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
+#include "core/pass_timing.h"
 #include "liveries/livery_matching.h"
 #include "service/traffic_handover.h"
 #include "simlink/sim_client.h"
@@ -436,6 +437,7 @@ void lf_onGroundSlots()
 void lf_handleAddingStack()
 {
     lf_onGroundSlots();
+    gf_passStepDone(PassStep::events);
     gf_countLiveSlots();
     bool compact = false;
     for (LiveAc& ac : g_liveAircraft)
@@ -446,11 +448,15 @@ void lf_handleAddingStack()
     {
         g_liveAircraft.eraseIf([](const LiveAc& a) { return a.erase != 0 || a.createCancelled != 0; });
     }
+    gf_passStepDone(PassStep::motion);
     lf_swapPositionBuffers();
     lf_sendQueuedWork();
+    gf_passStepDone(PassStep::handOver);
     lf_takeReceived();
     lf_popAddingStack();
+    gf_passStepDone(PassStep::intake);
     lf_requestNearbyAndUser();
+    gf_passStepDone(PassStep::requests);
     g_clock.fetch_add(1);
 }
 

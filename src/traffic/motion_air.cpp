@@ -303,7 +303,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     const bool ownHeading = lf_rotorcraftOwnHeading(ac, ac.samples[0], n);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
-        double step = std::min((n.altitude - ac.cur.altitude) / t, ac.maxAltitudeChangePerTick);
+        double step = std::min((n.altitude - ac.cur.altitude) / t, lf_climbLimit(ac));
         // A rotorcraft climbs at the samples' own rate, also off the ground.
         if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != kRotorcraft)
         {

@@ -177,6 +177,21 @@ std::int64_t lf_toTicks(double value)
     return std::llround(value);
 }
 
+double lf_climbLimit(const LiveAc& ac)
+{
+    const double usual = ac.maxAltitudeChangePerTick;
+    if (ac.samples.size() < 2 || ac.samples[0].airborne == 0 || ac.samples[1].airborne == 0)
+    {
+        return usual;
+    }
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - f.playMoment));
+    constexpr double kMakeUp = 1.25;
+    constexpr double kMostOfUsual = 2.0;
+    return std::clamp((n.altitude - f.altitude) / ticks * kMakeUp, usual, kMostOfUsual * usual);
+}
+
 double gf_rotationSpeedKt(std::uint32_t category)
 {
     return kRotationSpeedKt[lf_cat(category)];

@@ -65,6 +65,11 @@ double lf_wrap(double heading);
 // The signed shorter turn from one heading to another, in -pi..pi.
 double lf_turn(double from, double to);
 std::int64_t lf_toTicks(double value);
+// The largest climb per tick towards the next sample: the category's usual
+// one, or the climb that the data show between the two airborne samples of
+// the segment and a quarter more (so that a lag is made up), up to twice the
+// usual. A climb the data show is one the aircraft flew.
+double lf_climbLimit(const LiveAc& ac);
 
 void lf_decaySlack(LiveAc& ac);
 void lf_wideSlack(LiveAc& ac, std::int32_t early);

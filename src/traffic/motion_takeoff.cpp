@@ -96,7 +96,7 @@ void lf_climbStep(LiveAc& ac)
     if (n.altitude > ac.cur.altitude)
     {
         const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
-        ac.verticalStep = std::min((n.altitude - ac.cur.altitude) / ticks, ac.maxAltitudeChangePerTick);
+        ac.verticalStep = std::min((n.altitude - ac.cur.altitude) / ticks, lf_climbLimit(ac));
     }
     else
     {

@@ -1,9 +1,15 @@
-// The main loop on a clock the test drives: a day of seconds, the pacing,
-// and the reduced loop while no flight runs.
+// The main loop on a clock the test drives: a day of seconds, the pacing
+// and the making up of stalls, and the reduced loop while no flight runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/main_loop.h"
 #include "platform/win/windows.h"
@@ -14,6 +20,7 @@
 #include "app/main_loop_detail.h"
 #include "app_fixture.h"
 #include "core/loop_clock.h"
+#include "core/pass_timing.h"
 #include "core/status_line.h"
 #include "liveries/livery_matching.h"
 #include "core/stop_request.h"
@@ -113,28 +120,67 @@ TEST_F(MainLoopTest, WithoutTheUserAircraftsDataNoPerSecondWorkRuns)
     EXPECT_EQ(g_clock.load(), 5000); // the intake ran on every pass
 }
 
-TEST_F(MainLoopTest, AStallIsNotCaughtUpButCountedAfresh)
+// The loop is held up `stall` after its third pass (as a busy machine wakes
+// it late) and stopped at its `sleeps`-th sleep.
+struct StallCase
 {
+    const char* name;
+    std::chrono::milliseconds stall;
+    std::int64_t sleeps;
+    // Periods that passed but were not made up: the motion clock lost them.
+    std::chrono::milliseconds lost;
+};
+
+class LoopStalls : public MainLoopTest, public testing::WithParamInterface<StallCase>
+{
+};
+
+TEST_P(LoopStalls, AreMadeUpWithPassesBackToBackUnlessTheyAreVeryLong)
+{
+    const StallCase& c = GetParam();
     g_simRunning.store(1);
     clock.recordDeadlines = true;
-    clock.onSleep = [this]
+    clock.onSleep = [this, &c]
     {
         if (clock.sleeps() == 3)
         {
-            clock.advance(500ms); // the pass after this one starts late
+            clock.advance(c.stall);
         }
-        if (clock.sleeps() == 5)
+        if (clock.sleeps() == c.sleeps)
         {
             g_stop.store(1);
         }
     };
+    const LoopClock::TimePoint start = clock.now();
     lf_mainLoop();
-    ASSERT_EQ(clock.deadlines.size(), 5u);
-    EXPECT_EQ(clock.deadlines[1] - clock.deadlines[0], 10ms);
-    EXPECT_EQ(clock.deadlines[2] - clock.deadlines[1], 10ms);
-    EXPECT_EQ(clock.deadlines[3] - clock.deadlines[2], 510ms);
-    EXPECT_EQ(clock.deadlines[4] - clock.deadlines[3], 10ms);
+    ASSERT_EQ(clock.deadlines.size(), static_cast<std::size_t>(c.sleeps));
+    // A pass for every 10 ms that passed, but those given up.
+    EXPECT_EQ(std::chrono::milliseconds(g_clock.load() * 10), clock.now() - start - c.lost);
+    for (std::size_t i = 1; i < clock.deadlines.size(); ++i)
+    {
+        EXPECT_EQ((clock.deadlines[i] - clock.deadlines[i - 1]) % 10ms, 0ms) << "on the loop's grid";
+    }
+    // The stalled pass is slow; the passes that make its time up are not.
+    EXPECT_EQ(g_passTiming.slowPasses(), c.stall >= 100ms ? 1 : 0);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("==> Slow main-loop pass: "); }),
+              c.stall >= 100ms ? 1 : 0);
+    EXPECT_EQ(logHas(fmt::format("==> Slow main-loop pass: {} ms, {} ms of it in a late wake-up (the machine was busy)",
+                                 c.stall.count(), c.stall.count())),
+              c.stall >= 100ms);
 }
+
+const StallCase kStallCases[] = {
+    {"a_period", 10ms, 8, 0ms},
+    {"half_a_second", 500ms, 8, 0ms},
+    {"four_seconds", 4000ms, 8, 0ms},
+    // A suspended machine: the loop starts counting afresh from the present.
+    {"a_minute", 60000ms, 8, 60000ms},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoopStalls, testing::ValuesIn(kStallCases),
+                         [](const testing::TestParamInfo<StallCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MainLoopTest, AFlightThatStopsAndResumesIsLoggedOnceEachWay)
 {

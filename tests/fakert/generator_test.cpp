@@ -208,6 +208,8 @@ TEST_F(Generator, FliesWhatRealTrafficFliesAroundTheAirport)
                 break;
             case FlightRole::Departure:
                 EXPECT_GE(vs, 0.0);
+                // As an airliner climbs, also through a short first turn.
+                EXPECT_LE(vs, 3000.0);
                 EXPECT_LE(fromAirport, 50.0);
                 climbing += vs > 1000.0 ? 1 : 0;
                 break;
@@ -502,6 +504,70 @@ TEST(TrackDefects, PointsOnTheGroundAtTheFieldElevation)
     EXPECT_THROW(defectiveTrackScenario({{"points", {{{"t", 0}, {"lat", 50}, {"lon", 8}, {"on_ground", 1}},
                                                      {{"t", 1}, {"lat", 50}, {"lon", 8}}}}}),
                  std::runtime_error);
+}
+
+// Noisy reports: each part of the noise, drawn per report.
+TEST(TrackNoise, PositionsScatterAroundTheTrackAndAReportSentAgainIsTheSame)
+{
+    const TrafficGenerator g(defectiveTrackScenario({{"noise", {{"scatter_m", 40}}}}));
+    const TrafficGenerator plain(defectiveTrackScenario(nlohmann::json::object()));
+    double largest = 0.0;
+    for (double s = 10.0; s < 290.0; s += 1.0)
+    {
+        const std::optional<LiveAircraft> a = trackAt(g, s);
+        const std::optional<LiveAircraft> truth = trackAt(plain, s);
+        ASSERT_TRUE(a && truth);
+        const double off = distanceNm(a->pos, truth->pos) * kMetresPerNm;
+        EXPECT_LE(off, 40.0 + 1e-6) << s;
+        largest = std::max(largest, off);
+        EXPECT_NEAR(a->array[1].get<double>(), a->pos.lat, 1e-6) << "sent where it is said to be";
+    }
+    EXPECT_GT(largest, 25.0);
+    // A report that the feed repeats until the next one is the same each time.
+    const TrafficGenerator sparse(defectiveTrackScenario({{"interval_s", 20}, {"noise", {{"scatter_m", 40}}}}));
+    EXPECT_DOUBLE_EQ(trackAt(sparse, 25.0)->pos.lon, trackAt(sparse, 39.0)->pos.lon);
+}
+
+TEST(TrackNoise, AltitudesMoveInStepsAndFlickerByOne)
+{
+    Scenario s = defectiveTrackScenario({{"noise", {{"altitude_step_ft", 100}}}});
+    s.tracks[0].points[1].altitudeFt = 3000.0;
+    const TrafficGenerator g(s);
+    std::set<long long> offsets;
+    for (double t = 10.0; t < 290.0; t += 1.0)
+    {
+        const std::optional<LiveAircraft> a = trackAt(g, t);
+        ASSERT_TRUE(a.has_value());
+        const double sent = a->array[4].get<double>();
+        EXPECT_DOUBLE_EQ(std::fmod(sent, 100.0), 0.0) << t;
+        // QNH 1013: the pressure altitude is the true one.
+        EXPECT_LE(std::fabs(sent - a->altitudeFt), 100.0) << t;
+        offsets.insert(std::llround(sent - std::round(a->altitudeFt / 100.0) * 100.0));
+    }
+    EXPECT_GT(offsets.size(), 1u) << "the steps flicker";
+}
+
+TEST(TrackNoise, GroundSpeedsStickAtAnEarlierValue)
+{
+    Scenario s = defectiveTrackScenario({{"noise", {{"speed_sticks_s", 10}}}});
+    s.tracks[0].points[1].groundSpeedKt = 100.0; // slowing from 300 kt by 2 kt in 3 s
+    const TrafficGenerator g(s);
+    double before = -1.0;
+    int held = 0;
+    int longestHeld = 0;
+    for (double t = 20.0; t < 290.0; t += 1.0)
+    {
+        const std::optional<LiveAircraft> a = trackAt(g, t);
+        ASSERT_TRUE(a.has_value());
+        const double sent = a->array[5].get<double>();
+        const double truth = 300.0 - 200.0 * t / 300.0;
+        EXPECT_GE(sent, truth - 0.1) << t;
+        EXPECT_LE(sent, truth + 200.0 * 10.0 / 300.0 + 0.1) << t;
+        held = sent == before ? held + 1 : 0;
+        longestHeld = std::max(longestHeld, held);
+        before = sent;
+    }
+    EXPECT_EQ(longestHeld, 9) << "a speed is sent for ten seconds";
 }
 
 } // namespace

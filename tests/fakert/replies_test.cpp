@@ -98,10 +98,14 @@ TEST_F(Replies, EveryPositionSentGoesToThePositionLogWithItsIdentity)
         EXPECT_DOUBLE_EQ(p.at("data_time").get<double>(), a[10].get<double>());
         EXPECT_DOUBLE_EQ(p.at("sent").get<double>(), log[0].time);
         EXPECT_EQ(p.at("on_ground").get<bool>(), a[14] == 1);
-        // The true altitude, not the pressure altitude sent (QNH 1021 here).
+        EXPECT_EQ(p.at("category"), a[28]);
+        // The true altitude beside the pressure altitude sent and the QNH
+        // that corrects it (1021 here).
         if (!p.at("on_ground").get<bool>())
         {
             EXPECT_NEAR(p.at("alt_ft").get<double>(), a[4].get<double>(), 250.0);
+            EXPECT_DOUBLE_EQ(p.at("pressure_alt_ft").get<double>(), a[4].get<double>());
+            EXPECT_DOUBLE_EQ(p.at("qnh_hpa").get<double>(), 1021.0);
         }
         ++lines;
     }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -47,11 +51,12 @@ double lonOf(const Point& p)
     return kLon0 + p.eastM / (kMetresPerDegree * std::cos(kLat0 * 3.14159265358979 / 180.0));
 }
 
-FeedAircraft feedOf(const std::string& key, const std::string& callsign, const std::vector<Point>& points)
+FeedAircraft feedOf(const std::string& key, const std::string& callsign, const std::vector<Point>& points,
+                    const std::string& category = "A3")
 {
-    FeedAircraft a{key, callsign, "D-" + key, {}};
+    FeedAircraft a{key, callsign, "D-" + key, category, {}};
     for (const Point& p : points)
-        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground});
+        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground, p.altFt});
     return a;
 }
 
@@ -92,15 +97,48 @@ std::vector<Point> landing(double fpm)
     return points;
 }
 
-FlightCheck check(const std::vector<TracedObject>& objects, const std::vector<FeedAircraft>& feed,
-                  std::optional<double> delay = std::nullopt)
+// A trace of the objects with a table every second from their first moment
+// to their last (or `untilMs`); the user stands at the fixed point when
+// `user` is set.
+Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, double untilMs = 0.0)
 {
     Trace trace;
     trace.objects = objects;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -first;
+    for (const TracedObject& o : objects)
+    {
+        for (const Sample& s : o.samples)
+        {
+            first = std::min(first, s.tMs);
+            last = std::max(last, s.tMs);
+        }
+    }
+    std::vector<double>& times = trace.tableTimesMs;
+    for (double t = first; t <= std::max(last, untilMs); t += 1000.0)
+        times.push_back(t);
+    trace.lastTableMs = times.empty() ? 0.0 : times.back();
+    if (user)
+    {
+        TracedObject u;
+        u.id = 1000;
+        u.kind = ObjectKind::user;
+        for (double t : times)
+            u.samples.push_back(Sample{t, kLat0, kLon0, 364.0, true});
+        trace.objects.insert(trace.objects.begin(), u);
+    }
+    return trace;
+}
+
+FlightCheck check(const std::vector<TracedObject>& objects, const std::vector<FeedAircraft>& feed,
+                  std::optional<double> delay = std::nullopt, std::optional<double> rangeNm = std::nullopt,
+                  double untilMs = 0.0)
+{
     CheckOptions options;
     options.epochMsAtZero = kEpochS * 1000.0;
     options.delayS = delay;
-    return checkFlights(trace, feed, options);
+    options.rangeNm = rangeNm;
+    return checkFlights(traceOf(objects, rangeNm.has_value(), untilMs), feed, options);
 }
 
 std::vector<bool> passes(const FlightCheck& c)
@@ -122,6 +160,13 @@ enum Limit
     kSurge,
     kGear,
     kError,
+    kCreated,
+    kFlapsLow,
+    kGearAtTouchdown,
+    kAirCrab,
+    kAirborneWhileFeedGround,
+    kAltitude,
+    kAbsent,
     kLimitCount
 };
 
@@ -233,6 +278,7 @@ struct LimitCase
     // What the program made of it.
     std::function<void(std::vector<Point>&)> spoil;
     std::vector<Limit> broken;
+    const char* category = "A3"; // the feed's emitter category; A7 a helicopter
 };
 
 class FlightLimits : public testing::TestWithParam<LimitCase>
@@ -245,7 +291,8 @@ TEST_P(FlightLimits, BreakOnlyWhatTheFlightBreaks)
     const std::vector<Point> sent = lc.feed();
     std::vector<Point> flown = sent;
     lc.spoil(flown);
-    const FlightCheck c = check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent)}, kDelayS);
+    const FlightCheck c =
+        check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent, lc.category)}, kDelayS);
     std::vector<bool> expected(kLimitCount, true);
     for (Limit l : lc.broken)
         expected[l] = false;
@@ -259,21 +306,21 @@ const LimitCase kLimitCases[] = {
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 50; ++i)
-             p[i].ground = true;
+             p[i].ground = p[i].gear = true;
      },
      {}},
     {"ground_11_s_while_flying", [] { return straight(120, 100.0, 3000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 51; ++i)
-             p[i].ground = true;
+             p[i].ground = p[i].gear = true;
      },
      {kGroundWhileAirborne}},
     {"ground_while_flying_low_is_not_counted", [] { return straight(120, 60.0, 400.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 80; ++i)
-             p[i].ground = true;
+             p[i].ground = p[i].gear = true;
      },
      {}},
     {"jump_sideways", [] { return straight(120, 100.0, 8000.0); },
@@ -354,6 +401,125 @@ const LimitCase kLimitCases[] = {
              q.northM += 500.0;
      },
      {kError}},
+    {"flaps_up_on_the_approach", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.flaps = 0.0;
+     },
+     {kFlapsLow}},
+    // Created on a low approach: the simulator's flaps show until the
+    // program has configured the new object.
+    {"flaps_up_until_configured",
+     []
+     {
+         const std::vector<Point> whole = landing(600.0);
+         return std::vector<Point>(whole.begin() + 40, whole.end());
+     },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < 4; ++i)
+             p[i].flaps = 0.0;
+     },
+     {}},
+    {"helicopter_without_flaps_and_gear", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.flaps = 0.0, q.gear = false;
+     },
+     {}, "A7"},
+    {"gear_up_at_the_touchdown", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.gear = !q.ground;
+     },
+     {kGearAtTouchdown}},
+    // Created on the ground a few feet up with the simulator's gear, it
+    // settles: no landing.
+    {"ground_spawn_settles", [] { return straight(60, 0.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         p[0].ground = p[1].ground = false;
+         p[0].altFt = 8.0;
+         p[1].altFt = 6.0;
+     },
+     {}},
+    {"three_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 53; ++i)
+             p[i].headingDeg = 130.0;
+     },
+     {kAirCrab}},
+    {"two_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 52; ++i)
+             p[i].headingDeg = 130.0;
+     },
+     {}},
+    {"helicopter_sideways_at_39_kt", [] { return straight(120, 20.0, 1000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.headingDeg = 0.0;
+     },
+     {}, "A7"},
+    {"airborne_11_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 51; ++i)
+             p[i].ground = false;
+     },
+     {kAirborneWhileFeedGround}},
+    {"airborne_10_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 50; ++i)
+             p[i].ground = false;
+     },
+     {}},
+    {"cruise_160_ft_high", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.altFt += 160.0;
+     },
+     {kAltitude}},
+    {"cruise_140_ft_high", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.altFt += 140.0;
+     },
+     {}},
+    {"cruise_600_ft_off_for_5_s", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 55; ++i)
+             p[i].altFt -= 600.0;
+     },
+     {kAltitude}},
+    // The positions in a table are the last ones written, up to two frames
+    // (70 ms) before it: at 220 m/s the one-second speeds swing by 15 m/s.
+    {"cruise_sampled_up_to_70_ms_early", [] { return straight(300, 220.0, 35000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+             p[i].eastM -= 220.0 * (i % 2 == 0 ? 0.0 : 0.07);
+     },
+     {}},
+    // A stall of the program loses half a second in one second; the next
+    // catches up.
+    {"cruise_loses_half_a_second_every_20_s", [] { return straight(300, 220.0, 35000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 10; i < p.size(); i += 20)
+             p[i].eastM -= 110.0;
+     },
+     {kSurge}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlightLimits, testing::ValuesIn(kLimitCases),
@@ -397,4 +563,125 @@ TEST(FlightCheck, FlapsUpOnADescentBelow1000FtAreCounted)
     EXPECT_NEAR(c.aircraft[0].flapsUpLowS, 95, 5);
     ASSERT_EQ(c.aircraft[0].touchdowns.size(), 1u);
     EXPECT_NEAR(c.aircraft[0].touchdowns[0].sinkFpm, 600.0, 10.0);
+}
+
+TEST(FlightCheck, ARunWithoutAnAircraftFlownFails)
+{
+    const std::vector<Point> path = straight(120, 100.0, 8000.0);
+    for (const FlightCheck& c : {check({}, {feedOf("3C0001", "DLH1", path)}),
+                                 check({objectOf(5, "XYZ9", path)}, {feedOf("3C0001", "DLH1", path)})})
+    {
+        std::vector<bool> expected(kLimitCount, true);
+        expected[kCreated] = false;
+        EXPECT_EQ(passes(c), expected) << checkText(c);
+    }
+}
+
+TEST(FlightCheck, TheAltitudeShownIsThePressureAltitudeSentCorrectedByTheQnh)
+{
+    // At 10,000 ft on the standard pressure with a QNH of 1021 hPa, the
+    // program shows 10,209 ft; the service's own idea of the true altitude
+    // is not what it sent.
+    std::istringstream in(
+        R"({"key":"3C0001","callsign":"DLH1","category":"A3","data_time":100,"lat":50,"lon":8,"alt_ft":10000,"on_ground":false,"pressure_alt_ft":10000,"qnh_hpa":1021})"
+        "\n"
+        R"({"key":"3C0002","callsign":"DLH2","data_time":100,"lat":50,"lon":8,"alt_ft":3000,"on_ground":false})"
+        "\n");
+    const std::vector<FeedAircraft> feed = readFeedPositions(in);
+    ASSERT_EQ(feed.size(), 2u);
+    EXPECT_NEAR(feed[0].positions.at(0).shownAltFt, 10209.25, 1e-9);
+    EXPECT_DOUBLE_EQ(feed[0].positions.at(0).altFt, 10000.0);
+    EXPECT_EQ(feed[0].category, "A3");
+    EXPECT_FALSE(feed[0].rotorcraft());
+    EXPECT_DOUBLE_EQ(feed[1].positions.at(0).shownAltFt, 3000.0) << "without a pressure altitude, the true one";
+}
+
+// An aircraft the program created must stay in the simulator while its
+// data goes on within the range.
+struct AbsenceCase
+{
+    const char* name;
+    std::vector<std::pair<int, int>> shown; // seconds of the feed in which an object was there
+    std::optional<std::pair<int, int>> feedGap;
+    double rangeNm;
+    bool broken;
+    bool taxi = false; // taxiing east from the user at 8 m/s instead of flying
+    // Another aircraft stands where it was last seen, from a second after.
+    bool anotherTakesItsPlace = false;
+};
+
+class Absences : public testing::TestWithParam<AbsenceCase>
+{
+};
+
+TEST_P(Absences, AreJudgedInRangeWhileTheDataGoesOn)
+{
+    const AbsenceCase& ac = GetParam();
+    // East from the user at 100 m/s: 6.5 NM after two minutes.
+    const auto path = [&ac] { return ac.taxi ? straight(120, 8.0, 0.0, true) : straight(120, 100.0, 3000.0); };
+    std::vector<Point> sent = path();
+    if (ac.feedGap)
+        std::erase_if(sent, [&](const Point& p) { return p.t > ac.feedGap->first && p.t < ac.feedGap->second; });
+    std::vector<TracedObject> objects;
+    for (const auto& [from, to] : ac.shown)
+    {
+        std::vector<Point> part;
+        for (const Point& p : path())
+        {
+            if (p.t >= from && p.t <= to)
+                part.push_back(p);
+        }
+        objects.push_back(objectOf(5 + static_cast<long long>(objects.size()), "DLH1", part));
+    }
+    if (ac.anotherTakesItsPlace)
+    {
+        const Point last = path()[static_cast<std::size_t>(ac.shown.front().second)];
+        std::vector<Point> standing;
+        for (int t = 1; t <= 20; ++t)
+            standing.push_back(Point{last.t + t, last.northM, last.eastM + 10.0, 0.0, true});
+        objects.push_back(objectOf(9, "BAW2", standing));
+    }
+    const FlightCheck c =
+        check(objects, {feedOf("3C0001", "DLH1", sent)}, kDelayS, ac.rangeNm, (120.0 + kDelayS) * 1000.0);
+    EXPECT_EQ(c.limits.at(kAbsent).pass, !ac.broken) << checkText(c);
+    EXPECT_EQ(c.passed(), !ac.broken) << checkText(c);
+}
+
+const AbsenceCase kAbsenceCases[] = {
+    {"always_there", {{0, 120}}, std::nullopt, 20.0, false},
+    {"gone_25_s_and_back", {{0, 40}, {66, 120}}, std::nullopt, 20.0, true},
+    {"gone_15_s_and_back", {{0, 40}, {56, 120}}, std::nullopt, 20.0, false},
+    {"gone_for_good", {{0, 40}}, std::nullopt, 20.0, true},
+    {"gone_while_out_of_range", {{0, 40}}, std::nullopt, 3.0, false},
+    {"gone_while_the_data_pauses", {{0, 40}, {90, 120}}, std::make_pair(40, 90), 20.0, false},
+    {"not_there_before_its_first_creation", {{60, 120}}, std::nullopt, 20.0, false},
+    // Removed 40 m from the user's aircraft on the ground, created anew
+    // once its data had gone on.
+    {"made_way_for_the_user", {{0, 5}, {40, 120}}, std::nullopt, 20.0, false, true},
+    {"gone_on_the_taxiway", {{0, 40}, {75, 120}}, std::nullopt, 20.0, true, true},
+    // Removed from its stand for an aircraft that arrives there.
+    {"made_way_on_its_stand", {{0, 40}, {75, 120}}, std::nullopt, 20.0, false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Absences, testing::ValuesIn(kAbsenceCases),
+                         [](const testing::TestParamInfo<AbsenceCase>& p) { return std::string(p.param.name); });
+
+TEST(FlightCheck, ASurgeIsAChangeBeyondWhatFlightAndTheWriteMomentsGive)
+{
+    struct Case
+    {
+        double before;
+        double after;
+        bool surge;
+    };
+    const Case cases[] = {
+        {220.0, 250.8, false}, // a table up to 70 ms late on both sides
+        {220.0, 110.0, true},  // half a second lost
+        {110.0, 330.0, true},  // and caught up
+        {100.0, 114.0, false}, // within 15 m/s
+        {40.0, 60.0, true},    // a third of it
+        {0.0, 14.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSurge(c.before, c.after), c.surge) << c.before << " -> " << c.after;
 }

@@ -17,12 +17,13 @@ using namespace ovr::traceplot;
 namespace
 {
 
-// One object of an object table, as the stand-in writes it.
+// One object of an object table, as the stand-in writes it, over ground at
+// 364 ft.
 std::string object(long long id, const std::string& atcId, bool user, const std::string& owner, double lat, double lon,
                    double alt, bool onGround)
 {
     return fmt::format(R"({{"id":{},"atc_id":"{}","user":{},"owner":"{}","lat":{},"lon":{},"alt_ft":{},)"
-                       R"("on_ground":{},"title":"T{}"}})",
+                       R"("on_ground":{},"title":"T{}","ground_ft":364}})",
                        id, atcId, user ? "true" : "false", owner, lat, lon, alt, onGround ? "true" : "false", id);
 }
 
@@ -100,23 +101,34 @@ TEST(TraceRead, SamplesFollowTheIdUntilItComesBackWithAnotherTail)
     EXPECT_EQ(trace.objects[1].samples.size(), 1u);
 }
 
-TEST(TraceRead, LandedMeansAirborneFirstThenOnTheGround)
+TEST(TraceRead, ALandingIsFlownAboveTheGroundFirstThenOnIt)
 {
+    // Each moment: height above the ground in feet, on the ground or not.
     struct Case
     {
-        std::vector<bool> onGround;
-        bool landed;
+        std::vector<std::pair<double, bool>> moments;
+        std::vector<std::size_t> touchdowns;
     };
     const Case cases[] = {
-        {{false, false, true}, true},   {{false, true, false}, true}, {{true, true, true}, false},
-        {{true, false, false}, false},  {{false, false}, false},      {{}, false},
+        {{{1500, false}, {400, false}, {6, true}}, {2}},
+        {{{1500, false}, {6, true}, {300, false}}, {1}},
+        {{{6, true}, {6, true}, {6, true}}, {}},
+        {{{6, true}, {1500, false}, {1400, false}}, {}},
+        {{{1500, false}, {1400, false}}, {}},
+        {{}, {}},
+        // A ground spawn that settles from a few feet up.
+        {{{12, false}, {8, false}, {6, true}, {6, true}}, {}},
+        // A bounce is one landing; a touch-and-go and a second landing are two.
+        {{{300, false}, {6, true}, {20, false}, {6, true}}, {1}},
+        {{{300, false}, {6, true}, {400, false}, {90, false}, {6, true}}, {1, 4}},
     };
     for (const Case& c : cases)
     {
         TracedObject o;
-        for (bool g : c.onGround)
-            o.samples.push_back(Sample{0, 0, 0, 0, g});
-        EXPECT_EQ(o.landed(), c.landed) << ::testing::PrintToString(c.onGround);
+        for (const auto& [height, ground] : c.moments)
+            o.samples.push_back(Sample{0, 0, 0, 364.0 + height, ground, 0, true, 0, 364.0});
+        EXPECT_EQ(o.touchdowns(), c.touchdowns) << ::testing::PrintToString(c.moments);
+        EXPECT_EQ(o.landed(), !c.touchdowns.empty()) << ::testing::PrintToString(c.moments);
     }
 }
 
@@ -165,14 +177,17 @@ TEST(Summary, CountsWhatTheTraceAndTheLogShow)
         table(1000, {object(1000, "D-AINA", true, "", 50.0, 8.5, 364, true),
                      object(4, "DLH1", false, "Vora", 50.1, 8.6, 1500, false),
                      object(5, "DLH2", false, "Vora", 50.1, 8.7, 3000, false),
-                     object(6, "DLH3*", false, "Vora", 50.04, 8.56, 370, true)}) +
+                     object(6, "DLH3*", false, "Vora", 50.04, 8.56, 370, true),
+                     object(8, "DLH8", false, "Vora", 50.03, 8.55, 376, false)}) +
         table(2000, {object(4, "DLH1", false, "Vora", 50.05, 8.55, 370, true),
                      object(5, "DLH2", false, "Vora", 50.1, 8.8, 3500, false),
                      object(6, "DLH3*", false, "Vora", 50.04, 8.56, 370, true),
-                     object(7, "BAW9*", false, "Vora", 50.041, 8.561, 370, true)}) +
+                     object(7, "BAW9*", false, "Vora", 50.041, 8.561, 370, true),
+                     object(8, "DLH8", false, "Vora", 50.03, 8.55, 370, true)}) +
         table(3000, {object(4, "DLH1", false, "Vora", 50.05, 8.55, 370, true),
                      object(5, "DLH2", false, "Vora", 50.1, 8.8, 3500, false),
-                     object(7, "BAW9*", false, "Vora", 50.041, 8.561, 370, true)}) +
+                     object(7, "BAW9*", false, "Vora", 50.041, 8.561, 370, true),
+                     object(8, "DLH8", false, "Vora", 50.03, 8.55, 370, true)}) +
         R"({"t_ms":3500,"kind":"call","fn":"SimConnect_Close"})" "\n" +
         table(4000, {object(1000, "D-AINA", true, "", 50.0, 8.5, 364, true)});
     LogCounts log;
@@ -182,7 +197,8 @@ TEST(Summary, CountsWhatTheTraceAndTheLogShow)
     log.downloadLines = 2;
     log.exitReason = "USER CLOSED SIM";
     const std::string summary = summaryText(traceOf(text), log);
-    for (const char* line : {"Live aircraft created:  2 (2 still there at the end)\n", "Landed:                 1\n",
+    // DLH8 was created on the ground a few feet up and settled: no landing.
+    for (const char* line : {"Live aircraft created:  3 (3 still there at the end)\n", "Landed:                 1\n",
                              "Parked:                 3 (1 taxied to a stand, 2 created on one)\n",
                              "Static aircraft placed: 2 (1 still there at the end)\n", "Errors:                 1 in the log, 0 simulator exceptions\n",
                              "  SimConnect request StaticCG fails\n", "Exit reason:            USER CLOSED SIM\n"})

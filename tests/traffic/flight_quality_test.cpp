@@ -1,12 +1,17 @@
 // The flight check on virtual-time sessions: the demo's generated traffic
 // at Frankfurt and the feeds with a real feed's defects (data/scenarios/
-// feed-*.json, docs/scenarios.md), each flown against the stand-in
-// simulator of the demo while the stand-in's trace and the positions the
-// service sent are recorded; the live aircraft must fly within the limits
-// of tools/trace-plot/flight_check.h.
+// feed-*.json, docs/scenarios.md), each flown against the strict stand-in
+// simulator (as scripts/run flies them) while the stand-in's trace and the
+// positions the service sent are recorded; the live aircraft must fly
+// within the limits of tools/trace-plot/flight_check.h. Each row prints the
+// check; with VORA_FLIGHT_CHECK_KEEP naming a folder, its trace and
+// positions are kept there (ROW-sim-trace.jsonl, ROW-positions.jsonl) for
+// trace-plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -129,7 +134,7 @@ class FlightQuality : public ParkAirportSession, public testing::WithParamInterf
 TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
 {
     const FeedCase& c = GetParam();
-    const sim::Scenario simulator = sim::loadScenarioFile(kScenarios / "sim-demo.json");
+    const sim::Scenario simulator = sim::loadScenarioFile(kScenarios / "sim-strict.json");
     fakert::Scenario service = fakert::loadScenario(kScenarios / c.serviceFile, static_cast<double>(kSessionEpoch));
     // The harness logs in with its own licence.
     service.accounts = trackScenario({}).accounts;
@@ -155,10 +160,22 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     traceplot::CheckOptions options;
     options.epochMsAtZero = static_cast<double>(kSessionEpoch) * 1000.0;
     const traceplot::FlightCheck check = traceplot::checkFlights(trace, feed, options);
+    std::printf("%s", traceplot::checkText(check).c_str());
+    if (const char* keep = std::getenv("VORA_FLIGHT_CHECK_KEEP"); keep != nullptr && *keep != '\0')
+    {
+        fs::create_directories(keep);
+        fs::copy_file(tracePath, fs::path(keep) / fmt::format("{}-sim-trace.jsonl", c.name),
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(positionsPath, fs::path(keep) / fmt::format("{}-positions.jsonl", c.name),
+                      fs::copy_options::overwrite_existing);
+    }
+    for (const traceplot::LimitCheck& limit : check.limits)
+    {
+        EXPECT_TRUE(limit.pass) << limit.limit << ": " << limit.found;
+    }
     const auto matched = std::count_if(check.aircraft.begin(), check.aircraft.end(),
                                        [](const traceplot::AircraftCheck& a) { return !a.feedKey.empty(); });
     EXPECT_GT(matched, 0) << "nothing flown to check\n" << traceplot::checkText(check);
-    EXPECT_TRUE(check.passed()) << traceplot::checkText(check);
 
     const Expect& e = c.expect;
     for (const std::string& callsign : e.oneObject)
@@ -213,6 +230,8 @@ const FeedCase kCases[] = {
     {"go_around", "feed-go-around.json", 380, {}, kGearAtTouchdowns | kSpoilersInClimbing},
     {"touch_and_go", "feed-touch-and-go.json", 380, {}, kGearAtTouchdowns | kSpoilersInClimbing},
     {"landing_elsewhere", "feed-landing-elsewhere.json", 320, {}, kGearAtTouchdowns | kIdleRollOut},
+    {"parallel_landings", "feed-parallel-landings.json", 520, {}},
+    {"no_vertical_rate_noisy", "feed-no-vertical-rate-noisy.json", 420, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -67,6 +67,49 @@ TEST_F(MotionTest, TheSegmentStepsReachTheNextSampleAtItsPlayTime)
     EXPECT_NEAR(ac.cur.latitude, 52.0, 1e-9);
 }
 
+// An airliner (0.6 ft a tick, 3,600 fpm, usually) climbing from 4,000 ft
+// along a segment of 60 s whose samples climb at the data's rate.
+struct ClimbCase
+{
+    const char* name;
+    double dataFpm;
+    double flownFpm; // what the aircraft climbs over the segment
+};
+
+class ClimbTest : public MotionTest, public ::testing::WithParamInterface<ClimbCase>
+{
+};
+
+TEST_P(ClimbTest, AClimbFollowsTheDataUpToTwiceTheUsualRate)
+{
+    const ClimbCase& c = GetParam();
+    LiveAc ac = airliner();
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.altitude = 4000.0;
+    ac.aboveGround = 4000.0;
+    constexpr std::int64_t kTicks = 6000;
+    const double d = 250.0 * 60.0 / 3600.0; // NM at 250 kt
+    ac.samples = {sampleAt(52.0, 4.0, 4000.0, 250.0, g_clock.load(), c.dataFpm),
+                  sampleAt(52.0, 4.0 + d / 60.0 / std::cos(52.0 * kDegToRad), 4000.0 + c.dataFpm, 250.0,
+                           g_clock.load() + kTicks, c.dataFpm)};
+    nextPosMain(ac);
+    for (std::int64_t i = 0; i < kTicks; ++i)
+    {
+        lf_curveStep(ac);
+    }
+    EXPECT_NEAR(ac.cur.altitude - 4000.0, c.flownFpm, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClimbTest,
+                         ::testing::Values(ClimbCase{"usual", 2400.0, 2400.0},
+                                           // A heavy departure's data climbing faster
+                                           // than the category usually does.
+                                           ClimbCase{"faster_than_usual", 4500.0, 4500.0},
+                                           // A record's altitude far off: no leap.
+                                           ClimbCase{"beyond_twice_the_usual", 9000.0, 7200.0}),
+                         [](const ::testing::TestParamInfo<ClimbCase>& p) { return std::string(p.param.name); });
+
 struct ConfigCase
 {
     const char* name;

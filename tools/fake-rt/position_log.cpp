@@ -11,16 +11,22 @@ namespace ovr::fakert
 
 std::string positionLine(double sentAt, const SentAircraft& a)
 {
-    const nlohmann::json line{{"sent", sentAt},
-                              {"key", a.key},
-                              {"callsign", a.callsign},
-                              {"registration", a.registration},
-                              {"data_time", a.dataTime},
-                              {"lat", a.pos.lat},
-                              {"lon", a.pos.lon},
-                              {"alt_ft", a.altitudeFt},
-                              {"on_ground", a.onGround},
-                              {"buffer", a.buffer}};
+    nlohmann::json line{{"sent", sentAt},
+                        {"key", a.key},
+                        {"callsign", a.callsign},
+                        {"registration", a.registration},
+                        {"category", a.category},
+                        {"data_time", a.dataTime},
+                        {"lat", a.pos.lat},
+                        {"lon", a.pos.lon},
+                        {"alt_ft", a.altitudeFt},
+                        {"on_ground", a.onGround},
+                        {"buffer", a.buffer}};
+    if (a.pressureAltitudeFt)
+    {
+        line["pressure_alt_ft"] = *a.pressureAltitudeFt;
+        line["qnh_hpa"] = a.qnhHpa;
+    }
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

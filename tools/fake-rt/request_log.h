@@ -28,6 +28,12 @@ struct SentAircraft
     double altitudeFt = 0.0; // true altitude, not the pressure altitude sent
     std::string callsign;
     std::string registration;
+    // The pressure altitude as sent, when the array has one, and the QNH
+    // that the service's weather gives for it: the altitude a client shows
+    // is the one corrected by the other.
+    std::optional<double> pressureAltitudeFt;
+    double qnhHpa = 1013.25;
+    std::string category; // the emitter category sent ("A7": a rotorcraft)
 };
 
 struct LogEntry

@@ -492,6 +492,20 @@ Scenario parseScenario(const json& j, double now)
             }
             tr.verticalRate = tj.at("vertical_rate").get<bool>();
         }
+        if (tj.contains("noise"))
+        {
+            const json& nj = tj.at("noise");
+            if (!nj.is_object())
+            {
+                fail(where, "\"noise\" must be an object");
+            }
+            tr.noise = TrackNoise{number(nj, where, "scatter_m", 0.0), number(nj, where, "altitude_step_ft", 0.0),
+                                  number(nj, where, "speed_sticks_s", 0.0)};
+            if (tr.noise.scatterM < 0.0 || tr.noise.altitudeStepFt < 0.0 || tr.noise.speedSticksS < 0.0)
+            {
+                fail(where, "the noise's members must not be negative");
+            }
+        }
         s.tracks.push_back(std::move(tr));
     }
     if (s.traffic.aircraft > 0 || s.traffic.parkedGenerated > 0)

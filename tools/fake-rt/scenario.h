@@ -23,7 +23,8 @@
 //   tracks           [{hex, callsign, type, registration, origin, destination,
 //                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground, heading}],
 //                      interval_s, gaps [[from, to]], freezes [[from, to]],
-//                      jumps [{from, to, right_nm, ahead_nm}], vertical_rate}]
+//                      jumps [{from, to, right_nm, ahead_nm}], vertical_rate,
+//                      noise {scatter_m, altitude_step_ft, speed_sticks_s}}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
 //                    "start": when the scenario is loaded
 //
@@ -36,7 +37,10 @@
 // placed right_nm to the right of its track and ahead_nm ahead along it
 // (behind when negative: a position jump), and no vertical rate. A point's
 // heading (true, degrees) is the nose's, where it is not the track's: a
-// hover, a pushback; it turns the shorter way to the next point's.
+// hover, a pushback; it turns the shorter way to the next point's. Its
+// reports can be noisy as real surveillance data is: positions scattered
+// around the track, altitudes that move in coarse steps and flicker between
+// them, ground speeds that stick at an earlier value.
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -149,6 +153,16 @@ struct TrackJump
     double aheadNm = 0.0;
 };
 
+// The noise of a track's reports; each part is off at 0. Every report's
+// noise is drawn from its own stream, so a report sent again (sparse
+// reports, the buffers) is the same.
+struct TrackNoise
+{
+    double scatterM = 0.0;       // each position up to this far from the track
+    double altitudeStepFt = 0.0; // altitudes sent in steps of this, flickering by one
+    double speedSticksS = 0.0;   // the ground speed sent is the one of up to this long before
+};
+
 struct Track
 {
     std::string hex;
@@ -165,6 +179,7 @@ struct Track
     std::vector<std::pair<double, double>> freezes;
     std::vector<TrackJump> jumps;
     bool verticalRate = true; // false: sent as 0, the geometric rate as null
+    TrackNoise noise;
 };
 
 struct TrafficSettings

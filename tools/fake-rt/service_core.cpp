@@ -157,17 +157,27 @@ std::string textIn(const json& array, std::size_t position)
                : std::string();
 }
 
-std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, int buffer)
+std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, int buffer, double qnhHpa)
 {
-    // Where the registration and the callsign stand in an aircraft array.
+    // Where the altitude, the registration, the callsign and the emitter
+    // category stand in an aircraft array.
+    constexpr std::size_t kAltitude = 4;
     constexpr std::size_t kRegistration = 9;
     constexpr std::size_t kCallsign = 13;
+    constexpr std::size_t kCategory = 28;
     std::vector<SentAircraft> out;
     out.reserve(aircraft.size());
     for (const LiveAircraft& a : aircraft)
     {
-        out.push_back({a.key, buffer, a.pos, a.dataTime, a.onGround, a.wellFormed, a.altitudeFt,
-                       textIn(a.array, kCallsign), textIn(a.array, kRegistration)});
+        SentAircraft& sent = out.emplace_back(SentAircraft{a.key, buffer, a.pos, a.dataTime, a.onGround, a.wellFormed,
+                                                           a.altitudeFt, textIn(a.array, kCallsign),
+                                                           textIn(a.array, kRegistration)});
+        if (a.array.is_array() && kAltitude < a.array.size() && a.array[kAltitude].is_number())
+        {
+            sent.pressureAltitudeFt = a.array[kAltitude].get<double>();
+        }
+        sent.qnhHpa = qnhHpa;
+        sent.category = textIn(a.array, kCategory);
     }
     return out;
 }
@@ -424,7 +434,7 @@ ServiceReply ServiceCore::traffic(const FormFields& fields, double now)
             documented(aircraft);
         }
         reply.body["data"] = TrafficGenerator::toData(aircraft);
-        reply.aircraft = describe(aircraft, -1);
+        reply.aircraft = describe(aircraft, -1, qnhHectopascal(json::parse(m_scenario.qnhJson)));
         if (strict)
         {
             addDocumentedFields(reply.body, m_generator.liveTraffic(t).size(), t, "dataepoch");
@@ -441,7 +451,8 @@ ServiceReply ServiceCore::traffic(const FormFields& fields, double now)
             documented(aircraft);
         }
         data[fmt::format("buffer_{}", k)] = TrafficGenerator::toData(aircraft);
-        std::vector<SentAircraft> sent = describe(aircraft, static_cast<int>(k));
+        std::vector<SentAircraft> sent =
+            describe(aircraft, static_cast<int>(k), qnhHectopascal(json::parse(m_scenario.qnhJson)));
         reply.aircraft.insert(reply.aircraft.end(), sent.begin(), sent.end());
     }
     reply.body["data"] = std::move(data);

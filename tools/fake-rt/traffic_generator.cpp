@@ -38,6 +38,9 @@ constexpr double kTaxiSpeedKt = 20.0;
 // in between the two blend so that the reported altitude stays smooth.
 constexpr double kTransitionLowFt = 4000.0;
 constexpr double kTransitionHighFt = 8000.0;
+// A departure climbs at this rate at most through its first turn; the
+// climb to its cruise level goes on along the leg after it.
+constexpr double kTurnClimbFpm = 2500.0;
 
 // Roughly the mix seen around a hub: arrivals, departures, over-flights and
 // a few ground movements.
@@ -56,7 +59,8 @@ enum Stream : std::uint64_t
     kAgeStream = 0xA6E,
     kDefectStream = 0xBAD,
     kParkedStream = 0x9A,
-    kParkedOrderStream = 0x9B
+    kParkedOrderStream = 0x9B,
+    kTrackNoiseStream = 0x7015E
 };
 
 struct Defect
@@ -543,7 +547,11 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
             FlightPath p(standPos, stand.headingTrue, airportElevation, 0.0, true);
             p.stop(wait).to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
             p.straight(1900.0, e, 155.0).onGround(false).straight(3.0 * kNm, e + 1800.0, 190.0);
-            p.turn(turnRadius(200.0, 25.0), turn, e + 4000.0, 220.0).straight(40.0 * kNm, cruise, 320.0);
+            const double radius = turnRadius(200.0, 25.0);
+            const double turnSeconds =
+                radius * std::fabs(turn) * kRad / ((190.0 + 220.0) / 2.0 * kMetresPerSecondPerKnot);
+            const double turnTop = std::min(e + 4000.0, e + 1800.0 + kTurnClimbFpm * turnSeconds / 60.0);
+            p.turn(radius, turn, turnTop, 220.0).straight(40.0 * kNm, cruise, 320.0);
             return p;
         };
         const double moving = build(0.0).duration();
@@ -689,6 +697,53 @@ LatLon placeAt(const Track& tr, double tau)
     return LatLon{a.pos.lat + (b.pos.lat - a.pos.lat) * f, a.pos.lon + (b.pos.lon - a.pos.lon) * f};
 }
 
+// The ground speed of the track at a track second.
+double trackSpeedAt(const Track& tr, double tau)
+{
+    const std::size_t i = legAt(tr, tau);
+    const TrackPoint& a = tr.points[i];
+    const TrackPoint& b = tr.points[i + 1];
+    const double f = std::clamp((tau - a.t) / (b.t - a.t), 0.0, 1.0);
+    return a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * f;
+}
+
+// A report's position scattered around the track, its ground speed held
+// from an earlier moment: a transponder renews its speed less often than its
+// position, each aircraft in its own rhythm.
+void addNoise(const Track& tr, double tau, SeededRandom& random, LatLon& pos, PathState& state)
+{
+    const TrackNoise& n = tr.noise;
+    if (n.scatterM > 0.0)
+    {
+        const double metres = n.scatterM * std::sqrt(random.uniform());
+        const EastNorth way = unitVector(random.uniform(0.0, 360.0));
+        pos = LocalFrame(pos).toLatLon(EastNorth{way.x * metres, way.y * metres});
+    }
+    if (n.speedSticksS > 0.0)
+    {
+        const double phase = static_cast<double>(textHash(tr.hex) % 1000) / 1000.0 * n.speedSticksS;
+        const double renewed = std::floor((tau + phase) / n.speedSticksS) * n.speedSticksS - phase;
+        state.groundSpeedKt = trackSpeedAt(tr, std::max(renewed, tr.points.front().t));
+    }
+}
+
+// The altitudes sent (pressure and geometric) in the noise's coarser steps,
+// each a step higher or lower now and then, as a level aircraft's reports
+// flicker between two.
+void stepAltitudes(const Track& tr, SeededRandom& random, nlohmann::json& array)
+{
+    constexpr std::size_t kPressureAltitude = 4;
+    constexpr std::size_t kGeometricAltitude = 18;
+    const double step = tr.noise.altitudeStepFt;
+    for (const std::size_t at : {kPressureAltitude, kGeometricAltitude})
+    {
+        if (array[at].is_number())
+        {
+            array[at] = roundTo(array[at].get<double>() + random.uniform(-step / 2.0, step / 2.0), step);
+        }
+    }
+}
+
 std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const Track& tr, double t)
 {
     double dataTime = round(t - kTrackAge, 2);
@@ -743,11 +798,19 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     out.altitudeFt = state.altitudeFt;
     out.dataTime = dataTime;
     out.onGround = state.onGround;
+    // Drawn per report, not per reply: a report sent again is the same.
+    SeededRandom reportNoise(sc.traffic.seed, kTrackNoiseStream, textHash(tr.hex),
+                             static_cast<std::uint64_t>(std::llround(tau * 100.0)));
+    addNoise(tr, tau, reportNoise, out.pos, state);
     SeededRandom noise(sc.traffic.seed, kAgeStream, textHash(tr.hex), static_cast<std::uint64_t>(std::floor(t)));
     out.array = liveArray(sc, qnh, id, state, out.pos, dataTime, t - dataTime, noise);
     if (!tr.verticalRate)
     {
         out.array[kGeometricRate] = nullptr;
+    }
+    if (tr.noise.altitudeStepFt > 0.0 && !state.onGround)
+    {
+        stepAltitudes(tr, reportNoise, out.array);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/qnh_correction.h"
+
 namespace ovr::traceplot
 {
 
@@ -32,7 +34,7 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
         auto at = byKey.find(key);
         if (at == byKey.end())
         {
-            aircraft.push_back(FeedAircraft{key, {}, {}, {}});
+            aircraft.push_back(FeedAircraft{key, {}, {}, {}, {}});
             at = byKey.emplace(key, aircraft.size() - 1).first;
         }
         FeedAircraft& a = aircraft[at->second];
@@ -41,11 +43,18 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
         if (const auto it = j.find("registration");
             it != j.end() && it->is_string() && !it->get<std::string>().empty())
             a.registration = it->get<std::string>();
+        if (const auto it = j.find("category"); it != j.end() && it->is_string() && !it->get<std::string>().empty())
+            a.category = it->get<std::string>();
         const nlohmann::json* alt = number("alt_ft");
+        const nlohmann::json* pressureAlt = number("pressure_alt_ft");
+        const nlohmann::json* qnh = number("qnh_hpa");
         const auto onGround = j.find("on_ground");
-        a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(),
-                                           alt != nullptr ? alt->get<double>() : 0.0,
-                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>()});
+        const double trueAlt = alt != nullptr ? alt->get<double>() : 0.0;
+        a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(), trueAlt,
+                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
+                                           pressureAlt != nullptr && qnh != nullptr
+                                               ? gf_qnhCorrectedFt(pressureAlt->get<double>(), qnh->get<double>())
+                                               : trueAlt});
     }
     for (FeedAircraft& a : aircraft)
     {

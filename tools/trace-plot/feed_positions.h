@@ -16,6 +16,10 @@ struct FeedPosition
     double lon = 0.0;
     double altFt = 0.0; // true altitude
     bool onGround = false;
+    // The altitude the program must show: the pressure altitude sent,
+    // corrected by the QNH as the program corrects it (the true altitude
+    // when the log has no pressure altitude).
+    double shownAltFt = 0.0;
 };
 
 struct FeedAircraft
@@ -23,6 +27,10 @@ struct FeedAircraft
     std::string key; // the service's key, the ICAO address
     std::string callsign;
     std::string registration;
+    std::string category; // the emitter category sent
+
+    // Helicopters have no flaps, and gear the program does not set.
+    bool rotorcraft() const { return category == "A7"; }
     // In data-time order, each data time once: the same report comes in
     // several replies (every live reply until it is renewed, the buffers).
     std::vector<FeedPosition> positions;

@@ -32,11 +32,34 @@ constexpr double kLongestStepMs = 1500.0;
 constexpr double kFeedAirborneAboveFt = 500.0;
 constexpr double kGearUpAboveFt = 5000.0;
 constexpr double kFlapsOutBelowFt = 1000.0;
-constexpr double kMovingAboveMps = 3.0 * 1852.0 / 3600.0;
+constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+constexpr double kMovingAboveMps = 3.0 * kMetresPerSecondPerKnot;
 constexpr double kCrabAboveDeg = 30.0;
+// In the air the nose is judged against the track above this speed: slower,
+// a helicopter may fly sideways.
+constexpr double kAirCrabAboveMps = 50.0 * kMetresPerSecondPerKnot;
 // A change of speed from one second to the next that no aircraft in flight
 // makes: 29 kt in a second, one and a half g.
 constexpr double kSurgeMps = 15.0;
+// The moment of an object's position in a table lies up to two frames
+// (70 ms) before the table's: a one-second speed is off by up to 7 % and the
+// change between two of them by up to 14 %. A stall of a quarter of a second
+// is more.
+constexpr double kSurgeShareOfSpeed = 0.25;
+// The program asks the simulator for the objects within its range and
+// 10 km more.
+constexpr double kNearbyBeyondRangeM = 10000.0;
+// Within this much of the range's edge the aircraft may be on either side.
+constexpr double kRangeEdgeNm = 1.0;
+// The program removes an aircraft on the ground that comes within the
+// clearance of the user's aircraft (the sum of their half wingspans and
+// 15 %): at most this far for the widest two.
+constexpr double kUserClearanceM = 100.0;
+// It removes one standing on a stand that an arriving aircraft is given: the
+// other comes to the same place within a minute.
+constexpr double kSamePlaceM = 30.0;
+constexpr double kTakesThePlaceWithinMs = 60000.0;
+constexpr double kMetresPerNm = 1852.0;
 // Further off than this the aircraft moves backwards: a pushback.
 constexpr double kPushbackAboveDeg = 150.0;
 constexpr double kTouchdownWindowMs = 10000.0;
@@ -52,6 +75,7 @@ struct FeedState
     double altFt = 0.0;
     bool airborne = false; // at both reports around the moment
     bool ground = false;
+    double shownAltFt = 0.0;
 };
 
 std::optional<FeedState> lf_feedAt(const FeedAircraft& a, double t)
@@ -62,7 +86,7 @@ std::optional<FeedState> lf_feedAt(const FeedAircraft& a, double t)
     if (after == p.end())
         return std::nullopt;
     if (after->dataTime == t)
-        return FeedState{after->lat, after->lon, after->altFt, !after->onGround, after->onGround};
+        return FeedState{after->lat, after->lon, after->altFt, !after->onGround, after->onGround, after->shownAltFt};
     if (after == p.begin())
         return std::nullopt;
     const FeedPosition& b = *after;
@@ -70,8 +94,12 @@ std::optional<FeedState> lf_feedAt(const FeedAircraft& a, double t)
     if (b.dataTime - a0.dataTime > kMaxReportGapS)
         return std::nullopt;
     const double f = (t - a0.dataTime) / (b.dataTime - a0.dataTime);
-    return FeedState{a0.lat + (b.lat - a0.lat) * f, a0.lon + (b.lon - a0.lon) * f, a0.altFt + (b.altFt - a0.altFt) * f,
-                     !a0.onGround && !b.onGround, a0.onGround && b.onGround};
+    return FeedState{a0.lat + (b.lat - a0.lat) * f,
+                     a0.lon + (b.lon - a0.lon) * f,
+                     a0.altFt + (b.altFt - a0.altFt) * f,
+                     !a0.onGround && !b.onGround,
+                     a0.onGround && b.onGround,
+                     a0.shownAltFt + (b.shownAltFt - a0.shownAltFt) * f};
 }
 
 // The feed's time of what the program shows at a trace moment.
@@ -117,7 +145,7 @@ void lf_collectErrors(const TracedObject& o, const FeedAircraft& feed, double ep
         if (f->airborne)
         {
             out.airborne.push_back(error);
-            out.airborneAltitude.push_back(std::fabs(s.altFt - f->altFt));
+            out.airborneAltitude.push_back(std::fabs(s.altFt - f->shownAltFt));
         }
         else if (f->ground)
             out.ground.push_back(error);
@@ -202,10 +230,8 @@ double lf_offDeg(double a, double b)
 void lf_touchdowns(const TracedObject& o, AircraftCheck& c)
 {
     const std::vector<Sample>& s = o.samples;
-    for (std::size_t i = 1; i < s.size(); ++i)
+    for (const std::size_t i : o.touchdowns())
     {
-        if (!s[i].onGround || s[i - 1].onGround)
-            continue;
         std::size_t first = i;
         while (first > 0 && s[first - 1].tMs >= s[i].tMs - kTouchdownWindowMs)
             --first;
@@ -213,6 +239,7 @@ void lf_touchdowns(const TracedObject& o, AircraftCheck& c)
             continue;
         Touchdown t;
         t.tMs = s[i].tMs;
+        t.gearDown = s[i].gearDown;
         t.sinkFpm = (s[first].altFt - s[i].altFt) / (s[i].tMs - s[first].tMs) * 60000.0;
         for (std::size_t j = first + 1; j <= i; ++j)
         {
@@ -257,12 +284,17 @@ void lf_ownFigures(const TracedObject& o, AircraftCheck& c)
             if (airSpeedBefore >= 0.0)
             {
                 ++c.airborneStepsS;
-                c.surgeS += std::fabs(speed - airSpeedBefore) > kSurgeMps ? 1 : 0;
+                c.surgeS += isSurge(airSpeedBefore, speed) ? 1 : 0;
             }
             airSpeedBefore = speed;
         }
         else
             airSpeedBefore = kNone;
+        if (!p.onGround && !s[i].onGround && speed > kAirCrabAboveMps)
+        {
+            ++c.fastAirborneS;
+            c.airCrabS += lf_offDeg(s[i].headingDeg, lf_courseDeg(p, s[i])) > kCrabAboveDeg ? 1 : 0;
+        }
         if (p.onGround && s[i].onGround)
         {
             const double change = groundSpeedBefore >= 0.0 ? std::fabs(speed - groundSpeedBefore) : 0.0;
@@ -291,6 +323,8 @@ void lf_ownFigures(const TracedObject& o, AircraftCheck& c)
         }
     }
     // Descending: lower than five seconds before by more than 25 ft (300 fpm).
+    // An object's first five seconds cannot show it, nor the configuration
+    // that the program gives a new object 200 passes after its creation.
     constexpr std::size_t kBack = 5;
     constexpr double kDescendingFt = 25.0;
     for (std::size_t i = kBack; i < s.size(); ++i)
@@ -315,12 +349,234 @@ void lf_feedFigures(const TracedObject& o, const FeedAircraft& feed, double epoc
     c.airborneAltitude = lf_figures(std::move(e.airborneAltitude));
     for (const Sample& s : o.samples)
     {
-        if (!s.onGround)
-            continue;
         const std::optional<FeedState> f = lf_feedAt(feed, lf_feedTime(s, epochMs, delayS));
-        if (f && f->airborne && f->altFt - s.groundFt > kFeedAirborneAboveFt)
+        if (!f)
+            continue;
+        if (s.onGround && f->airborne && f->altFt - s.groundFt > kFeedAirborneAboveFt)
             ++c.groundWhileFeedAirborneS;
+        if (!s.onGround && f->ground)
+            ++c.airborneWhileFeedGroundS;
     }
+}
+
+// The user's position at a table's time: the user object is in every table.
+std::optional<std::pair<double, double>> lf_userAt(const Trace& trace, double tMs)
+{
+    for (const TracedObject& o : trace.objects)
+    {
+        if (o.kind != ObjectKind::user)
+            continue;
+        const auto at = std::lower_bound(o.samples.begin(), o.samples.end(), tMs,
+                                         [](const Sample& x, double v) { return x.tMs < v; });
+        if (at != o.samples.end() && at->tMs == tMs)
+            return std::make_pair(at->lat, at->lon);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> lf_rangeNm(const Trace& trace, const CheckOptions& options)
+{
+    if (options.rangeNm)
+        return options.rangeNm;
+    if (trace.nearbyRadiusM)
+        return (*trace.nearbyRadiusM - kNearbyBeyondRangeM) / kMetresPerNm;
+    return std::nullopt;
+}
+
+// Whether an object last seen in this sample was removed to make way on the
+// ground: for the user's aircraft, or for another live aircraft that takes
+// its place.
+bool lf_madeWay(const Trace& trace, const Sample& last, const std::vector<const TracedObject*>& own)
+{
+    if (!last.onGround)
+        return false;
+    const std::optional<std::pair<double, double>> user = lf_userAt(trace, last.tMs);
+    if (user && distanceM(user->first, user->second, last.lat, last.lon) <= kUserClearanceM)
+        return true;
+    for (const TracedObject& o : trace.objects)
+    {
+        if (o.kind != ObjectKind::live || std::find(own.begin(), own.end(), &o) != own.end())
+            continue;
+        const auto from = std::lower_bound(o.samples.begin(), o.samples.end(), last.tMs,
+                                           [](const Sample& x, double v) { return x.tMs < v; });
+        for (auto s = from; s != o.samples.end() && s->tMs <= last.tMs + kTakesThePlaceWithinMs; ++s)
+        {
+            if (s->onGround && distanceM(s->lat, s->lon, last.lat, last.lon) <= kSamePlaceM)
+                return true;
+        }
+    }
+    return false;
+}
+
+// For every aircraft of the feed that the program created: the longest time
+// in which none of its objects was in the simulator while its data went on
+// within the range, from its first creation to the last table before the
+// program closed. An absence that began as the aircraft made way on the
+// ground (for the user's aircraft, or on its stand for an arriving one) is
+// the program's design, not a fault.
+std::vector<Absence> lf_absences(const Trace& trace,
+                                 const std::vector<std::pair<const TracedObject*, const FeedAircraft*>>& pairs,
+                                 double epochMs, double delayS, std::optional<double> rangeNm)
+{
+    std::vector<const FeedAircraft*> created;
+    for (const auto& [o, a] : pairs)
+    {
+        if (std::find(created.begin(), created.end(), a) == created.end())
+            created.push_back(a);
+    }
+    std::vector<Absence> out;
+    for (const FeedAircraft* a : created)
+    {
+        std::vector<const TracedObject*> objects;
+        double firstMs = std::numeric_limits<double>::infinity();
+        for (const auto& [o, feed] : pairs)
+        {
+            if (feed == a && !o->samples.empty())
+            {
+                objects.push_back(o);
+                firstMs = std::min(firstMs, o->samples.front().tMs);
+            }
+        }
+        Absence longest{a->key, a->callsign, 0.0, 0.0};
+        // The first table of the running absence; none (NaN) between them.
+        // A plain value: g++ takes an optional's for uninitialised here.
+        constexpr double kNoRun = std::numeric_limits<double>::quiet_NaN();
+        double runFromMs = kNoRun;
+        std::optional<Sample> lastSeen;
+        bool madeWay = false;
+        for (const double t : trace.tableTimesMs)
+        {
+            if (t < firstMs || t > trace.lastTableMs)
+                continue;
+            const Sample* seen = nullptr;
+            for (const TracedObject* o : objects)
+            {
+                const auto at = std::lower_bound(o->samples.begin(), o->samples.end(), t,
+                                                 [](const Sample& x, double v) { return x.tMs < v; });
+                if (at != o->samples.end() && at->tMs == t)
+                    seen = &*at;
+            }
+            if (seen != nullptr)
+            {
+                lastSeen = *seen;
+                madeWay = false;
+            }
+            else if (lastSeen && lastSeen->tMs < t && !madeWay && std::isnan(runFromMs))
+                madeWay = lf_madeWay(trace, *lastSeen, objects);
+            const bool present = seen != nullptr || madeWay;
+            const std::optional<FeedState> f = present ? std::nullopt : lf_feedAt(*a, (epochMs + t) / 1000.0 - delayS);
+            std::optional<std::pair<double, double>> user = rangeNm && f ? lf_userAt(trace, t) : std::nullopt;
+            const bool inRange =
+                f && (!rangeNm || (user && distanceM(user->first, user->second, f->lat, f->lon) <=
+                                               (*rangeNm - kRangeEdgeNm) * kMetresPerNm));
+            if (!inRange)
+            {
+                runFromMs = kNoRun;
+                continue;
+            }
+            if (std::isnan(runFromMs))
+                runFromMs = t;
+            // A table a second: the run lasts from its first table to the
+            // next one after its last.
+            const double seconds = (t - runFromMs) / 1000.0 + 1.0;
+            if (seconds > longest.seconds)
+            {
+                longest.seconds = seconds;
+                longest.fromMs = runFromMs;
+            }
+        }
+        out.push_back(longest);
+    }
+    return out;
+}
+
+// The aircraft with the largest figure, nullptr when none counts.
+template <typename Figure>
+const AircraftCheck* lf_worst(const FlightCheck& check, Figure figure)
+{
+    const AircraftCheck* worst = nullptr;
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (figure(a) > 0 && (worst == nullptr || figure(a) > figure(*worst)))
+            worst = &a;
+    }
+    return worst;
+}
+
+// A per-aircraft count against its limit: the worst aircraft decides.
+template <typename Figure>
+LimitCheck lf_perAircraft(const FlightCheck& check, std::string limit, int most, Figure figure, const char* unit)
+{
+    const AircraftCheck* worst = lf_worst(check, figure);
+    return LimitCheck{std::move(limit), worst == nullptr || figure(*worst) <= most,
+                      worst == nullptr ? std::string("none")
+                                       : fmt::format("worst {} {} ({})", figure(*worst), unit, worst->callsign)};
+}
+
+// What each aircraft must do and show: be there at all, configure for the
+// approach and the touchdown, point along its track, fly where and when its
+// data says (on the ground, at its altitude) and stay while its data goes on.
+void lf_perAircraftLimits(FlightCheck& check)
+{
+    const auto matched = std::count_if(check.aircraft.begin(), check.aircraft.end(),
+                                       [](const AircraftCheck& a) { return !a.feedKey.empty(); });
+    check.limits.push_back(LimitCheck{"live aircraft flown and matched to the feed: at least one", matched > 0,
+                                      fmt::format("{} of {}", matched, check.aircraft.size())});
+    check.limits.push_back(lf_perAircraft(
+        check, fmt::format("flaps up descending below 1,000 ft AGL: at most {} s per aircraft", kMaxFlapsUpLowS),
+        kMaxFlapsUpLowS, [](const AircraftCheck& a) { return a.rotorcraft ? 0 : a.flapsUpLowS; }, "s"));
+    check.limits.push_back(lf_perAircraft(
+        check, "gear up at a touchdown: never", kMaxGearUpTouchdowns,
+        [](const AircraftCheck& a)
+        {
+            return a.rotorcraft ? 0
+                                : static_cast<int>(std::count_if(a.touchdowns.begin(), a.touchdowns.end(),
+                                                                 [](const Touchdown& t) { return !t.gearDown; }));
+        },
+        "touchdowns"));
+    check.limits.push_back(lf_perAircraft(
+        check,
+        fmt::format("nose over 30 degrees off the track in the air above 50 kt: at most {} s per aircraft",
+                    kMaxAirCrabS),
+        kMaxAirCrabS, [](const AircraftCheck& a) { return a.airCrabS; }, "s"));
+    check.limits.push_back(lf_perAircraft(
+        check, fmt::format("airborne while the feed is on the ground: at most {} s per aircraft",
+                           kMaxAirborneWhileFeedGroundS),
+        kMaxAirborneWhileFeedGroundS, [](const AircraftCheck& a) { return a.airborneWhileFeedGroundS; }, "s"));
+    const AircraftCheck* p90Worst = nullptr;
+    const AircraftCheck* altitudeWorst = nullptr;
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (a.airborneAltitude.count == 0)
+            continue;
+        if (p90Worst == nullptr || a.airborneAltitude.p90M > p90Worst->airborneAltitude.p90M)
+            p90Worst = &a;
+        if (altitudeWorst == nullptr || a.airborneAltitude.worstM > altitudeWorst->airborneAltitude.worstM)
+            altitudeWorst = &a;
+    }
+    check.limits.push_back(LimitCheck{
+        fmt::format("altitude error in the air: p90 at most {:.0f} ft and worst at most {:.0f} ft per aircraft",
+                    kMaxAltitudeP90Ft, kMaxAltitudeWorstFt),
+        p90Worst == nullptr || (p90Worst->airborneAltitude.p90M <= kMaxAltitudeP90Ft &&
+                                altitudeWorst->airborneAltitude.worstM <= kMaxAltitudeWorstFt),
+        p90Worst == nullptr ? std::string("no airborne seconds matched")
+                            : fmt::format("p90 {:.0f} ft ({}), worst {:.0f} ft ({})", p90Worst->airborneAltitude.p90M,
+                                          p90Worst->callsign, altitudeWorst->airborneAltitude.worstM,
+                                          altitudeWorst->callsign)});
+    const Absence* absent = nullptr;
+    for (const Absence& a : check.absences)
+    {
+        if (absent == nullptr || a.seconds > absent->seconds)
+            absent = &a;
+    }
+    check.limits.push_back(LimitCheck{
+        fmt::format("created aircraft missing from the simulator while its data goes on in range: at most {:.0f} s",
+                    kMaxAbsentS),
+        absent == nullptr || absent->seconds <= kMaxAbsentS,
+        absent == nullptr || absent->seconds <= 0.0
+            ? std::string("never")
+            : fmt::format("longest {:.0f} s ({} from {:.0f} s)", absent->seconds,
+                          absent->callsign.empty() ? absent->feedKey : absent->callsign, absent->fromMs / 1000.0)});
 }
 
 void lf_limits(FlightCheck& check)
@@ -399,8 +655,9 @@ void lf_limits(FlightCheck& check)
         share <= kMaxCrabShare, fmt::format("{} of {} s ({:.1f} %)", crab, moving, share * 100.0)});
     const double surgeShare = airborneSteps > 0 ? static_cast<double>(surges) / static_cast<double>(airborneSteps) : 0.0;
     check.limits.push_back(LimitCheck{
-        fmt::format("speed more than {:.0f} m/s off the second before, in the air: at most {:.0f} % of airborne seconds",
-                    kSurgeMps, kMaxSurgeShare * 100.0),
+        fmt::format("speed off the second before by more than {:.0f} m/s and {:.0f} % of it, in the air: at most {:.0f} % "
+                    "of airborne seconds",
+                    kSurgeMps, kSurgeShareOfSpeed * 100.0, kMaxSurgeShare * 100.0),
         surgeShare <= kMaxSurgeShare, fmt::format("{} of {} s ({:.1f} %)", surges, airborneSteps, surgeShare * 100.0)});
     check.limits.push_back(LimitCheck{
         "gear down above 5,000 ft AGL: never", gear <= kMaxGearDownHighS,
@@ -413,6 +670,7 @@ void lf_limits(FlightCheck& check)
         check.airborne.count == 0
             ? std::string("no airborne seconds matched")
             : fmt::format("median {:.0f} m, p90 {:.0f} m", check.airborne.medianM, check.airborne.p90M)});
+    lf_perAircraftLimits(check);
 }
 
 std::string lf_errorText(const ErrorFigures& e)
@@ -428,11 +686,18 @@ std::string lf_touchdownText(const std::vector<Touchdown>& touchdowns)
         return "-";
     std::string text;
     for (const Touchdown& t : touchdowns)
-        text += fmt::format("{}{:.0f}/{:.0f}", text.empty() ? "" : " ", t.sinkFpm, t.largestDropFt);
+        text += fmt::format("{}{:.0f}/{:.0f}{}", text.empty() ? "" : " ", t.sinkFpm, t.largestDropFt,
+                            t.gearDown ? "" : " gear up");
     return text;
 }
 
 } // namespace
+
+bool isSurge(double speedBeforeMps, double speedMps)
+{
+    const double change = std::fabs(speedMps - speedBeforeMps);
+    return change > kSurgeMps && change > kSurgeShareOfSpeed * std::max(speedBeforeMps, speedMps);
+}
 
 bool FlightCheck::passed() const
 {
@@ -456,6 +721,7 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
         if (const FeedAircraft* match = lf_match(o, feed, *epoch))
         {
             c.feedKey = match->key;
+            c.rotorcraft = match->rotorcraft();
             pairs.emplace_back(&o, match);
             c.ownDelayS = lf_bestDelay({{&o, match}}, *epoch, kOwnDelaySamples);
         }
@@ -476,6 +742,7 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
     check.airborne = lf_figures(std::move(all.airborne));
     check.ground = lf_figures(std::move(all.ground));
     check.airborneAltitude = lf_figures(std::move(all.airborneAltitude));
+    check.absences = lf_absences(trace, pairs, *epoch, check.delayS, lf_rangeNm(trace, options));
     lf_limits(check);
     return check;
 }
@@ -487,22 +754,32 @@ std::string checkText(const FlightCheck& check)
                                        [](const AircraftCheck& a) { return !a.feedKey.empty(); });
     out << fmt::format("Flight check: {} live aircraft, {} matched to the feed; delay {:.0f} s{}\n",
                        check.aircraft.size(), matched, check.delayS, check.delayEstimated ? " (best fit)" : "");
-    out << "  error m (altitude ft): median/p90/worst; step: fastest 1-s step m/s; gchg: largest change of it on the\n"
-           "  ground m/s; gnd>500: s on the ground while the feed flies above 500 ft; crab: s nose >30 deg off/moving\n"
-           "  ground s; gear: s down above 5,000 ft AGL; flap: s flaps up descending below 1,000 ft AGL; surge: airborne s\n"
-           "  whose speed is >15 m/s off the second before/airborne s; touchdowns: sink fpm over 10 s/largest 1-s drop ft\n";
-    out << fmt::format("  {:<12} {:<7} {:>5} {:>15} {:>15} {:>15} {:>5} {:>5} {:>7} {:>9} {:>4} {:>4} {:>8}  {}\n", "aircraft",
-                       "feed", "delay", "air error", "altitude error", "ground error", "step", "gchg", "gnd>500", "crab", "gear",
-                       "flap", "surge", "touchdowns");
+    out << "  error m (altitude ft, against the altitude the program must show): median/p90/worst; step: fastest 1-s\n"
+           "  step m/s; gchg: largest change of it on the ground m/s; gnd>500: s on the ground while the feed flies above\n"
+           "  500 ft; air<gnd: s airborne while the feed is on the ground; crab: s nose >30 deg off/moving ground s;\n"
+           "  acrab: the same in the air above 50 kt; gear: s down above 5,000 ft AGL; flap: s flaps up descending below\n"
+           "  1,000 ft AGL; surge: airborne s whose speed is off the second before by >15 m/s and >25 %/airborne s;\n"
+           "  touchdowns: sink fpm over 10 s/largest 1-s drop ft\n";
+    out << fmt::format("  {:<12} {:<7} {:>5} {:>15} {:>15} {:>15} {:>5} {:>5} {:>7} {:>7} {:>9} {:>9} {:>4} {:>4} {:>8}  {}\n",
+                       "aircraft", "feed", "delay", "air error", "altitude error", "ground error", "step", "gchg", "gnd>500",
+                       "air<gnd", "crab", "acrab", "gear", "flap", "surge", "touchdowns");
     for (const AircraftCheck& a : check.aircraft)
     {
-        out << fmt::format("  {:<12} {:<7} {:>5} {:>15} {:>15} {:>15} {:>5.0f} {:>5.0f} {:>7} {:>9} {:>4} {:>4} {:>8}  {}\n",
-                           a.callsign.empty() ? "(none)" : a.callsign, a.feedKey.empty() ? "-" : a.feedKey,
-                           a.ownDelayS ? fmt::format("{:.0f}", *a.ownDelayS) : "-", lf_errorText(a.airborne),
-                           lf_errorText(a.airborneAltitude), lf_errorText(a.ground), a.fastestStepMps, a.largestGroundChangeMps,
-                           a.groundWhileFeedAirborneS,
-                           fmt::format("{}/{}", a.crabS, a.movingGroundS), a.gearDownHighS, a.flapsUpLowS,
-                           fmt::format("{}/{}", a.surgeS, a.airborneStepsS), lf_touchdownText(a.touchdowns));
+        out << fmt::format(
+            "  {:<12} {:<7} {:>5} {:>15} {:>15} {:>15} {:>5.0f} {:>5.0f} {:>7} {:>7} {:>9} {:>9} {:>4} {:>4} {:>8}  {}\n",
+            a.callsign.empty() ? "(none)" : a.callsign, a.feedKey.empty() ? "-" : a.feedKey,
+            a.ownDelayS ? fmt::format("{:.0f}", *a.ownDelayS) : "-", lf_errorText(a.airborne),
+            lf_errorText(a.airborneAltitude), lf_errorText(a.ground), a.fastestStepMps, a.largestGroundChangeMps,
+            a.groundWhileFeedAirborneS, a.airborneWhileFeedGroundS, fmt::format("{}/{}", a.crabS, a.movingGroundS),
+            fmt::format("{}/{}", a.airCrabS, a.fastAirborneS), a.gearDownHighS, a.flapsUpLowS,
+            fmt::format("{}/{}", a.surgeS, a.airborneStepsS), lf_touchdownText(a.touchdowns));
+    }
+    for (const Absence& a : check.absences)
+    {
+        if (a.seconds > 0.0)
+            out << fmt::format("  {} ({}) missing from the simulator in range while its data went on: {:.0f} s from "
+                               "{:.0f} s\n",
+                               a.callsign.empty() ? "(none)" : a.callsign, a.feedKey, a.seconds, a.fromMs / 1000.0);
     }
     out << fmt::format("  overall: airborne error {} m ({} s), altitude {} ft; ground error {} m ({} s)\n",
                        lf_errorText(check.airborne), check.airborne.count, lf_errorText(check.airborneAltitude),

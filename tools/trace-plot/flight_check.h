@@ -30,6 +30,13 @@ inline constexpr double kMaxSurgeShare = 0.03;          // of the airborne secon
 inline constexpr int kMaxGearDownHighS = 0;             // above 5,000 ft AGL
 inline constexpr double kMaxAirborneMedianErrorM = 100.0;
 inline constexpr double kMaxAirborneP90ErrorM = 400.0;
+inline constexpr int kMaxFlapsUpLowS = 0;               // per aircraft, descending below 1,000 ft AGL
+inline constexpr int kMaxGearUpTouchdowns = 0;
+inline constexpr int kMaxAirCrabS = 2;                  // per aircraft, in the air above 50 kt
+inline constexpr int kMaxAirborneWhileFeedGroundS = 10; // per aircraft
+inline constexpr double kMaxAltitudeP90Ft = 150.0;      // per aircraft, in the air
+inline constexpr double kMaxAltitudeWorstFt = 500.0;
+inline constexpr double kMaxAbsentS = 20.0;             // in range, while the feed goes on
 
 struct ErrorFigures
 {
@@ -44,6 +51,7 @@ struct Touchdown
     double tMs = 0.0;
     double sinkFpm = 0.0;        // average over the last 10 s before it
     double largestDropFt = 0.0;  // the largest one-second drop in those 10 s
+    bool gearDown = true;        // at the touchdown
 };
 
 struct AircraftCheck
@@ -51,9 +59,12 @@ struct AircraftCheck
     long long id = 0;
     std::string callsign;
     std::string feedKey; // empty: no aircraft of the feed matched
+    bool rotorcraft = false; // the feed says so: no flaps, no gear to judge
     ErrorFigures airborne;
     ErrorFigures ground;
-    ErrorFigures airborneAltitude; // in feet; no limit, it shows a stale descent
+    // In feet, against the altitude the program must show (the pressure
+    // altitude sent, corrected by the QNH).
+    ErrorFigures airborneAltitude;
     // The delay that fits this aircraft alone, when enough of it is flown.
     std::optional<double> ownDelayS;
     double fastestStepMps = 0.0;
@@ -65,9 +76,22 @@ struct AircraftCheck
     int gearDownHighS = 0; // above 5,000 ft AGL
     int flapsUpLowS = 0;   // descending below 1,000 ft AGL with the flaps up
     int airborneStepsS = 0; // one-second steps in the air, from the first that moves
-    int surgeS = 0;         // of those, the speed more than 15 m/s off the step before
+    int surgeS = 0;         // of those, the speed off the step before by more than a surge
+    int fastAirborneS = 0;  // one-second steps in the air faster than 50 kt
+    int airCrabS = 0;       // of those, the nose more than 30 degrees off the track
+    int airborneWhileFeedGroundS = 0;
     double largestGroundChangeMps = 0.0; // of the speed from one 1-s step to the next, on the ground
     double largestGroundChangeAtMs = 0.0;
+};
+
+// The longest time an aircraft of the feed that the program created was
+// missing from the simulator while its data went on within the range.
+struct Absence
+{
+    std::string feedKey;
+    std::string callsign;
+    double seconds = 0.0;
+    double fromMs = 0.0; // trace time of its first second
 };
 
 struct LimitCheck
@@ -85,6 +109,7 @@ struct FlightCheck
     ErrorFigures airborne;
     ErrorFigures ground;
     ErrorFigures airborneAltitude; // feet
+    std::vector<Absence> absences; // per feed aircraft created, the longest
     std::vector<LimitCheck> limits;
 
     bool passed() const;
@@ -97,7 +122,17 @@ struct CheckOptions
     std::optional<double> epochMsAtZero;
     // The buffering delay in seconds; estimated when not given.
     std::optional<double> delayS;
+    // The range around the user in NM within which an aircraft must be
+    // shown; taken from the program's requests in the trace when not given,
+    // every distance when neither says.
+    std::optional<double> rangeNm;
 };
+
+// Speeds of two one-second steps in the air that differ like this are a
+// surge: the speed changed by more than an aircraft can change it in a
+// second, and by more than the few hundredths that the moments of the
+// position writes (every 33 to 70 ms) give a step.
+bool isSurge(double speedBeforeMps, double speedMps);
 
 // Throws std::runtime_error when the trace's time cannot be tied to UTC.
 FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& feed, const CheckOptions& options = {});

@@ -4,7 +4,7 @@
 //   named, from above, and the altitudes over time (plot.h);
 // trace-plot --summary TRACE LOG
 //   prints what the run did, counted from the trace and the program's log.
-// trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--report-only]
+// trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--report-only]
 //   checks the flight of the live aircraft against what the fake service
 //   sent (fake-rt --positions) and exits with 1 when a limit is broken
 //   (flight_check.h), unless --report-only.
@@ -29,9 +29,10 @@ namespace
 constexpr const char* kUsage =
     "usage: trace-plot TRACE OUT.png [--stands FILE]...\n"
     "       trace-plot --summary TRACE LOG\n"
-    "       trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--report-only]\n"
+    "       trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--report-only]\n"
     "         --delay S       the program's buffering delay (default: the best fit)\n"
     "         --epoch MS      UTC in epoch ms at the trace's time 0 (default: its clock record)\n"
+    "         --range NM      the range around the user (default: from the program's requests in the trace)\n"
     "         --report-only   exit with 0 when a limit is broken\n";
 
 bool lf_readTraceFile(const char* name, ovr::traceplot::Trace& trace)
@@ -78,9 +79,11 @@ int lf_check(const std::vector<std::string_view>& args, char** argv)
         double value = 0.0;
         if (args[i] == "--report-only")
             reportOnly = true;
-        else if ((args[i] == "--delay" || args[i] == "--epoch") && i + 1 < args.size() && lf_number(args[i + 1], value))
+        else if ((args[i] == "--delay" || args[i] == "--epoch" || args[i] == "--range") && i + 1 < args.size() &&
+                 lf_number(args[i + 1], value))
         {
-            (args[i] == "--delay" ? options.delayS : options.epochMsAtZero) = value;
+            (args[i] == "--delay" ? options.delayS : args[i] == "--epoch" ? options.epochMsAtZero : options.rangeNm) =
+                value;
             ++i;
         }
         else

@@ -140,17 +140,27 @@ bool lf_isDownloadLine(const std::string& line)
 
 } // namespace
 
+std::vector<std::size_t> TracedObject::touchdowns() const
+{
+    std::vector<std::size_t> out;
+    bool flown = false;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+    {
+        const Sample& s = samples[i];
+        if (!s.onGround)
+            flown = flown || s.altFt - s.groundFt >= kFlownAboveGroundFt;
+        else if (flown)
+        {
+            out.push_back(i);
+            flown = false;
+        }
+    }
+    return out;
+}
+
 bool TracedObject::landed() const
 {
-    bool airborne = false;
-    for (const Sample& s : samples)
-    {
-        if (!s.onGround)
-            airborne = true;
-        else if (airborne)
-            return true;
-    }
-    return false;
+    return !touchdowns().empty();
 }
 
 Trace readTrace(std::istream& in)
@@ -170,14 +180,23 @@ Trace readTrace(std::istream& in)
             ++trace.exceptions;
             continue;
         }
-        if (j.value("kind", std::string()) == "call" && j.value("fn", std::string()) == "SimConnect_Close")
-            closed = true;
+        if (j.value("kind", std::string()) == "call")
+        {
+            const std::string fn = j.value("fn", std::string());
+            if (fn == "SimConnect_Close")
+                closed = true;
+            const auto args = j.find("args");
+            if (fn == "SimConnect_RequestDataOnSimObjectType" && args != j.end() && args->is_object() &&
+                args->contains("radius_m") && args->at("radius_m").is_number())
+                trace.nearbyRadiusM = args->at("radius_m").get<double>();
+        }
         if (j.value("kind", std::string()) == "clock" && j.contains("epoch_ms") && j.at("epoch_ms").is_number())
             trace.epochMsAtZero = j.at("epoch_ms").get<double>() - lf_number(j, "t_ms");
         if (j.value("kind", std::string()) != "objects" || !j.contains("objects") || !j.at("objects").is_array())
             continue;
         ++trace.objectTables;
         const double t = lf_number(j, "t_ms");
+        trace.tableTimesMs.push_back(t);
         if (!closed)
             trace.lastTableMs = t;
         for (const json& o : j.at("objects"))

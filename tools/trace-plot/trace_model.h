@@ -45,9 +45,15 @@ struct TracedObject
     std::string title;
     std::vector<Sample> samples;
 
-    // Seen in the air and later on the ground.
+    // The samples at which it came down on the ground after a flight: it
+    // was at least kFlownAboveGroundFt above the ground since it last stood
+    // there. A ground spawn that settles from a few feet, or a bounce, is
+    // no landing of its own.
+    std::vector<std::size_t> touchdowns() const;
     bool landed() const;
 };
+
+inline constexpr double kFlownAboveGroundFt = 50.0;
 
 struct Trace
 {
@@ -62,6 +68,11 @@ struct Trace
     // UTC (epoch ms) at the trace's time 0, when the stand-in ran on the
     // wall clock and said so.
     std::optional<double> epochMsAtZero;
+    // The times of the object tables, in order.
+    std::vector<double> tableTimesMs;
+    // The radius of the program's last request for the aircraft around the
+    // user, when the trace has one.
+    std::optional<double> nearbyRadiusM;
 };
 
 // Lines that are not JSON or not of the kinds read are skipped.
