@@ -8,6 +8,7 @@
 
 #include "fake-rt/geo.h"
 
+#include <optional>
 #include <vector>
 
 namespace ovr::fakert
@@ -22,6 +23,8 @@ struct PathState
     double verticalRateFpm = 0.0;
     double rollDeg = 0.0; // right wing down positive
     bool onGround = false;
+    // Where the nose points when not along the track (a pushback, a tow).
+    std::optional<double> headingDeg = std::nullopt;
 };
 
 class FlightPath

@@ -9,6 +9,16 @@
 namespace ovr::fakert
 {
 
+namespace
+{
+
+nlohmann::json lf_orNull(const std::optional<double>& value)
+{
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+} // namespace
+
 std::string positionLine(double sentAt, const SentAircraft& a)
 {
     const nlohmann::json line{{"sent", sentAt},
@@ -20,7 +30,10 @@ std::string positionLine(double sentAt, const SentAircraft& a)
                               {"lon", a.pos.lon},
                               {"alt_ft", a.altitudeFt},
                               {"on_ground", a.onGround},
-                              {"buffer", a.buffer}};
+                              {"buffer", a.buffer},
+                              {"track", lf_orNull(a.trackDeg)},
+                              {"gs_kt", lf_orNull(a.groundSpeedKt)},
+                              {"heading", lf_orNull(a.headingDeg)}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -4,11 +4,14 @@
 //
 //   {"sent": 1780308012.0, "key": "3C6444", "callsign": "DLH4AB",
 //    "registration": "D-AIAB", "data_time": 1780308010.5, "lat": 50.03,
-//    "lon": 8.57, "alt_ft": 2350.0, "on_ground": false, "buffer": -1}
+//    "lon": 8.57, "alt_ft": 2350.0, "on_ground": false, "buffer": -1,
+//    "track": 249.6, "gs_kt": 152.0, "heading": 251.3}
 //
 // `sent` is the service's clock when it answered; `buffer` the index of the
-// buffered reply's "buffer_N" (-1 in a live reply). Defective entries, which
-// no correct client flies, are left out.
+// buffered reply's "buffer_N" (-1 in a live reply); `track`, `gs_kt` and
+// `heading` (the true heading) as the entry carried them, null where it
+// carried none. Defective entries, which no correct client flies, are left
+// out.
 #pragma once
 
 #include "fake-rt/request_log.h"

@@ -28,6 +28,11 @@ struct SentAircraft
     double altitudeFt = 0.0; // true altitude, not the pressure altitude sent
     std::string callsign;
     std::string registration;
+    // As sent: the track, the ground speed and the true heading (none when
+    // the entry has no number there).
+    std::optional<double> trackDeg = std::nullopt;
+    std::optional<double> groundSpeedKt = std::nullopt;
+    std::optional<double> headingDeg = std::nullopt;
 };
 
 struct LogEntry

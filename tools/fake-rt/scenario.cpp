@@ -442,6 +442,14 @@ Scenario parseScenario(const json& j, double now)
                 }
                 point.onGround = pj.at("on_ground").get<bool>();
             }
+            if (pj.contains("heading"))
+            {
+                point.headingTrue = number(pj, where, "heading");
+                if (*point.headingTrue < 0.0 || *point.headingTrue > 360.0)
+                {
+                    fail(where, "\"heading\" must lie within 0..360 degrees");
+                }
+            }
             if (!tr.points.empty() && point.t <= tr.points.back().t)
             {
                 fail(where, "points must follow each other in time");

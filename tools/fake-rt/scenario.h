@@ -21,7 +21,7 @@
 //   fleet            [{icao, iata, weight, flight_numbers [first, last], routes[],
 //                      aircraft [{type, registration, category, weight}]}]
 //   tracks           [{hex, callsign, type, registration, origin, destination,
-//                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground}],
+//                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground, heading}],
 //                      interval_s, gaps [[from, to]], jumps [{from, to, right_nm}],
 //                      vertical_rate}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
@@ -32,7 +32,11 @@
 // beside the generator's slots. A feed's defects are scripted on it: reports
 // only every interval_s seconds (the feed repeats the last one between),
 // gaps in which it is not in the feed, reports placed right_nm to the right
-// of its track (a position jump), and no vertical rate.
+// of its track (a position jump), and no vertical rate. A point's heading is
+// where the nose points when that is not along the track (a pushback or a
+// tow backwards); between two points that give one it turns the shorter way.
+// An aircraft that stands still reports the track and heading of its last
+// movement (of its first when it has not moved yet).
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -45,6 +49,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +135,7 @@ struct TrackPoint
     double altitudeFt = 0.0; // true altitude
     double groundSpeedKt = 0.0;
     bool onGround = false; // by default: at an altitude of 0 or below
+    std::optional<double> headingTrue = std::nullopt; // degrees; none: along the track
 };
 
 // Reports whose track time is in [from, to) are placed rightNm to the right

@@ -157,17 +157,28 @@ std::string textIn(const json& array, std::size_t position)
                : std::string();
 }
 
+std::optional<double> numberIn(const json& array, std::size_t position)
+{
+    return array.is_array() && position < array.size() && array[position].is_number()
+               ? std::optional<double>(array[position].get<double>())
+               : std::nullopt;
+}
+
 std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, int buffer)
 {
-    // Where the registration and the callsign stand in an aircraft array.
+    // Where these stand in an aircraft array.
+    constexpr std::size_t kTrack = 3;
+    constexpr std::size_t kGroundSpeed = 5;
     constexpr std::size_t kRegistration = 9;
     constexpr std::size_t kCallsign = 13;
+    constexpr std::size_t kTrueHeading = 25;
     std::vector<SentAircraft> out;
     out.reserve(aircraft.size());
     for (const LiveAircraft& a : aircraft)
     {
         out.push_back({a.key, buffer, a.pos, a.dataTime, a.onGround, a.wellFormed, a.altitudeFt,
-                       textIn(a.array, kCallsign), textIn(a.array, kRegistration)});
+                       textIn(a.array, kCallsign), textIn(a.array, kRegistration), numberIn(a.array, kTrack),
+                       numberIn(a.array, kGroundSpeed), numberIn(a.array, kTrueHeading)});
     }
     return out;
 }

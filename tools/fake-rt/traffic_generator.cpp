@@ -272,7 +272,7 @@ AirState airState(const Scenario& sc, const PathState& s)
     a.tasKt = std::max(s.groundSpeedKt + a.windSpeedKt * std::cos(rel), 60.0);
     const double crab =
         s.onGround ? 0.0 : std::asin(std::clamp(a.windSpeedKt * std::sin(rel) / a.tasKt, -0.5, 0.5)) / kRad;
-    a.trueHeading = normaliseHeading(round(normaliseHeading(s.trackDeg + crab), 1));
+    a.trueHeading = normaliseHeading(round(normaliseHeading(s.headingDeg.value_or(s.trackDeg + crab)), 1));
     const double sigma = std::pow(std::max(1.0 - 6.8756e-6 * alt, 0.05), 4.2559);
     a.iasKt = a.tasKt * std::sqrt(sigma);
     const double tempK = std::max(216.65, 288.15 - 0.0019812 * alt) + (sc.temperatureC - 15.0);
@@ -645,6 +645,57 @@ LatLon jumped(const Track& tr, double tau, LatLon pos, double trackDeg)
     return pos;
 }
 
+bool standsStill(const Track& tr, std::size_t leg)
+{
+    const TrackPoint& a = tr.points[leg];
+    const TrackPoint& b = tr.points[leg + 1];
+    return a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon;
+}
+
+// The nose along a leg at the share f of it, when both its points give one.
+std::optional<double> givenHeading(const Track& tr, std::size_t leg, double f)
+{
+    const TrackPoint& a = tr.points[leg];
+    const TrackPoint& b = tr.points[leg + 1];
+    if (!a.headingTrue || !b.headingTrue)
+    {
+        return std::nullopt;
+    }
+    return normaliseHeading(*a.headingTrue + std::remainder(*b.headingTrue - *a.headingTrue, 360.0) * f);
+}
+
+struct LegDirection
+{
+    double trackDeg = 0.0;
+    std::optional<double> headingDeg;
+};
+
+// A leg that stands still has no track of its own: a transponder keeps
+// sending the one of the last movement (of the first while none was made).
+LegDirection legDirection(const Track& tr, std::size_t leg, double f)
+{
+    const std::optional<double> heading = givenHeading(tr, leg, f);
+    if (!standsStill(tr, leg))
+    {
+        return {bearingDeg(tr.points[leg].pos, tr.points[leg + 1].pos), heading};
+    }
+    for (std::size_t k = leg; k-- > 0;)
+    {
+        if (!standsStill(tr, k))
+        {
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos), heading ? heading : givenHeading(tr, k, 1.0)};
+        }
+    }
+    for (std::size_t k = leg + 1; k + 1 < tr.points.size(); ++k)
+    {
+        if (!standsStill(tr, k))
+        {
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos), heading ? heading : givenHeading(tr, k, 0.0)};
+        }
+    }
+    return {0.0, heading};
+}
+
 std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const Track& tr, double t)
 {
     double dataTime = round(t - kTrackAge, 2);
@@ -672,7 +723,9 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     PathState state;
     state.altitudeFt = a.altitudeFt + (b.altitudeFt - a.altitudeFt) * f;
     state.groundSpeedKt = a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * f;
-    state.trackDeg = bearingDeg(a.pos, b.pos);
+    const LegDirection direction = legDirection(tr, i, f);
+    state.trackDeg = direction.trackDeg;
+    state.headingDeg = direction.headingDeg;
     state.verticalRateFpm = tr.verticalRate ? (b.altitudeFt - a.altitudeFt) / (b.t - a.t) * 60.0 : 0.0;
     state.onGround = f <= 0.0 ? a.onGround : (f >= 1.0 ? b.onGround : a.onGround && b.onGround);
     Identity id;
