@@ -6,8 +6,12 @@
 // throttle follow the phase: the landing begins within 10 NM of the park
 // airport, flares in four stages and rolls out after the simulator reports
 // the ground; the take-off rolls, rotates and climbs out. On the ground the
-// model pushes back, pulls out and drives into stands. A stream that runs
-// out is extended by made-up samples. Main-loop thread only.
+// nose points where the aircraft rolls, or where the samples say it points
+// when that agrees, and trails the way in a pushback or tow the samples
+// show; dense positions are smoothed so that their scatter does not swing
+// the nose; a standing aircraft keeps its nose and sets off when its samples
+// do. The model pushes back, pulls out and drives into stands. A stream
+// that runs out is extended by made-up samples. Main-loop thread only.
 #pragma once
 
 #include <cstdint>
