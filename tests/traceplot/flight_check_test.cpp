@@ -47,11 +47,23 @@ double lonOf(const Point& p)
     return kLon0 + p.eastM / (kMetresPerDegree * std::cos(kLat0 * 3.14159265358979 / 180.0));
 }
 
+// The feed reports the nose as the point's heading, and the track and
+// speed of the step to the next point (of the last step at the end).
 FeedAircraft feedOf(const std::string& key, const std::string& callsign, const std::vector<Point>& points)
 {
     FeedAircraft a{key, callsign, "D-" + key, {}};
-    for (const Point& p : points)
-        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground});
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const Point& p = points[i];
+        const Point& from = i + 1 < points.size() ? p : points[i - 1];
+        const Point& to = i + 1 < points.size() ? points[i + 1] : p;
+        const double metres = std::hypot(to.northM - from.northM, to.eastM - from.eastM);
+        const double trackDeg =
+            metres > 0.0 ? std::atan2(to.eastM - from.eastM, to.northM - from.northM) * 180.0 / 3.14159265358979 : 0.0;
+        const double knots = metres / (to.t - from.t) * 3600.0 / 1852.0;
+        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground,
+                                           trackDeg < 0.0 ? trackDeg + 360.0 : trackDeg, knots, p.headingDeg});
+    }
     return a;
 }
 
@@ -122,6 +134,9 @@ enum Limit
     kSurge,
     kGear,
     kError,
+    kWrongWay,
+    kCreep,
+    kWeave,
     kLimitCount
 };
 
@@ -225,6 +240,54 @@ TEST(FlightCheck, WithoutTheTraceClockTheCheckCannotStart)
     EXPECT_THROW(checkFlights(trace, {}), std::runtime_error);
 }
 
+// On the ground at 8 m/s east, standing from 60 s to 180 s, then on.
+std::vector<Point> taxiWithStop()
+{
+    std::vector<Point> points;
+    double east = 0.0;
+    for (int t = 0; t <= 240; ++t)
+    {
+        points.push_back(Point{static_cast<double>(t), 0.0, east, 0.0, true});
+        east += t < 60 || t >= 180 ? 8.0 : 0.0;
+    }
+    return points;
+}
+
+// Standing nose east until 60 s, pushed back west at 1.5 m/s for 30 s with
+// the nose east, standing again, then taxiing east.
+std::vector<Point> pushbackThenTaxi()
+{
+    std::vector<Point> points;
+    double east = 0.0;
+    for (int t = 0; t <= 240; ++t)
+    {
+        points.push_back(Point{static_cast<double>(t), 0.0, east, 0.0, true});
+        east += t >= 60 && t < 90 ? -1.5 : (t >= 150 ? 8.0 : 0.0);
+    }
+    return points;
+}
+
+// On the ground at 8 m/s east, a quarter circle left over ten seconds,
+// then north.
+std::vector<Point> taxiRoundACorner()
+{
+    std::vector<Point> points;
+    const double radius = 8.0 * 10.0 / (3.14159265358979 / 2.0);
+    for (int t = 0; t <= 200; ++t)
+    {
+        Point p{static_cast<double>(t), 0.0, 8.0 * std::min(t, 60), 0.0, true, 90.0};
+        if (t > 60)
+        {
+            const double turned = std::min(t - 60, 10) / 10.0 * 3.14159265358979 / 2.0;
+            p.eastM += radius * std::sin(turned);
+            p.northM = radius * (1.0 - std::cos(turned)) + 8.0 * std::max(t - 70, 0);
+            p.headingDeg = 90.0 - turned * 180.0 / 3.14159265358979;
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
 // Each flight breaks the limits named and no other.
 struct LimitCase
 {
@@ -309,13 +372,63 @@ const LimitCase kLimitCases[] = {
          for (std::size_t i = 100; i < 104; ++i)
              p[i].headingDeg = 160.0;
      },
-     {kCrab}},
+     // Swung out and back: a swing as well.
+     {kCrab, kWeave}},
     {"pushback_is_left_out",
-     [] { return straight(100, 2.0, 0.0, true); },
-     [](std::vector<Point>& p)
+     []
      {
+         std::vector<Point> p = straight(100, 2.0, 0.0, true);
          for (Point& q : p)
              q.headingDeg = 270.0;
+         return p;
+     },
+     [](std::vector<Point>&) {}, {}},
+    {"pushback_nose_trailing", pushbackThenTaxi, [](std::vector<Point>&) {}, {}},
+    {"pushback_nose_leading", pushbackThenTaxi,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 60; i <= 90; ++i)
+             p[i].headingDeg = 270.0;
+     },
+     {kWrongWay}},
+    {"taxi_flown_backwards", [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 110; ++i)
+             p[i].headingDeg = 270.0;
+     },
+     {kWrongWay}},
+    {"taxi_round_a_corner", taxiRoundACorner, [](std::vector<Point>&) {}, {}},
+    // 15 degrees either side of the track, to and fro every eight seconds.
+    {"taxi_swinging", [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 200; ++i)
+             p[i].headingDeg = 90.0 + 15.0 * std::sin(static_cast<double>(i) * 3.14159265358979 / 4.0);
+     },
+     {kWeave}},
+    {"standing_still", taxiWithStop, [](std::vector<Point>&) {}, {}},
+    {"creeping_while_standing", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < p.size(); ++i)
+             p[i].eastM += std::min(static_cast<double>(i - 100), 10.0);
+     },
+     {kCreep}},
+    {"turning_while_standing", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 180; ++i)
+             p[i].headingDeg = 90.0 + std::min(5.0 * static_cast<double>(i - 100), 70.0);
+     },
+     {kCreep}},
+    // Six seconds behind the feed until it stands: it rolls on after the
+    // feed has stopped, which is no creeping.
+    {"rolling_into_the_stop_late", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 66; i-- > 1;)
+             p[i].eastM = p[i < 6 ? 0 : i - 6].eastM;
      },
      {}},
     // 20 m/s faster, then slower, five seconds each: within 100 m of the

@@ -43,9 +43,15 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
             a.registration = it->get<std::string>();
         const nlohmann::json* alt = number("alt_ft");
         const auto onGround = j.find("on_ground");
+        const auto optional = [&number](const char* name) -> std::optional<double>
+        {
+            const nlohmann::json* v = number(name);
+            return v != nullptr ? std::optional<double>(v->get<double>()) : std::nullopt;
+        };
         a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(),
                                            alt != nullptr ? alt->get<double>() : 0.0,
-                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>()});
+                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
+                                           optional("track"), optional("gs_kt"), optional("heading")});
     }
     for (FeedAircraft& a : aircraft)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct FeedPosition
     double lon = 0.0;
     double altFt = 0.0; // true altitude
     bool onGround = false;
+    // As sent, when the line carries them: the track, the ground speed and
+    // the true heading (where the nose points; opposite the track in a
+    // pushback).
+    std::optional<double> trackDeg = std::nullopt;
+    std::optional<double> groundSpeedKt = std::nullopt;
+    std::optional<double> headingDeg = std::nullopt;
 };
 
 struct FeedAircraft

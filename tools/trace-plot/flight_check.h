@@ -30,6 +30,9 @@ inline constexpr double kMaxSurgeShare = 0.03;          // of the airborne secon
 inline constexpr int kMaxGearDownHighS = 0;             // above 5,000 ft AGL
 inline constexpr double kMaxAirborneMedianErrorM = 100.0;
 inline constexpr double kMaxAirborneP90ErrorM = 400.0;
+inline constexpr int kMaxWrongWayS = 2; // per aircraft, on the ground
+inline constexpr int kMaxCreepS = 2;    // per aircraft, on the ground
+inline constexpr int kMaxWeavingS = 5;  // per aircraft, on the ground
 
 struct ErrorFigures
 {
@@ -68,6 +71,20 @@ struct AircraftCheck
     int surgeS = 0;         // of those, the speed more than 15 m/s off the step before
     double largestGroundChangeMps = 0.0; // of the speed from one 1-s step to the next, on the ground
     double largestGroundChangeAtMs = 0.0;
+    // On the ground against the feed: seconds moving while the feed says
+    // which way round the aircraft rolls, and of those the seconds with the
+    // nose the wrong way round (leading in a pushback, trailing on a taxi);
+    // seconds rolling, and of those the seconds its nose swings from side
+    // to side; seconds while the feed stands still, and of those the
+    // seconds it crept or turned.
+    int directedGroundS = 0;
+    int wrongWayS = 0;
+    double wrongWayAtMs = 0.0; // the first of them
+    int rollingGroundS = 0;
+    int weavingS = 0;
+    int standingS = 0;
+    int creepS = 0;
+    double creepAtMs = 0.0;
 };
 
 struct LimitCheck
