@@ -41,6 +41,9 @@ constexpr double kLongestLeadMetres = 60.0;
 constexpr double kMetresPerNm = 1852.0;
 // Radians a tick: 20 degrees a second.
 constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
+// Without a reported nose, samples that leave a stand more than this off
+// its heading are a pushback.
+constexpr double kPushedBackOff = 120.0 * kDegToRad;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -624,13 +627,10 @@ void nextPosGround(LiveAc& ac)
             const double standHeading = stand != nullptr ? stand->heading : ac.cur.heading;
             const PositionSample& n = ac.samples[1];
             const double way = gf_bearing(standAt, lf_at(n));
-            // The nose the samples give says which way round it leaves;
-            // without one the stand's heading does.
-            const bool backwards = n.headingKnown != 0 ? lf_movesBackwards(n, way)
-                                                       : std::fabs(lf_turn(standHeading, way)) > kPi / 2.0;
+            const double offNose = std::fabs(lf_turn(standHeading, way));
             if (m.leavesAlongData == 0)
             {
-                if (backwards)
+                if (offNose > kPi / 2.0)
                 {
                     lf_pushBack(ac);
                 }
@@ -640,7 +640,10 @@ void nextPosGround(LiveAc& ac)
                 }
                 return;
             }
-            lf_leaveAlongData(ac, backwards);
+            // The nose the samples give says which way round it leaves.
+            // Without one, samples that go off across the stand's heading
+            // are rolled along forwards: a pushback goes back.
+            lf_leaveAlongData(ac, n.headingKnown != 0 ? lf_movesBackwards(n, way) : offNose > kPushedBackOff);
             break;
         }
         return;

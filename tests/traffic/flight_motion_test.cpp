@@ -803,10 +803,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NoseCase{"tow_backwards", 45.0, 225.0, 4.0, false, 45.0, true}),
     [](const auto& i) { return std::string(i.param.name); });
 
-TEST_F(MotionTest, APushbackSeenFromTheStandFollowsItsSamplesBackwardsWithoutAReportedNose)
+struct LeaveCase
 {
-    // Parked nose north; its samples, which say nothing of the nose, go
-    // 30 m south at 2 kt and stop.
+    const char* name;
+    double wayDeg; // where the samples go off the stand, which faces north
+    bool backwards;
+};
+
+class LeaveStandTest : public MotionTest, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+
+// Parked nose north; its samples, which say nothing of the nose, go 30 m
+// off at 2 kt and stop.
+TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
+{
+    const LeaveCase& c = GetParam();
     LiveAc ac = taxiingAt(0.0);
     ac.situation = kSituationParked;
     ac.pullOutMark = 1;
@@ -815,9 +827,10 @@ TEST_F(MotionTest, APushbackSeenFromTheStandFollowsItsSamplesBackwardsWithoutARe
     PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
     stood.onGround = 1;
     ac.samples = {stood};
+    const double way = c.wayDeg * kDegToRad;
     for (int i = 1; i <= 15; ++i)
     {
-        const LatLon p = metresFrom(-2.0 * i, 0.0);
+        const LatLon p = metresFrom(2.0 * i * std::cos(way), 2.0 * i * std::sin(way));
         ac.samples.push_back(sampleAt(p.lat, p.lon, 0.0, 2.0, now + 200 * i));
     }
     PositionSample stop = ac.samples.back();
@@ -826,11 +839,27 @@ TEST_F(MotionTest, APushbackSeenFromTheStandFollowsItsSamplesBackwardsWithoutARe
     ac.samples.push_back(stop);
     const GroundRoll r = rollOut(ac);
     ASSERT_GT(r.rolling, 20);
-    EXPECT_EQ(r.leading, 0) << "the nose leads the way";
-    EXPECT_EQ(ac.situation, kSituationPushedBack);
-    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, metresFrom(-30.0, 0.0)) * 1852.0, 2.0);
-    EXPECT_NEAR(std::remainder(ac.cur.heading, 2.0 * kPi), 0.0, 3.0 * kDegToRad);
+    const LatLon end = metresFrom(30.0 * std::cos(way), 30.0 * std::sin(way));
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, end) * 1852.0, 2.0);
+    if (c.backwards)
+    {
+        EXPECT_EQ(r.leading, 0) << "the nose leads the way";
+        EXPECT_EQ(ac.situation, kSituationPushedBack);
+        // Trailing the way, straight back.
+        EXPECT_NEAR(std::remainder(ac.cur.heading - way - kPi, 2.0 * kPi), 0.0, 3.0 * kDegToRad);
+    }
+    else
+    {
+        EXPECT_GE(r.leading, r.rolling - 3) << "the nose trails the way";
+        EXPECT_EQ(ac.situation, kSituationTaxi);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
+                         ::testing::Values(LeaveCase{"straight_back", 180.0, true},
+                                           LeaveCase{"back_and_aside", 135.0, true},
+                                           LeaveCase{"across", 95.0, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 {
