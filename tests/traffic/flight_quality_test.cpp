@@ -3,9 +3,12 @@
 // feed-*.json, docs/scenarios.md), each flown against the stand-in
 // simulator of the demo while the stand-in's trace and the positions the
 // service sent are recorded; the live aircraft must fly within the limits
-// of tools/trace-plot/flight_check.h.
+// of tools/trace-plot/flight_check.h. VORA_FLIGHT_KEEP=DIR keeps each row's
+// trace and positions there as NAME-sim-trace.jsonl and NAME-positions.jsonl,
+// for trace-plot.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +63,12 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     runFor(std::chrono::seconds(c.seconds));
     dumpIfAsked();
 
+    if (const char* keep = std::getenv("VORA_FLIGHT_KEEP"))
+    {
+        for (const fs::path& file : {tracePath, positionsPath})
+            fs::copy_file(file, fs::path(keep) / fmt::format("{}-{}", c.name, file.filename().string()),
+                          fs::copy_options::overwrite_existing);
+    }
     std::ifstream traceIn(tracePath);
     const traceplot::Trace trace = traceplot::readTrace(traceIn);
     std::ifstream positionsIn(positionsPath);
@@ -81,6 +90,9 @@ const FeedCase kCases[] = {
     {"no_vertical_rate", "feed-no-vertical-rate.json", 420},
     {"duplicate_callsigns", "feed-duplicate-callsigns.json", 420},
     {"range_edge", "feed-range-edge.json", 360},
+    {"pushback_tow", "feed-pushback-tow.json", 600},
+    {"taxi_stops", "feed-taxi-stops.json", 560},
+    {"runway_crossing", "feed-runway-crossing.json", 420},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
