@@ -36,6 +36,7 @@ constexpr double kCurveAbove = 12.0 * kDegToRad;
 // A reported heading this close to the way a sample lies is where its nose
 // points; farther off it is stale or wrong.
 constexpr double kHeadingAgrees = 25.0 * kDegToRad;
+constexpr double kSteadyHeading = 5.0 * kDegToRad;
 constexpr double kLeastCurveMetres = 2.0;
 constexpr double kLongestLeadMetres = 60.0;
 constexpr double kMetresPerNm = 1852.0;
@@ -185,11 +186,14 @@ void lf_turnOnTheMove(LiveAc& ac)
     const double turn = std::fabs(lf_turn(travel, ac.course));
     const double metres = gf_distanceNm(here, lf_at(n)) * kMetresPerNm;
     // Rolled straight, the nose turns to point along the way, or, where the
-    // sample says where its nose is and that agrees with the way, there:
-    // the reported heading does not scatter with the positions.
+    // sample says where its nose is, that agrees with the way and holds
+    // steady into the sample after, there: such a heading does not scatter
+    // with the positions (one made from them would, and is not taken).
     const double way = ac.motion.backing != 0 ? lf_wrap(ac.course + kPi) : ac.course;
     double nose = way;
-    if (n.headingKnown != 0 && std::fabs(lf_turn(way, lf_wrap(n.trueHeading))) <= kHeadingAgrees)
+    if (n.headingKnown != 0 && std::fabs(lf_turn(way, lf_wrap(n.trueHeading))) <= kHeadingAgrees &&
+        ac.samples.size() >= 3 && ac.samples[2].headingKnown != 0 &&
+        std::fabs(lf_turn(n.trueHeading, ac.samples[2].trueHeading)) <= kSteadyHeading)
     {
         nose = lf_wrap(n.trueHeading);
     }

@@ -751,6 +751,9 @@ struct NoseCase
     bool scattered;
     std::optional<double> reportedNoseDeg; // the samples' true heading
     bool backwards;  // the nose is to trail the way
+    // The true heading made from the scattered positions, as a feed without
+    // a heading of its own might send it.
+    bool noseFromPositions = false;
 };
 
 class NoseTest : public MotionTest, public ::testing::WithParamInterface<NoseCase>
@@ -776,6 +779,11 @@ TEST_P(NoseTest, RollingTheNoseStaysOnTheWayRoundTheSamplesSay)
             s.headingKnown = 1;
             s.trueHeading = *c.reportedNoseDeg * kDegToRad;
         }
+        if (c.noseFromPositions)
+        {
+            s.headingKnown = 1;
+            s.trueHeading = gf_bearing({ac.samples.back().latitude, ac.samples.back().longitude}, p);
+        }
         ac.samples.push_back(s);
     }
     const LatLon end{ac.samples.back().latitude, ac.samples.back().longitude};
@@ -798,6 +806,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoseCase{"straight_taxiway", 90.0, 90.0, 15.0, true, std::nullopt, false},
                       NoseCase{"straight_taxiway_with_the_nose_reported", 90.0, 90.0, 15.0, true, 90.0, false},
                       NoseCase{"slow_taxi", 90.0, 90.0, 6.0, true, std::nullopt, false},
+                      NoseCase{"nose_reported_as_scattered_as_the_positions", 90.0, 90.0, 6.0, true, std::nullopt,
+                               false, true},
                       // Pushed back south at 2 kt, the nose north.
                       NoseCase{"pushback", 0.0, 180.0, 2.0, true, 0.0, true},
                       NoseCase{"tow_backwards", 45.0, 225.0, 4.0, false, 45.0, true}),
