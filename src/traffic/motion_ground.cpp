@@ -75,7 +75,8 @@ double lf_travel(const LiveAc& ac)
 // a pushback or a tow goes.
 bool lf_movesBackwards(const PositionSample& to, double course)
 {
-    return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestBackingKt &&
+    return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 &&
+           to.groundSpeed <= kFastestBackingKt &&
            std::fabs(lf_turn(lf_wrap(to.trueHeading), course)) > kPi / 2.0;
 }
 

@@ -495,9 +495,9 @@ Scenario pushbackScenario()
     };
     return defectiveTrackScenario(
         {{"points",
-          {point(0, 50.0, 8.0, 0, std::nullopt), point(60, 50.0, 8.0, 0, 0.0), point(120, 50.0 - south, 8.0, 3, 0.0),
-           point(150, 50.0 - south, 8.0, 0, 90.0), point(180, 50.0 - south, 8.0, 0, 90.0),
-           point(300, 50.0 - south, 8.0 + east, 15, std::nullopt)}}});
+          {point(0, 50.0, 8.0, 0, std::nullopt), point(60, 50.0, 8.0, 0, 0.0),
+           point(120, 50.0 - south, 8.0, 3, 0.0), point(150, 50.0 - south, 8.0, 0, 90.0),
+           point(180, 50.0 - south, 8.0, 0, 90.0), point(300, 50.0 - south, 8.0 + east, 15, std::nullopt)}}});
 }
 
 struct HeadingCase
@@ -521,19 +521,20 @@ TEST_P(TrackHeadings, TheNoseIsSentAsScriptedAndAStandingAircraftKeepsItsLastTra
 }
 
 const HeadingCase kHeadingCases[] = {
-    {30.0, 180.0, 0.0},    // standing before any move: the first move's track and nose
-    {90.0, 180.0, 0.0},    // pushed back: moving south, the nose north
-    {135.0, 180.0, 45.0},  // turned on the spot, the shorter way
-    {165.0, 180.0, 90.0},  // standing: the last move's track
-    {240.0, 90.0, 90.0},   // taxiing: the nose along the track
+    {30.0, 180.0, 0.0},   // standing before any move: the first move's track and nose
+    {90.0, 180.0, 0.0},   // pushed back: moving south, the nose north
+    {135.0, 180.0, 45.0}, // turned on the spot, the shorter way
+    {165.0, 180.0, 90.0}, // standing: the last move's track
+    {240.0, 90.0, 90.0},  // taxiing: the nose along the track
 };
 
 INSTANTIATE_TEST_SUITE_P(Pushback, TrackHeadings, testing::ValuesIn(kHeadingCases));
 
 TEST(TrackHeadings, AHeadingOutsideACircleIsRefused)
 {
-    EXPECT_THROW(defectiveTrackScenario({{"points", {{{"t", 0}, {"lat", 50}, {"lon", 8}, {"heading", 361}},
-                                                     {{"t", 1}, {"lat", 50}, {"lon", 8}}}}}),
+    EXPECT_THROW(defectiveTrackScenario({{"points",
+                                          {{{"t", 0}, {"lat", 50}, {"lon", 8}, {"heading", 361}},
+                                           {{"t", 1}, {"lat", 50}, {"lon", 8}}}}}),
                  std::runtime_error);
 }
 

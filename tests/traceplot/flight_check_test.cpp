@@ -58,11 +58,13 @@ FeedAircraft feedOf(const std::string& key, const std::string& callsign, const s
         const Point& from = i + 1 < points.size() ? p : points[i - 1];
         const Point& to = i + 1 < points.size() ? points[i + 1] : p;
         const double metres = std::hypot(to.northM - from.northM, to.eastM - from.eastM);
-        const double trackDeg =
-            metres > 0.0 ? std::atan2(to.eastM - from.eastM, to.northM - from.northM) * 180.0 / 3.14159265358979 : 0.0;
+        const double east = to.eastM - from.eastM;
+        const double north = to.northM - from.northM;
+        const double radians = metres > 0.0 ? std::atan2(east, north) : 0.0;
+        const double track = std::fmod(radians * 180.0 / 3.14159265358979 + 360.0, 360.0);
         const double knots = metres / (to.t - from.t) * 3600.0 / 1852.0;
-        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground,
-                                           trackDeg < 0.0 ? trackDeg + 360.0 : trackDeg, knots, p.headingDeg});
+        a.positions.push_back(
+            FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground, track, knots, p.headingDeg});
     }
     return a;
 }

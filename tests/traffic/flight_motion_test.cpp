@@ -500,9 +500,9 @@ struct GroundRoll
     int moving = 0;   // seconds faster than 3 kt
     int crabbing = 0; // of those, with the nose more than 30 degrees off the way
     double widestTurnDeg = 0.0; // the largest heading change in one second
-    int rolling = 0;  // seconds faster than 1 m/s
-    int leading = 0;  // of those, with the nose within a right angle of the way
-    int swinging = 0; // moving seconds whose nose swings from side to side
+    int rolling = 0;            // seconds faster than 1 m/s
+    int leading = 0;            // of those, with the nose within a right angle of the way
+    int swinging = 0;           // moving seconds whose nose swings from side to side
 };
 
 // Over five seconds either side, the nose turns more than 40 degrees more
@@ -746,11 +746,11 @@ struct NoseCase
 {
     const char* name;
     double noseDeg;
-    double wayDeg;   // where the samples go
+    double wayDeg; // where the samples go
     double knots;
     bool scattered;
     std::optional<double> reportedNoseDeg; // the samples' true heading
-    bool backwards;  // the nose is to trail the way
+    bool backwards;                        // the nose is to trail the way
     // The true heading made from the scattered positions, as a feed without
     // a heading of its own might send it.
     bool noseFromPositions = false;
@@ -772,7 +772,8 @@ TEST_P(NoseTest, RollingTheNoseStaysOnTheWayRoundTheSamplesSay)
     {
         const double along = step * static_cast<double>(i);
         const double side = c.scattered ? kScatterM[i % kScatterM.size()] : 0.0;
-        const LatLon p = metresFrom(along * std::cos(way) - side * std::sin(way), along * std::sin(way) + side * std::cos(way));
+        const LatLon p = metresFrom(along * std::cos(way) - side * std::sin(way),
+                                    along * std::sin(way) + side * std::cos(way));
         PositionSample s = sampleAt(p.lat, p.lon, 0.0, c.knots, now + static_cast<std::int64_t>(i) * 200);
         if (c.reportedNoseDeg)
         {
@@ -801,17 +802,18 @@ TEST_P(NoseTest, RollingTheNoseStaysOnTheWayRoundTheSamplesSay)
     EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, end) * 1852.0, 5.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, NoseTest,
-    ::testing::Values(NoseCase{"straight_taxiway", 90.0, 90.0, 15.0, true, std::nullopt, false},
-                      NoseCase{"straight_taxiway_with_the_nose_reported", 90.0, 90.0, 15.0, true, 90.0, false},
-                      NoseCase{"slow_taxi", 90.0, 90.0, 6.0, true, std::nullopt, false},
-                      NoseCase{"nose_reported_as_scattered_as_the_positions", 90.0, 90.0, 6.0, true, std::nullopt,
-                               false, true},
-                      // Pushed back south at 2 kt, the nose north.
-                      NoseCase{"pushback", 0.0, 180.0, 2.0, true, 0.0, true},
-                      NoseCase{"tow_backwards", 45.0, 225.0, 4.0, false, 45.0, true}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, NoseTest,
+                         ::testing::Values(NoseCase{"straight_taxiway", 90.0, 90.0, 15.0, true, std::nullopt,
+                                                    false},
+                                           NoseCase{"straight_taxiway_with_the_nose_reported", 90.0, 90.0,
+                                                    15.0, true, 90.0, false},
+                                           NoseCase{"slow_taxi", 90.0, 90.0, 6.0, true, std::nullopt, false},
+                                           NoseCase{"nose_reported_as_scattered_as_the_positions", 90.0, 90.0,
+                                                    6.0, true, std::nullopt, false, true},
+                                           // Pushed back south at 2 kt, the nose north.
+                                           NoseCase{"pushback", 0.0, 180.0, 2.0, true, 0.0, true},
+                                           NoseCase{"tow_backwards", 45.0, 225.0, 4.0, false, 45.0, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct LeaveCase
 {
@@ -900,9 +902,9 @@ TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 struct GroundSampleCase
 {
     const char* name;
-    double metres;  // from the newest sample
-    double knots;   // reported
-    bool standing;  // taken as standing still
+    double metres; // from the newest sample
+    double knots;  // reported
+    bool standing; // taken as standing still
 };
 
 class GroundSampleTest : public MotionTest, public ::testing::WithParamInterface<GroundSampleCase>
@@ -939,11 +941,13 @@ TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile
         const LatLon after = metresFrom(4.0, 0.0);
         PositionSample stop = sampleAt(52.0, 4.0, 0.0, 0.0, now + 200);
         stop.onGround = 1;
-        ac.samples = {sampleAt(before.lat, before.lon, 0.0, 8.0, now), sampleAt(52.0, 4.0, 0.0, 8.0, now + 100), stop};
+        ac.samples = {sampleAt(before.lat, before.lon, 0.0, 8.0, now),
+                      sampleAt(52.0, 4.0, 0.0, 8.0, now + 100), stop};
         stop.playMoment = now + 100 + stoodTicks;
         ac.samples.push_back(stop);
         decodeExisting(ac, sampleAt(after.lat, after.lon, 0.0, 5.0, now + 200 + stoodTicks));
-        const bool kept = std::ranges::any_of(ac.samples, [](const PositionSample& x) { return x.onGround != 0; });
+        const bool kept =
+            std::ranges::any_of(ac.samples, [](const PositionSample& x) { return x.onGround != 0; });
         EXPECT_EQ(kept, stoodTicks >= 1500) << stoodTicks << " ticks";
     }
 }

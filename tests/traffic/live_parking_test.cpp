@@ -461,7 +461,8 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
     std::int64_t play = g_clock.load() + 100;
     for (const double south : c.metresSouth)
     {
-        PositionSample s = groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 600);
+        PositionSample s =
+            groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 600);
         decodeExisting(ac, s);
     }
     EXPECT_EQ(ac.pullOutMark, c.pullsOut ? 1 : 0);

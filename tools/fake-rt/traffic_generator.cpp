@@ -683,14 +683,16 @@ LegDirection legDirection(const Track& tr, std::size_t leg, double f)
     {
         if (!standsStill(tr, k))
         {
-            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos), heading ? heading : givenHeading(tr, k, 1.0)};
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos),
+                    heading ? heading : givenHeading(tr, k, 1.0)};
         }
     }
     for (std::size_t k = leg + 1; k + 1 < tr.points.size(); ++k)
     {
         if (!standsStill(tr, k))
         {
-            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos), heading ? heading : givenHeading(tr, k, 0.0)};
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos),
+                    heading ? heading : givenHeading(tr, k, 0.0)};
         }
     }
     return {0.0, heading};

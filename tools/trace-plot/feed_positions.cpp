@@ -48,10 +48,11 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
             const nlohmann::json* v = number(name);
             return v != nullptr ? std::optional<double>(v->get<double>()) : std::nullopt;
         };
-        a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(),
-                                           alt != nullptr ? alt->get<double>() : 0.0,
-                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
-                                           optional("track"), optional("gs_kt"), optional("heading")});
+        a.positions.push_back(
+            FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(),
+                         alt != nullptr ? alt->get<double>() : 0.0,
+                         onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
+                         optional("track"), optional("gs_kt"), optional("heading")});
     }
     for (FeedAircraft& a : aircraft)
     {

@@ -368,7 +368,8 @@ Direction lf_reportDirection(const FeedPosition& p)
     if (!p.onGround || !p.groundSpeedKt || *p.groundSpeedKt <= kStillBelowKt)
         return Direction::unknown;
     if (p.headingDeg && p.trackDeg)
-        return lf_offDeg(*p.headingDeg, *p.trackDeg) > kBackingAboveDeg ? Direction::backward : Direction::forward;
+        return lf_offDeg(*p.headingDeg, *p.trackDeg) > kBackingAboveDeg ? Direction::backward
+                                                                        : Direction::forward;
     return *p.groundSpeedKt >= kSurelyForwardKt ? Direction::forward : Direction::unknown;
 }
 
@@ -378,10 +379,10 @@ Direction lf_reportDirection(const FeedPosition& p)
 std::span<const FeedPosition> lf_reportsOver(const FeedAircraft& a, double from, double to)
 {
     const std::vector<FeedPosition>& p = a.positions;
-    auto first =
-        std::upper_bound(p.begin(), p.end(), from, [](double v, const FeedPosition& x) { return v < x.dataTime; });
-    auto last =
-        std::lower_bound(p.begin(), p.end(), to, [](const FeedPosition& x, double v) { return x.dataTime < v; });
+    auto first = std::upper_bound(p.begin(), p.end(), from,
+                                  [](double v, const FeedPosition& x) { return v < x.dataTime; });
+    auto last = std::lower_bound(p.begin(), p.end(), to,
+                                 [](const FeedPosition& x, double v) { return x.dataTime < v; });
     if (first == p.begin() || last == p.end())
         return {};
     --first;
@@ -485,7 +486,8 @@ void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double 
         if (lf_feedStands(feed, t))
         {
             ++c.standingS;
-            if (speed > kCreepAboveMps || lf_offDeg(s[i].headingDeg, p.headingDeg) / seconds > kTurnAboveDegPerS)
+            if (speed > kCreepAboveMps ||
+                lf_offDeg(s[i].headingDeg, p.headingDeg) / seconds > kTurnAboveDegPerS)
             {
                 c.creepAtMs = c.creepS == 0 ? s[i].tMs : c.creepAtMs;
                 ++c.creepS;
@@ -525,9 +527,10 @@ void lf_groundLimits(FlightCheck& check)
             weaveWorst = &a;
     }
     check.limits.push_back(LimitCheck{
-        fmt::format("nose the wrong way round on the ground (leading backwards, trailing forwards): at most {} s per "
-                    "aircraft",
-                    kMaxWrongWayS),
+        fmt::format(
+            "nose the wrong way round on the ground (leading backwards, trailing forwards): at most {} s per "
+            "aircraft",
+            kMaxWrongWayS),
         wrongWorst == nullptr || wrongWorst->wrongWayS <= kMaxWrongWayS,
         wrongWorst == nullptr || wrongWorst->wrongWayS == 0
             ? std::string("none")
@@ -542,7 +545,8 @@ void lf_groundLimits(FlightCheck& check)
             : fmt::format("worst {} s ({} from {:.0f} s)", creepWorst->creepS, creepWorst->callsign,
                           creepWorst->creepAtMs / 1000.0)});
     check.limits.push_back(LimitCheck{
-        fmt::format("nose swinging from side to side rolling on the ground: at most {} s per aircraft", kMaxWeavingS),
+        fmt::format("nose swinging from side to side rolling on the ground: at most {} s per aircraft",
+                    kMaxWeavingS),
         weaveWorst == nullptr || weaveWorst->weavingS <= kMaxWeavingS,
         weaveWorst == nullptr || weaveWorst->weavingS == 0
             ? std::string("none")
@@ -736,10 +740,11 @@ std::string checkText(const FlightCheck& check)
     for (const AircraftCheck& a : check.aircraft)
     {
         if (a.rollingGroundS > 0 || a.standingS > 0)
-            out << fmt::format("  on the ground {:<12} wrong way round {}/{} s moving, swinging {}/{} s rolling, "
-                               "creeping {}/{} s standing\n",
-                               a.callsign.empty() ? "(none)" : a.callsign, a.wrongWayS, a.directedGroundS,
-                               a.weavingS, a.rollingGroundS, a.creepS, a.standingS);
+            out << fmt::format(
+                "  on the ground {:<12} wrong way round {}/{} s moving, swinging {}/{} s rolling, "
+                "creeping {}/{} s standing\n",
+                a.callsign.empty() ? "(none)" : a.callsign, a.wrongWayS, a.directedGroundS, a.weavingS,
+                a.rollingGroundS, a.creepS, a.standingS);
     }
     out << fmt::format("  overall: airborne error {} m ({} s), altitude {} ft; ground error {} m ({} s)\n",
                        lf_errorText(check.airborne), check.airborne.count, lf_errorText(check.airborneAltitude),
