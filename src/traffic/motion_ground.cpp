@@ -45,6 +45,9 @@ constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
 // Without a reported nose, samples that leave a stand more than this off
 // its heading are a pushback.
 constexpr double kPushedBackOff = 120.0 * kDegToRad;
+// A sample this close behind the nose is reached rolling back, not by
+// turning round.
+constexpr double kShortestBackMetres = 10.0;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -78,6 +81,22 @@ bool lf_movesBackwards(const PositionSample& to, double course)
     return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 &&
            to.groundSpeed <= kFastestBackingKt &&
            std::fabs(lf_turn(lf_wrap(to.trueHeading), course)) > kPi / 2.0;
+}
+
+// The aircraft rolls backwards to the next sample: the sample says so, or
+// it lies a few metres straight behind, where an aircraft that rolled a
+// little past a stop would otherwise turn round to reach it.
+bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
+{
+    if (to.onGround != 0 || to.airborne != 0)
+    {
+        return false;
+    }
+    const LatLon here = lf_here(ac);
+    const double course = gf_bearing(here, lf_at(to));
+    return lf_movesBackwards(to, course) ||
+           (std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
+            gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres);
 }
 
 // A pushback along the samples goes on: the next one says so, or, saying
@@ -329,7 +348,9 @@ void lf_turnTowards(LiveAc& ac, double target)
     {
         return;
     }
-    const double step = ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep;
+    // The timing may quicken the step to finish a turn within a short
+    // segment; no aircraft on its wheels turns faster than this, though.
+    const double step = std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
         ac.cur.heading = target;
@@ -668,10 +689,7 @@ void nextPosGround(LiveAc& ac)
         ac.standFlagCopy = 0;
         [[fallthrough]];
     default:
-        m.backing = ac.samples[1].onGround == 0 &&
-                            lf_movesBackwards(ac.samples[1], gf_bearing(lf_here(ac), lf_at(ac.samples[1])))
-                        ? 1
-                        : 0;
+        m.backing = lf_backsTo(ac, ac.samples[1]) ? 1 : 0;
         break;
     }
     if (lf_waitToRoll(ac))

@@ -873,6 +873,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
                                            LeaveCase{"across", 95.0, false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(MotionTest, OnTheGroundTheNoseTurnsNoQuickerThanTwentyDegreesASecond)
+{
+    LiveAc ac = taxiingAt(0.0);
+    // As the timing quickens it to finish a wide turn within a short segment.
+    ac.turnStep = 50.0 * ac.baseTurnStep;
+    for (int tick = 0; tick < 100; ++tick)
+        lf_turnTowards(ac, kPi);
+    EXPECT_NEAR(ac.cur.heading, 20.0 * kDegToRad, 1e-9);
+}
+
+TEST_F(MotionTest, ASampleAFewMetresBehindIsReachedRollingBack)
+{
+    // Rolled 4 m past where the samples stop: the next one lies behind.
+    LiveAc ac = taxiingAt(90.0 * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    const LatLon behind = metresFrom(0.0, -4.0);
+    PositionSample stop = sampleAt(behind.lat, behind.lon, 0.0, 0.0, now + 800);
+    stop.onGround = 1;
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, now), sampleAt(behind.lat, behind.lon, 0.0, 2.0, now + 500), stop};
+    const GroundRoll r = rollOut(ac);
+    EXPECT_EQ(r.widestTurnDeg, 0.0) << "turned round";
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, behind) * 1852.0, 0.5);
+}
+
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 {
     LiveAc ac = taxiingAt(90.0 * kDegToRad);
