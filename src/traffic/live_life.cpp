@@ -353,7 +353,10 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         lf_removeCounted(ac);
         return false;
     }
-    ac.motion.leavesAlongData = 0;
+    // Seen only once well away: with a reported nose the sample still says
+    // which way round the aircraft left, and it goes there as the sample
+    // does; without one it leaves the way its stand faces.
+    ac.motion.leavesAlongData = sample.headingKnown != 0 ? 1 : 0;
     lf_pullOut(ac, sample);
     return true;
 }
