@@ -83,9 +83,10 @@ bool lf_movesBackwards(const PositionSample& to, double course)
            std::fabs(lf_turn(lf_wrap(to.trueHeading), course)) > kPi / 2.0;
 }
 
-// The aircraft rolls backwards to the next sample: the sample says so, or
-// it lies a few metres straight behind, where an aircraft that rolled a
-// little past a stop would otherwise turn round to reach it.
+// The aircraft rolls backwards to the next sample: the sample says so with
+// its nose, or, saying nothing of it, lies a few metres straight behind,
+// where an aircraft that rolled a little past a stop would otherwise turn
+// round to reach it.
 bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
 {
     if (to.onGround != 0 || to.airborne != 0)
@@ -94,9 +95,12 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
     }
     const LatLon here = lf_here(ac);
     const double course = gf_bearing(here, lf_at(to));
-    return lf_movesBackwards(to, course) ||
-           (std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
-            gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres);
+    if (to.headingKnown != 0)
+    {
+        return lf_movesBackwards(to, course);
+    }
+    return std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
+           gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres;
 }
 
 // A pushback along the samples goes on: the next one says so, or, saying

@@ -883,18 +883,27 @@ TEST_F(MotionTest, OnTheGroundTheNoseTurnsNoQuickerThanTwentyDegreesASecond)
     EXPECT_NEAR(ac.cur.heading, 20.0 * kDegToRad, 1e-9);
 }
 
-TEST_F(MotionTest, ASampleAFewMetresBehindIsReachedRollingBack)
+TEST_F(MotionTest, ASampleAFewMetresBehindIsReachedRollingBackUnlessItsNoseSaysOtherwise)
 {
     // Rolled 4 m past where the samples stop: the next one lies behind.
-    LiveAc ac = taxiingAt(90.0 * kDegToRad);
-    const std::int64_t now = g_clock.load();
-    const LatLon behind = metresFrom(0.0, -4.0);
-    PositionSample stop = sampleAt(behind.lat, behind.lon, 0.0, 0.0, now + 800);
-    stop.onGround = 1;
-    ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, now), sampleAt(behind.lat, behind.lon, 0.0, 2.0, now + 500), stop};
-    const GroundRoll r = rollOut(ac);
-    EXPECT_EQ(r.widestTurnDeg, 0.0) << "turned round";
-    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, behind) * 1852.0, 0.5);
+    // Saying nothing of its nose, or pointing it east as the aircraft does,
+    // it is reached rolling back; pointing it west, by turning round.
+    for (const std::optional<double> nose : {std::optional<double>(), std::optional<double>(90.0),
+                                              std::optional<double>(270.0)})
+    {
+        LiveAc ac = taxiingAt(90.0 * kDegToRad);
+        const std::int64_t now = g_clock.load();
+        const LatLon behind = metresFrom(0.0, -4.0);
+        PositionSample back = sampleAt(behind.lat, behind.lon, 0.0, 2.0, now + 500);
+        back.headingKnown = nose ? 1 : 0;
+        back.trueHeading = nose.value_or(0.0) * kDegToRad;
+        PositionSample stop = back;
+        stop.onGround = 1;
+        stop.playMoment = now + 800;
+        ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, now), back, stop};
+        const GroundRoll r = rollOut(ac);
+        EXPECT_EQ(r.widestTurnDeg > 0.0, nose == 270.0) << nose.value_or(-1.0);
+    }
 }
 
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
