@@ -374,8 +374,7 @@ const LimitCase kLimitCases[] = {
          for (std::size_t i = 100; i < 104; ++i)
              p[i].headingDeg = 160.0;
      },
-     // Swung out and back: a swing as well.
-     {kCrab, kWeave}},
+     {kCrab}},
     {"pushback_is_left_out",
      []
      {
@@ -401,6 +400,14 @@ const LimitCase kLimitCases[] = {
      },
      {kWrongWay}},
     {"taxi_round_a_corner", taxiRoundACorner, [](std::vector<Point>&) {}, {}},
+    // Past the corner by 20 degrees and back: an overshoot, not a swing.
+    {"taxi_overshooting_a_corner", taxiRoundACorner,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 71; i < 75; ++i)
+             p[i].headingDeg -= 5.0 * static_cast<double>(std::min<std::size_t>(i - 70, 75 - i));
+     },
+     {}},
     // 15 degrees either side of the track, to and fro every eight seconds.
     {"taxi_swinging", [] { return straight(300, 8.0, 0.0, true); },
      [](std::vector<Point>& p)

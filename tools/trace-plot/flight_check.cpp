@@ -64,10 +64,11 @@ constexpr double kSameNoseDeg = 5.0;
 constexpr double kCreepAboveMps = 0.5;
 constexpr double kTurnAboveDegPerS = 2.0;
 // Rolling, the nose swings when over five seconds either side it turns
-// this much more than it ends up turned: more than a bend that overshoots
-// a sharp corner and comes back.
+// this much more than it ends up turned.
 constexpr std::size_t kWeaveHalfWindow = 5;
 constexpr double kWeaveAboveDeg = 40.0;
+// A turn in one second that counts towards a swing's back and forth.
+constexpr double kWeaveTurnDeg = 2.0;
 constexpr double kTouchdownWindowMs = 10000.0;
 // The simulator keeps this many characters of a tail number.
 constexpr std::size_t kAtcIdChars = 12;
@@ -435,7 +436,9 @@ bool lf_feedStands(const FeedAircraft& a, double t)
 
 // Seconds rolling on the ground whose nose swings from side to side: over
 // the steps around them the nose turns more, both ways together, than it
-// ends up turned. A turn, however sharp, swings one way.
+// ends up turned, and turns back and forth at least twice. A turn, however
+// sharp, swings one way; a turn that overshoots a sharp corner comes back
+// once.
 int lf_weavingSeconds(const std::vector<double>& turnsDeg, const std::vector<bool>& rolling)
 {
     int weaving = 0;
@@ -445,14 +448,21 @@ int lf_weavingSeconds(const std::vector<double>& turnsDeg, const std::vector<boo
             continue;
         double total = 0.0;
         double net = 0.0;
+        int reversals = 0;
+        double lastSide = 0.0;
         bool all = true;
         for (std::size_t k = i - kWeaveHalfWindow; k <= i + kWeaveHalfWindow && all; ++k)
         {
             all = rolling[k];
             total += std::fabs(turnsDeg[k]);
             net += turnsDeg[k];
+            if (std::fabs(turnsDeg[k]) >= kWeaveTurnDeg)
+            {
+                reversals += lastSide * turnsDeg[k] < 0.0 ? 1 : 0;
+                lastSide = turnsDeg[k];
+            }
         }
-        weaving += all && total - std::fabs(net) > kWeaveAboveDeg ? 1 : 0;
+        weaving += all && reversals >= 2 && total - std::fabs(net) > kWeaveAboveDeg ? 1 : 0;
     }
     return weaving;
 }
