@@ -52,6 +52,7 @@ constexpr double kUserGroundClearNm = 500.0 / 1852.0;
 constexpr double kGroundHoldNm = 0.0809935; // 150 m
 constexpr double kSamePositionDeg = 1e-8;
 constexpr double kNearPositionDeg = 0.00015;
+constexpr double kRollingKt = 1.0;
 constexpr std::int64_t kCreationWaitTicks = 6000; // a minute
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
@@ -287,7 +288,7 @@ void lf_updateActive(LiveAc& ac)
 // swing: towards the side the aircraft heads for.
 void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
 {
-    if (STRAIGHT_PBS_ONLY.current.load() || ac.motion.pushbackStage != 2)
+    if (STRAIGHT_PBS_ONLY.current.load() || ac.motion.pushbackStage != 2 || ac.motion.leavesAlongData != 0)
     {
         return;
     }
@@ -389,6 +390,8 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
             const double out = d - ac.pullOutFirstNm;
             if ((ac.pullOutSteps >= 3 && out >= 0.5 * ac.radius) || out > ac.radius)
             {
+                // Seen leaving: it leaves along what is seen.
+                ac.motion.leavesAlongData = 1;
                 lf_pullOut(ac, sample);
                 return true;
             }
@@ -415,6 +418,10 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         lf_removeCounted(ac);
         return false;
     }
+    // Seen only once well away: with a reported nose the sample still says
+    // which way round the aircraft left, and it goes there as the sample
+    // does; without one it leaves the way its stand faces.
+    ac.motion.leavesAlongData = sample.headingKnown != 0 ? 1 : 0;
     lf_pullOut(ac, sample);
     return true;
 }
@@ -424,14 +431,24 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
     switch (ac.situation)
     {
     case kSituationPushingBack:
-        lf_learnTurnSide(ac, sample);
-        return false;
     case kSituationPushedBack:
+        if (ac.motion.leavesAlongData != 0)
+        {
+            // Pushed back along its samples: it goes on along them.
+            return lf_checkGroundSample(ac, sample);
+        }
+        if (ac.situation == kSituationPushingBack)
+        {
+            lf_learnTurnSide(ac, sample);
+            return false;
+        }
         return lf_pushedBackSample(ac, sample);
     case kSituationParking:
     case kSituationParked:
-        if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding)
+        if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding ||
+            (ac.pullOutMark != 0 && ac.motion.leavesAlongData != 0))
         {
+            // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);
         }
         if (ac.category == kRotorcraft && sample.airborne != 0)
@@ -807,6 +824,12 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = ac.heading;
     }
+    else if (front.airborne == 0 && front.headingKnown != 0)
+    {
+        // On the ground the nose is where the data says, standing or pushed
+        // back as much as rolling: a track is no heading.
+        heading = front.trueHeading;
+    }
     else if (ac.samples[1].onGround != 0)
     {
         heading = front.track * kDegToRad;
@@ -953,7 +976,10 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         sample.groundSpeed = 0.0;
         return true;
     }
-    if (lf_samePosition(sample, newest, kNearPositionDeg))
+    // A few metres from the newest is standing still, unless the sample
+    // reports more than a creep: a pushback or a slow taxi covers no more
+    // between two records.
+    if (lf_samePosition(sample, newest, kNearPositionDeg) && sample.groundSpeed <= kRollingKt)
     {
         if (sample.airborne != 0 || activeInAir)
         {
@@ -1080,8 +1106,11 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
                         const PositionSample& s = ac.samples[i];
                         if (s.onGround == 0)
                         {
-                            if (ac.samples[newest].playMoment - s.playMoment < 1500 ||
-                                gf_distanceNm(lf_at(s), lf_at(sample)) <= 0.011879)
+                            // A short stop is a pause in the records. A long
+                            // one is kept wherever the aircraft goes on from:
+                            // it rolls on from where it stopped, and without
+                            // the stop it crept through it.
+                            if (ac.samples[newest].playMoment - s.playMoment < 1500)
                             {
                                 ac.samples.resize(i + 1);
                             }
@@ -1132,10 +1161,20 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
         }
     }
     ac.parkedDurationMark = 0;
-    // The front waits a week ahead while the aircraft is parked: it moves now.
+    // The front waits a week ahead while the aircraft is parked. It moves
+    // now, or, when its samples show it leaving, when they begin to move:
+    // the sample that told of it plays later, after the way to it.
     if (!ac.samples.empty())
     {
-        ac.samples.front().playMoment = g_clock.load() + 1;
+        PositionSample& front = ac.samples.front();
+        std::int64_t from = g_clock.load() + 1;
+        if (ac.motion.leavesAlongData != 0)
+        {
+            const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
+            const double ticks = gf_distanceNm(lf_at(front), lf_at(sample)) * 360000.0 / knots;
+            from = std::max(from, sample.playMoment - static_cast<std::int64_t>(ticks));
+        }
+        front.playMoment = from;
     }
     ac.slackEarly = 3000;
     ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;

@@ -28,17 +28,145 @@ namespace
 
 constexpr double kHeadingTolerance = 1e-4; // radians
 constexpr double kStraightEnough = 3.0 * kDegToRad;
+// Below this the nose turns onto the next segment as it rolls along it. A
+// curve that leaves along the nose arrives as far off the other way: over
+// the small bends of a straight taxiway it swung the nose from side to side
+// for ever.
+constexpr double kCurveAbove = 12.0 * kDegToRad;
+// A reported heading this close to the way a sample lies is where its nose
+// points; farther off it is stale or wrong.
+constexpr double kHeadingAgrees = 25.0 * kDegToRad;
+constexpr double kSteadyHeading = 5.0 * kDegToRad;
 constexpr double kLeastCurveMetres = 2.0;
 constexpr double kLongestLeadMetres = 60.0;
 constexpr double kMetresPerNm = 1852.0;
 // Radians a tick: 20 degrees a second.
 constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
+// Without a reported nose, samples that leave a stand more than this off
+// its heading are a pushback.
+constexpr double kPushedBackOff = 120.0 * kDegToRad;
+// A sample this close behind the nose is reached rolling back, not by
+// turning round.
+constexpr double kShortestBackMetres = 10.0;
+// Nobody pushes or tows an aircraft backwards faster: a quicker sample
+// whose nose points away from its way is a wrong heading.
+constexpr double kFastestBackingKt = 10.0;
+// Rolling positions scatter by metres, which over the few metres between
+// dense samples turns their bearings by tens of degrees: the path aims at
+// the samples ahead within this reach, up to so many, and keeps from the
+// next one only how far along it lies. A sample farther off that line than
+// scatter goes is a turn of the path and is met.
+constexpr double kSmoothingReachMetres = 80.0;
+constexpr std::size_t kSmoothingSamples = 5;
+constexpr double kMostScatterMetres = 12.0;
 
 // Off-frame for the curve: north and east metres of `p` from `origin`.
 void lf_offset(LatLon origin, LatLon p, double& north, double& east)
 {
     north = (p.lat - origin.lat) * kMetresPerDegreeLat;
     east = (p.lon - origin.lon) * kMetresPerDegreeLat * std::cos(origin.lat * kDegToRad);
+}
+
+// The way the aircraft rolls: along the nose, or against it while backing.
+double lf_travel(const LiveAc& ac)
+{
+    return ac.motion.backing != 0 ? lf_wrap(ac.cur.heading + kPi) : ac.cur.heading;
+}
+
+// The samples say the aircraft rolls backwards to `to` along `course`: its
+// true heading points more than a right angle away from its way, at a speed
+// a pushback or a tow goes.
+bool lf_movesBackwards(const PositionSample& to, double course)
+{
+    return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 &&
+           to.groundSpeed <= kFastestBackingKt &&
+           std::fabs(lf_turn(lf_wrap(to.trueHeading), course)) > kPi / 2.0;
+}
+
+// The aircraft rolls backwards to the next sample: the sample says so with
+// its nose, or, saying nothing of it, lies a few metres straight behind,
+// where an aircraft that rolled a little past a stop would otherwise turn
+// round to reach it.
+bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
+{
+    if (to.onGround != 0 || to.airborne != 0)
+    {
+        return false;
+    }
+    const LatLon here = lf_here(ac);
+    const double course = gf_bearing(here, lf_at(to));
+    if (to.headingKnown != 0)
+    {
+        return lf_movesBackwards(to, course);
+    }
+    return std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
+           gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres;
+}
+
+// A pushback along the samples goes on: the next one says so, or, saying
+// nothing of its nose, still lies behind the aircraft.
+bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
+{
+    if (to.headingKnown != 0)
+    {
+        return lf_movesBackwards(to, course);
+    }
+    return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestBackingKt &&
+           std::fabs(lf_turn(ac.cur.heading, course)) > kPi / 2.0;
+}
+
+// Dense rolling samples: sample k is moved onto the line from the one
+// before it (from where the aircraft is, for the next one) towards the
+// samples ahead, keeping how far along it lies, so that their scatter does
+// not swing the nose from side to side on a straight taxiway.
+void lf_smoothSample(LiveAc& ac, std::size_t k)
+{
+    PositionSample& s = ac.samples[k];
+    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0)
+    {
+        return;
+    }
+    const LatLon from = k == 1 ? lf_here(ac) : lf_at(ac.samples[k - 1]);
+    double sumNorth = 0.0;
+    double sumEast = 0.0;
+    std::size_t used = 0;
+    for (std::size_t i = k; i < ac.samples.size() && used < kSmoothingSamples; ++i)
+    {
+        const PositionSample& ahead = ac.samples[i];
+        if (ahead.onGround != 0 || ahead.airborne != 0)
+        {
+            break;
+        }
+        double north = 0.0;
+        double east = 0.0;
+        lf_offset(from, lf_at(ahead), north, east);
+        if (std::hypot(north, east) > kSmoothingReachMetres)
+        {
+            break;
+        }
+        sumNorth += north;
+        sumEast += east;
+        ++used;
+    }
+    const double length = std::hypot(sumNorth, sumEast);
+    if (used < 2 || length <= 0.0)
+    {
+        return;
+    }
+    double north = 0.0;
+    double east = 0.0;
+    lf_offset(from, lf_at(s), north, east);
+    const double ux = sumEast / length;
+    const double uy = sumNorth / length;
+    const double along = east * ux + north * uy;
+    const double across = north * ux - east * uy;
+    if (along <= 0.0 || std::fabs(across) > kMostScatterMetres)
+    {
+        return;
+    }
+    const LatLon on = gf_destinationPoint(from, std::atan2(ux, uy), along / kMetresPerNm * kFeetPerNm);
+    s.latitude = on.lat;
+    s.longitude = on.lon;
 }
 
 // The control point of a turn that leaves `here` along the nose and, where
@@ -78,15 +206,29 @@ void lf_turnOnTheMove(LiveAc& ac)
     const PositionSample& n = ac.samples[1];
     const LatLon here = lf_here(ac);
     ac.course = gf_bearing(here, lf_at(n));
-    const double turn = std::fabs(lf_turn(ac.cur.heading, ac.course));
+    const double travel = lf_travel(ac);
+    const double turn = std::fabs(lf_turn(travel, ac.course));
     const double metres = gf_distanceNm(here, lf_at(n)) * kMetresPerNm;
+    // Rolled straight, the nose turns to point along the way, or, where the
+    // sample says where its nose is, that agrees with the way and holds
+    // steady into the sample after, there: such a heading does not scatter
+    // with the positions (one made from them would, and is not taken).
+    const double way = ac.motion.backing != 0 ? lf_wrap(ac.course + kPi) : ac.course;
+    double nose = way;
+    if (n.headingKnown != 0 && std::fabs(lf_turn(way, lf_wrap(n.trueHeading))) <= kHeadingAgrees &&
+        ac.samples.size() >= 3 && ac.samples[2].headingKnown != 0 &&
+        std::fabs(lf_turn(n.trueHeading, ac.samples[2].trueHeading)) <= kSteadyHeading)
+    {
+        nose = lf_wrap(n.trueHeading);
+    }
+    ac.motion.noseTo = nose;
     ac.motion.directTurn = 0;
     const bool intoStand = ac.situation == kSituationParking && ac.standId != 0 &&
                            std::fabs(n.latitude - ac.latitude) < kSamePositionDeg &&
                            std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
     if (metres < kLeastCurveMetres)
     {
-        ac.motion.directTurn = turn > kStraightEnough ? 1 : 0;
+        ac.motion.directTurn = std::fabs(lf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
         return;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
@@ -105,11 +247,69 @@ void lf_turnOnTheMove(LiveAc& ac)
                               kRadToDeg;
         return;
     }
-    if (turn > kStraightEnough)
+    if (turn > kCurveAbove)
     {
-        lf_curveVia(ac, gf_destinationPoint(here, ac.cur.heading, lead), lf_at(n));
+        // Onto the way on from the sample where there is one, else onto the
+        // chord: a bend that leaves along the nose halfway along arrives as
+        // far off the other way, and the next bend swings back.
+        double onward = ac.course;
+        if (ac.samples.size() >= 3 && ac.samples[2].onGround == 0 &&
+            gf_distanceNm(lf_at(n), lf_at(ac.samples[2])) * kMetresPerNm >= kLeastCurveMetres)
+        {
+            onward = gf_bearing(lf_at(n), lf_at(ac.samples[2]));
+        }
+        LatLon control = lf_meetingPoint(here, travel, lf_at(n), onward);
+        if (std::isnan(control.lat))
+        {
+            control = gf_destinationPoint(here, travel, lead / 2.0);
+        }
+        lf_curveVia(ac, control, lf_at(n));
         ac.motion.turnAngle = turn * kRadToDeg;
     }
+    else
+    {
+        ac.motion.directTurn = std::fabs(lf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+    }
+}
+
+// From standing, the aircraft rolls when its samples begin to: it would
+// otherwise set off at once and creep to the first rolling sample, however
+// long after that one plays. The wait is a standing sample of its own, so
+// that the segment after it is timed as any other.
+bool lf_waitToRoll(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    if (f.onGround == 0 || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
+    {
+        return false;
+    }
+    // Setting off from standing: on average half the speed it reaches.
+    const double ticks = gf_distanceNm(lf_at(f), lf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
+    const std::int64_t rolls = n.playMoment - lf_toTicks(ticks);
+    if (rolls <= g_clock.load() + kShortestSegment)
+    {
+        return false;
+    }
+    PositionSample wait = f;
+    wait.playMoment = rolls;
+    ac.samples.insert(ac.samples.begin() + 1, wait);
+    return true;
+}
+
+void lf_pushbackEnds(LiveAc& ac)
+{
+    MotionState& m = ac.motion;
+    ac.course = ac.cur.heading;
+    gf_engineStart(ac.objectId);
+    gf_setThrottle(ac, 0);
+    gf_setFlaps(ac, 1);
+    lf_setSituation(ac, kSituationPushedBack);
+    m.pushbackStage = 1;
+    m.pushedBackDistance = 900.0;
+    m.backing = 0;
+    ac.extrapolationCount = 0;
+    ac.pullOutMark = 0;
 }
 
 void lf_pushbackStep(LiveAc& ac)
@@ -139,15 +339,7 @@ void lf_pushbackStep(LiveAc& ac)
     }
     if (m.pushbackStage < 1)
     {
-        ac.course = ac.cur.heading;
-        gf_engineStart(ac.objectId);
-        gf_setThrottle(ac, 0);
-        gf_setFlaps(ac, 1);
-        lf_setSituation(ac, kSituationPushedBack);
-        m.pushbackStage = 1;
-        m.pushedBackDistance = 900.0;
-        ac.extrapolationCount = 0;
-        ac.pullOutMark = 0;
+        lf_pushbackEnds(ac);
     }
 }
 
@@ -160,7 +352,9 @@ void lf_turnTowards(LiveAc& ac, double target)
     {
         return;
     }
-    const double step = ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep;
+    // The timing may quicken the step to finish a turn within a short
+    // segment; no aircraft on its wheels turns faster than this, though.
+    const double step = std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
         ac.cur.heading = target;
@@ -184,7 +378,7 @@ void lf_curveTick(LiveAc& ac)
     }
     ac.cur.latitude = p.lat;
     ac.cur.longitude = p.lon;
-    if (ac.situation == kSituationPushingBack)
+    if (m.backing != 0)
     {
         tangent = lf_wrap(tangent + kPi);
     }
@@ -215,10 +409,11 @@ void lf_setupCurve(LiveAc& ac)
     double east = 0.0;
     lf_offset(here, lf_at(c), north, east);
     const double toCorner = std::hypot(north, east);
-    const double along = east * std::sin(ac.cur.heading) + north * std::cos(ac.cur.heading);
+    const double travel = lf_travel(ac);
+    const double along = east * std::sin(travel) + north * std::cos(travel);
     const double lead = std::clamp(along, 0.25 * toCorner, toCorner);
-    const LatLon control = toCorner > 0.0 ? gf_destinationPoint(here, ac.cur.heading, lead / kMetresPerNm * kFeetPerNm)
-                                          : lf_at(c);
+    const LatLon control =
+        toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : lf_at(c);
     lf_curveVia(ac, control, lf_at(e));
     if (e.groundSpeed == 0.0)
     {
@@ -238,7 +433,7 @@ void lf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     lf_offset(start, control, m.curve.controlNorth, m.curve.controlEast);
     lf_offset(start, end, m.curve.endNorth, m.curve.endEast);
     m.curveU = 0.0;
-    const double leaving = gf_bearing(start, control) + (ac.situation == kSituationPushingBack ? kPi : 0.0);
+    const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
     m.onTangent = std::fabs(lf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
 }
 
@@ -282,7 +477,7 @@ void lf_groundTiming(LiveAc& ac)
         if (lf_curveSet(ac) || ac.motion.directTurn != 0)
         {
             const double a = ac.motion.directTurn != 0
-                                 ? std::fabs(lf_turn(ac.cur.heading, ac.course)) * kRadToDeg
+                                 ? std::fabs(lf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
                                  : ac.motion.turnAngle;
             // Degrees over the radian turn step, as the timing was tuned.
             const std::int64_t n2 = lf_toTicks(a / ac.turnStep / 100.0);
@@ -351,6 +546,7 @@ void lf_pushBack(LiveAc& ac)
     PositionSample front = ac.samples.front();
     front.onGround = 0;
     front.groundSpeed = speed;
+    front.headingKnown = 0;
     PositionSample back = front;
     back.latitude = b.lat;
     back.longitude = b.lon;
@@ -366,10 +562,35 @@ void lf_pushBack(LiveAc& ac)
     lf_sendLights(ac, kTaxiLights);
     lf_setSituation(ac, kSituationPushingBack);
     m.pushbackStage = 2;
+    m.backing = 1;
+    m.leavesAlongData = 0;
     if (STRAIGHT_PBS_ONLY.current.load())
     {
         m.turnSideKnown = 0;
     }
+}
+
+// The samples show the aircraft leaving its stand: it is pushed back along
+// them, or rolls out forwards along them, from the moment they move.
+void lf_leaveAlongData(LiveAc& ac, bool backwards)
+{
+    MotionState& m = ac.motion;
+    lf_sendLights(ac, kTaxiLights);
+    ac.course = gf_bearing(lf_here(ac), lf_at(ac.samples[1]));
+    if (backwards)
+    {
+        lf_setSituation(ac, kSituationPushingBack);
+        m.pushbackStage = 2;
+        m.backing = 1;
+        return;
+    }
+    m.leavesAlongData = 0;
+    m.backing = 0;
+    lf_setSituation(ac, kSituationTaxi);
+    gf_engineStart(ac.objectId);
+    gf_setThrottle(ac, 0);
+    gf_setFlaps(ac, 1);
+    gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.standId), ac.callsign));
 }
 
 void lf_pullOutStep(LiveAc& ac)
@@ -380,6 +601,7 @@ void lf_pullOutStep(LiveAc& ac)
     PositionSample front = ac.samples.front();
     front.onGround = 0;
     front.groundSpeed = speed;
+    front.headingKnown = 0;
     PositionSample target = front;
     target.latitude = to.lat;
     target.longitude = to.lon;
@@ -387,6 +609,8 @@ void lf_pullOutStep(LiveAc& ac)
     ac.samples.clear();
     ac.samples.push_back(front);
     ac.samples.push_back(target);
+    ac.motion.backing = 0;
+    ac.motion.leavesAlongData = 0;
     lf_setSituation(ac, kSituationTaxi);
     ac.course = ac.cur.heading;
     lf_sendLights(ac, kTaxiLights);
@@ -408,11 +632,22 @@ void nextPosGround(LiveAc& ac)
             ac.motion.sinceRotation = -1;
         }
     }
+    MotionState& m = ac.motion;
     switch (ac.situation)
     {
     case kSituationPushingBack:
-        lf_pushbackStep(ac);
-        return;
+        if (m.leavesAlongData == 0)
+        {
+            lf_pushbackStep(ac);
+            return;
+        }
+        if (!lf_stillBacking(ac, ac.samples[1], gf_bearing(lf_here(ac), lf_at(ac.samples[1]))))
+        {
+            // The samples stand, or roll on forwards: the tug lets go.
+            lf_pushbackEnds(ac);
+            return;
+        }
+        break;
     case kSituationParked:
         lf_wideSlack(ac, 3000);
         if (ac.pullOutMark != 0 && ac.samples.size() >= 2)
@@ -420,22 +655,54 @@ void nextPosGround(LiveAc& ac)
             const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
             const LatLon standAt = stand != nullptr ? LatLon{stand->latitude, stand->longitude} : lf_here(ac);
             const double standHeading = stand != nullptr ? stand->heading : ac.cur.heading;
-            const double way = gf_bearing(standAt, lf_at(ac.samples[1]));
-            if (std::fabs(lf_turn(standHeading, way)) <= kPi / 2.0)
+            const PositionSample& n = ac.samples[1];
+            const double way = gf_bearing(standAt, lf_at(n));
+            const double offNose = std::fabs(lf_turn(standHeading, way));
+            if (m.leavesAlongData == 0)
             {
-                lf_pullOutStep(ac);
+                if (offNose > kPi / 2.0)
+                {
+                    lf_pushBack(ac);
+                }
+                else
+                {
+                    lf_pullOutStep(ac);
+                }
+                return;
             }
-            else
-            {
-                lf_pushBack(ac);
-            }
+            // The nose the samples give says which way round it leaves.
+            // Without one, samples that go off across the stand's heading
+            // are rolled along forwards: a pushback goes back.
+            lf_leaveAlongData(ac, n.headingKnown != 0 ? lf_movesBackwards(n, way) : offNose > kPushedBackOff);
+            break;
         }
         return;
     case kSituationPushedBack:
-        return;
+        if (m.leavesAlongData == 0 || ac.samples[1].onGround != 0)
+        {
+            return;
+        }
+        // The samples roll on: a taxi from the place the pushback left it.
+        lf_setSituation(ac, kSituationTaxi);
+        m.leavesAlongData = 0;
+        m.turnSideKnown = 0;
+        m.pushbackStage = 0;
+        ac.latitude = 0.0;
+        ac.longitude = 0.0;
+        ac.standId = 0;
+        ac.standFlagCopy = 0;
+        [[fallthrough]];
     default:
+        m.backing = lf_backsTo(ac, ac.samples[1]) ? 1 : 0;
         break;
     }
+    if (lf_waitToRoll(ac))
+    {
+        return;
+    }
+    // The next two: the turn between them decides whether a curve is due.
+    lf_smoothSample(ac, 1);
+    lf_smoothSample(ac, 2);
     if (ac.samples.size() >= 3 && ac.samples[1].onGround == 0 && ac.samples[2].onGround == 0)
     {
         const PositionSample& f = ac.samples[0];
@@ -444,7 +711,7 @@ void nextPosGround(LiveAc& ac)
         const double a = gf_bearing(lf_at(f), lf_at(c));
         const double b = gf_bearing(lf_at(c), lf_at(e));
         const double turn = std::fabs(lf_turn(a, b)) * kRadToDeg;
-        if (turn > 3.0)
+        if (turn > kCurveAbove * kRadToDeg)
         {
             if (turn > 45.0 && gf_distanceNm(lf_at(f), lf_at(c)) > 0.027 && c.groundSpeed <= 43.0 &&
                 c.playMoment - f.playMoment >= 600)
@@ -578,6 +845,8 @@ void drive2Stand(LiveAc& ac, const Stand& stand)
     at.track = stand.heading * kRadToDeg;
     at.verticalRate = 0.0;
     at.airborne = 0;
+    // Made up: no reported nose.
+    at.headingKnown = 0;
     at.onGround = alreadyThere ? 1 : 0;
     at.roll = ac.cur.bank;
     at.playMoment = newest.playMoment + ticks;

@@ -109,7 +109,8 @@ void lf_nextSegment(LiveAc& ac)
         const std::int64_t ticks = std::max(kShortestSegment, next.playMoment - g_clock.load());
         ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
         ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
-        if (lf_curveSet(ac) && ac.situation != kSituationPushingBack)
+        // The made-up pushback times its turn itself.
+        if (lf_curveSet(ac) && !(ac.situation == kSituationPushingBack && ac.motion.leavesAlongData == 0))
         {
             ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
         }
@@ -174,7 +175,11 @@ void lf_curveStep(LiveAc& ac)
         {
             lf_airHeadingTick(ac);
         }
-        else if (s == kSituationParking || ac.motion.directTurn != 0)
+        else if (ac.motion.directTurn != 0)
+        {
+            lf_turnTowards(ac, ac.motion.noseTo);
+        }
+        else if (s == kSituationParking)
         {
             lf_turnTowards(ac, ac.course);
         }

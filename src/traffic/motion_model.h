@@ -9,8 +9,12 @@
 // flares in four stages and rolls out braking after the simulator reports
 // the ground; the take-off rolls, rotates and climbs out; a go-around takes
 // intermediate flaps as its climb starts. A rotorcraft hovers, lifts off and
-// comes down straight. On the ground the model pushes back, pulls out and
-// drives into stands. A stream that runs out is extended by made-up
+// comes down straight. On the ground the nose points where the aircraft
+// rolls, or where the samples say it points when that agrees, and trails the
+// way in a pushback or tow the samples show; dense positions are smoothed so
+// that their scatter does not swing the nose; a standing aircraft keeps its
+// nose and sets off when its samples do. The model pushes back, pulls out
+// and drives into stands. A stream that runs out is extended by made-up
 // samples. Main-loop thread only.
 #pragma once
 

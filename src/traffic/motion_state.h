@@ -21,9 +21,17 @@ struct MotionState
     double curveStep = 0.0;   // u per tick
     double turnAngle = 0.0;   // degrees, of the curve or the direct turn
     std::uint8_t directTurn = 0;
+    // Where the direct turn takes the nose (radians).
+    double noseTo = 0.0;
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;
+    // The running segment rolls backwards (a pushback or a tow): the nose
+    // trails the path.
+    std::uint8_t backing = 0;
+    // The samples show the aircraft leaving its stand: the pushback or the
+    // pull-out follows them instead of a path of its own.
+    std::uint8_t leavesAlongData = 0;
     // Pushback: stage 2 straight back, 1 the turn, 0 none.
     std::int32_t pushbackStage = 0;
     std::uint8_t turnSide = 0;      // 1 turns clockwise (to the right of the heading)

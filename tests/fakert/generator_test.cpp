@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace ovr::fakert::test
@@ -568,6 +569,65 @@ TEST(TrackNoise, GroundSpeedsStickAtAnEarlierValue)
         before = sent;
     }
     EXPECT_EQ(longestHeld, 9) << "a speed is sent for ten seconds";
+}
+
+// A pushback on the ground due south of the track's start: standing with the
+// nose north, pushed back 60 m with the nose kept, the nose turned east
+// while standing, then taxiing east with nothing said about the nose.
+Scenario pushbackScenario()
+{
+    const double east = 0.01;
+    const double south = 60.0 / 111195.0;
+    const auto point = [](double t, double lat, double lon, double gs, std::optional<double> heading)
+    {
+        nlohmann::json p{{"t", t}, {"lat", lat}, {"lon", lon}, {"alt_ft", 0}, {"gs_kt", gs}};
+        if (heading)
+            p["heading"] = *heading;
+        return p;
+    };
+    return defectiveTrackScenario(
+        {{"points",
+          {point(0, 50.0, 8.0, 0, std::nullopt), point(60, 50.0, 8.0, 0, 0.0),
+           point(120, 50.0 - south, 8.0, 3, 0.0), point(150, 50.0 - south, 8.0, 0, 90.0),
+           point(180, 50.0 - south, 8.0, 0, 90.0), point(300, 50.0 - south, 8.0 + east, 15, std::nullopt)}}});
+}
+
+struct HeadingCase
+{
+    double t;
+    double trackDeg;
+    double headingDeg;
+};
+
+class TrackHeadings : public testing::TestWithParam<HeadingCase>
+{
+};
+
+TEST_P(TrackHeadings, TheNoseIsSentAsScriptedAndAStandingAircraftKeepsItsLastTrack)
+{
+    const HeadingCase& c = GetParam();
+    const std::optional<LiveAircraft> a = trackAt(TrafficGenerator(pushbackScenario()), c.t);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_NEAR(std::remainder(a->array[3].get<double>() - c.trackDeg, 360.0), 0.0, 0.1) << "track";
+    EXPECT_NEAR(std::remainder(a->array[25].get<double>() - c.headingDeg, 360.0), 0.0, 0.1) << "true heading";
+}
+
+const HeadingCase kHeadingCases[] = {
+    {30.0, 180.0, 0.0},   // standing before any move: the first move's track and nose
+    {90.0, 180.0, 0.0},   // pushed back: moving south, the nose north
+    {135.0, 180.0, 45.0}, // turned on the spot, the shorter way
+    {165.0, 180.0, 90.0}, // standing: the last move's track
+    {240.0, 90.0, 90.0},  // taxiing: the nose along the track
+};
+
+INSTANTIATE_TEST_SUITE_P(Pushback, TrackHeadings, testing::ValuesIn(kHeadingCases));
+
+TEST(TrackHeadings, AHeadingOutsideACircleIsRefused)
+{
+    EXPECT_THROW(defectiveTrackScenario({{"points",
+                                          {{{"t", 0}, {"lat", 50}, {"lon", 8}, {"heading", 361}},
+                                           {{"t", 1}, {"lat", 50}, {"lon", 8}}}}}),
+                 std::runtime_error);
 }
 
 } // namespace

@@ -99,6 +99,9 @@ TEST_F(Replies, EveryPositionSentGoesToThePositionLogWithItsIdentity)
         EXPECT_DOUBLE_EQ(p.at("sent").get<double>(), log[0].time);
         EXPECT_EQ(p.at("on_ground").get<bool>(), a[14] == 1);
         EXPECT_EQ(p.at("category"), a[28]);
+        EXPECT_EQ(p.at("track"), a[3]);
+        EXPECT_EQ(p.at("gs_kt"), a[5]);
+        EXPECT_EQ(p.at("heading"), a[25]) << "the true heading, null where none was sent";
         // The true altitude beside the pressure altitude sent and the QNH
         // that corrects it (1021 here).
         if (!p.at("on_ground").get<bool>())

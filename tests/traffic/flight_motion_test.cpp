@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -438,7 +439,31 @@ struct GroundRoll
     int moving = 0;   // seconds faster than 3 kt
     int crabbing = 0; // of those, with the nose more than 30 degrees off the way
     double widestTurnDeg = 0.0; // the largest heading change in one second
+    int rolling = 0;            // seconds faster than 1 m/s
+    int leading = 0;            // of those, with the nose within a right angle of the way
+    int swinging = 0;           // moving seconds whose nose swings from side to side
 };
+
+// Over five seconds either side, the nose turns more than 40 degrees more
+// than it ends up turned.
+int swingingSeconds(const std::vector<double>& turnsDeg, const std::vector<bool>& moving)
+{
+    int swinging = 0;
+    for (std::size_t i = 5; i + 5 < turnsDeg.size(); ++i)
+    {
+        double total = 0.0;
+        double net = 0.0;
+        bool all = true;
+        for (std::size_t k = i - 5; k <= i + 5; ++k)
+        {
+            all = all && moving[k];
+            total += std::fabs(turnsDeg[k]);
+            net += turnsDeg[k];
+        }
+        swinging += all && total - std::fabs(net) > 40.0 ? 1 : 0;
+    }
+    return swinging;
+}
 
 // Flies a taxiing aircraft through its samples pass by pass until half a
 // minute after the last sample's play moment, or until it has parked.
@@ -450,6 +475,8 @@ GroundRoll rollOut(LiveAc& ac)
     GroundRoll r;
     LatLon last{ac.cur.latitude, ac.cur.longitude};
     double lastHeading = ac.cur.heading;
+    std::vector<double> turns;
+    std::vector<bool> moved;
     while ((ac.situation == kSituationParking && g_clock.load() < latest) || g_clock.load() < until)
     {
         g_clock.fetch_add(1);
@@ -466,9 +493,18 @@ GroundRoll rollOut(LiveAc& ac)
             continue;
         }
         const LatLon here{ac.cur.latitude, ac.cur.longitude};
-        r.widestTurnDeg =
-            std::max(r.widestTurnDeg, std::fabs(std::remainder(ac.cur.heading - lastHeading, 2.0 * kPi)) * kRadToDeg);
-        if (gf_distanceNm(last, here) * 1852.0 > 3.0 * 0.5144)
+        const double turn = std::remainder(ac.cur.heading - lastHeading, 2.0 * kPi) * kRadToDeg;
+        r.widestTurnDeg = std::max(r.widestTurnDeg, std::fabs(turn));
+        const double metres = gf_distanceNm(last, here) * 1852.0;
+        turns.push_back(turn);
+        moved.push_back(metres > 1.0);
+        if (metres > 1.0)
+        {
+            ++r.rolling;
+            const double off = std::fabs(std::remainder(ac.cur.heading - gf_bearing(last, here), 2.0 * kPi));
+            r.leading += off < kPi / 2.0 ? 1 : 0;
+        }
+        if (metres > 3.0 * 0.5144)
         {
             ++r.moving;
             const double off = std::fabs(std::remainder(ac.cur.heading - gf_bearing(last, here), 2.0 * kPi));
@@ -477,6 +513,7 @@ GroundRoll rollOut(LiveAc& ac)
         last = here;
         lastHeading = ac.cur.heading;
     }
+    r.swinging = swingingSeconds(turns, moved);
     return r;
 }
 
@@ -639,6 +676,267 @@ INSTANTIATE_TEST_SUITE_P(Stands, StandArrivalTest,
                                            StandCase{"turn_right_into_it", 0.0, 90.0, 30.0, 90.0},
                                            StandCase{"nearly_straight_in", 85.0, 10.0, 120.0, 95.0}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Samples every two seconds along a straight way, scattered sideways as
+// surveillance positions on the ground are: metres either side, in turn.
+constexpr std::array<double, 8> kScatterM{2.5, -2.0, 3.0, -2.5, 1.0, -3.0, 2.0, -1.0};
+
+struct NoseCase
+{
+    const char* name;
+    double noseDeg;
+    double wayDeg; // where the samples go
+    double knots;
+    bool scattered;
+    std::optional<double> reportedNoseDeg; // the samples' true heading
+    bool backwards;                        // the nose is to trail the way
+    // The true heading made from the scattered positions, as a feed without
+    // a heading of its own might send it.
+    bool noseFromPositions = false;
+};
+
+class NoseTest : public MotionTest, public ::testing::WithParamInterface<NoseCase>
+{
+};
+
+TEST_P(NoseTest, RollingTheNoseStaysOnTheWayRoundTheSamplesSay)
+{
+    const NoseCase& c = GetParam();
+    LiveAc ac = taxiingAt(c.noseDeg * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, c.knots, now)};
+    const double step = c.knots * 1852.0 / 3600.0 * 2.0;
+    const double way = c.wayDeg * kDegToRad;
+    for (std::size_t i = 1; i <= 40; ++i)
+    {
+        const double along = step * static_cast<double>(i);
+        const double side = c.scattered ? kScatterM[i % kScatterM.size()] : 0.0;
+        const LatLon p = metresFrom(along * std::cos(way) - side * std::sin(way),
+                                    along * std::sin(way) + side * std::cos(way));
+        PositionSample s = sampleAt(p.lat, p.lon, 0.0, c.knots, now + static_cast<std::int64_t>(i) * 200);
+        if (c.reportedNoseDeg)
+        {
+            s.headingKnown = 1;
+            s.trueHeading = *c.reportedNoseDeg * kDegToRad;
+        }
+        if (c.noseFromPositions)
+        {
+            s.headingKnown = 1;
+            s.trueHeading = gf_bearing({ac.samples.back().latitude, ac.samples.back().longitude}, p);
+        }
+        ac.samples.push_back(s);
+    }
+    const LatLon end{ac.samples.back().latitude, ac.samples.back().longitude};
+    const GroundRoll r = rollOut(ac);
+    ASSERT_GT(r.rolling, 40);
+    EXPECT_EQ(r.swinging, 0) << "of " << r.rolling << " s";
+    if (c.backwards)
+    {
+        EXPECT_EQ(r.leading, 0) << "the nose leads the way";
+    }
+    else
+    {
+        EXPECT_LE(r.crabbing, r.moving / 100) << r.crabbing << " of " << r.moving << " s";
+    }
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, end) * 1852.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoseTest,
+                         ::testing::Values(NoseCase{"straight_taxiway", 90.0, 90.0, 15.0, true, std::nullopt,
+                                                    false},
+                                           NoseCase{"straight_taxiway_with_the_nose_reported", 90.0, 90.0,
+                                                    15.0, true, 90.0, false},
+                                           NoseCase{"slow_taxi", 90.0, 90.0, 6.0, true, std::nullopt, false},
+                                           NoseCase{"nose_reported_as_scattered_as_the_positions", 90.0, 90.0,
+                                                    6.0, true, std::nullopt, false, true},
+                                           // Pushed back south at 2 kt, the nose north.
+                                           NoseCase{"pushback", 0.0, 180.0, 2.0, true, 0.0, true},
+                                           NoseCase{"tow_backwards", 45.0, 225.0, 4.0, false, 45.0, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct LeaveCase
+{
+    const char* name;
+    double wayDeg; // where the samples go off the stand, which faces north
+    bool backwards;
+};
+
+class LeaveStandTest : public MotionTest, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+
+// Parked nose north; its samples, which say nothing of the nose, go 30 m
+// off at 2 kt and stop.
+TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
+{
+    const LeaveCase& c = GetParam();
+    LiveAc ac = taxiingAt(0.0);
+    ac.situation = kSituationParked;
+    ac.pullOutMark = 1;
+    ac.motion.leavesAlongData = 1;
+    const std::int64_t now = g_clock.load();
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = 1;
+    ac.samples = {stood};
+    const double way = c.wayDeg * kDegToRad;
+    for (int i = 1; i <= 15; ++i)
+    {
+        const LatLon p = metresFrom(2.0 * i * std::cos(way), 2.0 * i * std::sin(way));
+        ac.samples.push_back(sampleAt(p.lat, p.lon, 0.0, 2.0, now + 200 * i));
+    }
+    PositionSample stop = ac.samples.back();
+    stop.onGround = 1;
+    stop.playMoment += 1000;
+    ac.samples.push_back(stop);
+    const GroundRoll r = rollOut(ac);
+    ASSERT_GT(r.rolling, 20);
+    const LatLon end = metresFrom(30.0 * std::cos(way), 30.0 * std::sin(way));
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, end) * 1852.0, 2.0);
+    if (c.backwards)
+    {
+        EXPECT_EQ(r.leading, 0) << "the nose leads the way";
+        EXPECT_EQ(ac.situation, kSituationPushedBack);
+        // Trailing the way, straight back.
+        EXPECT_NEAR(std::remainder(ac.cur.heading - way - kPi, 2.0 * kPi), 0.0, 3.0 * kDegToRad);
+    }
+    else
+    {
+        EXPECT_GE(r.leading, r.rolling - 3) << "the nose trails the way";
+        EXPECT_EQ(ac.situation, kSituationTaxi);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
+                         ::testing::Values(LeaveCase{"straight_back", 180.0, true},
+                                           LeaveCase{"back_and_aside", 135.0, true},
+                                           LeaveCase{"across", 95.0, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(MotionTest, OnTheGroundTheNoseTurnsNoQuickerThanTwentyDegreesASecond)
+{
+    LiveAc ac = taxiingAt(0.0);
+    // As the timing quickens it to finish a wide turn within a short segment.
+    ac.turnStep = 50.0 * ac.baseTurnStep;
+    for (int tick = 0; tick < 100; ++tick)
+        lf_turnTowards(ac, kPi);
+    EXPECT_NEAR(ac.cur.heading, 20.0 * kDegToRad, 1e-9);
+}
+
+TEST_F(MotionTest, ASampleAFewMetresBehindIsReachedRollingBackUnlessItsNoseSaysOtherwise)
+{
+    // Rolled 4 m past where the samples stop: the next one lies behind.
+    // Saying nothing of its nose, or pointing it east as the aircraft does,
+    // it is reached rolling back; pointing it west, by turning round.
+    for (const std::optional<double> nose : {std::optional<double>(), std::optional<double>(90.0),
+                                              std::optional<double>(270.0)})
+    {
+        LiveAc ac = taxiingAt(90.0 * kDegToRad);
+        const std::int64_t now = g_clock.load();
+        const LatLon behind = metresFrom(0.0, -4.0);
+        PositionSample back = sampleAt(behind.lat, behind.lon, 0.0, 2.0, now + 500);
+        back.headingKnown = nose ? 1 : 0;
+        back.trueHeading = nose.value_or(0.0) * kDegToRad;
+        PositionSample stop = back;
+        stop.onGround = 1;
+        stop.playMoment = now + 800;
+        ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, now), back, stop};
+        const GroundRoll r = rollOut(ac);
+        EXPECT_EQ(r.widestTurnDeg > 0.0, nose == 270.0) << nose.value_or(-1.0);
+    }
+}
+
+TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
+{
+    LiveAc ac = taxiingAt(90.0 * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    // Stood, then rolling: 8 m on at 3 kt, which is 10 s from standing.
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = 1;
+    const LatLon first = metresFrom(0.0, 8.0);
+    const LatLon second = metresFrom(0.0, 40.0);
+    ac.samples = {stood, sampleAt(first.lat, first.lon, 0.0, 3.0, now + 3000),
+                  sampleAt(second.lat, second.lon, 0.0, 6.0, now + 4000)};
+    std::int64_t setOff = -1;
+    while (g_clock.load() < now + 3000)
+    {
+        g_clock.fetch_add(1);
+        if (g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (setOff < 0 && gf_distanceNm({52.0, 4.0}, {ac.cur.latitude, ac.cur.longitude}) * 1852.0 > 0.1)
+            setOff = g_clock.load() - now;
+    }
+    EXPECT_GE(setOff, 1500) << "crept off at once";
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, first) * 1852.0, 2.0);
+}
+
+struct GroundSampleCase
+{
+    const char* name;
+    double metres; // from the newest sample
+    double knots;  // reported
+    bool standing; // taken as standing still
+};
+
+class GroundSampleTest : public MotionTest, public ::testing::WithParamInterface<GroundSampleCase>
+{
+};
+
+TEST_P(GroundSampleTest, ASampleAFewMetresOnStandsUnlessItReportsASpeed)
+{
+    const GroundSampleCase& c = GetParam();
+    LiveAc ac = taxiingAt(0.0);
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 0.0, g_clock.load())};
+    const LatLon p = metresFrom(c.metres, 0.0);
+    PositionSample s = sampleAt(p.lat, p.lon, 0.0, c.knots, g_clock.load() + 200);
+    ASSERT_TRUE(lf_checkGroundSample(ac, s));
+    EXPECT_EQ(s.onGround != 0, c.standing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroundSampleTest,
+                         ::testing::Values(GroundSampleCase{"scatter_standing", 6.0, 0.0, true},
+                                           GroundSampleCase{"a_creep", 6.0, 1.0, true},
+                                           GroundSampleCase{"pushed_back", 2.0, 2.0, false},
+                                           GroundSampleCase{"slow_taxi", 6.0, 5.0, false},
+                                           GroundSampleCase{"far", 30.0, 0.0, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile)
+{
+    for (const std::int64_t stoodTicks : {1000, 2500})
+    {
+        LiveAc ac = taxiingAt(0.0);
+        ac.simState = kSimStateActive;
+        const std::int64_t now = g_clock.load();
+        const LatLon before = metresFrom(-10.0, 0.0);
+        const LatLon after = metresFrom(4.0, 0.0);
+        PositionSample stop = sampleAt(52.0, 4.0, 0.0, 0.0, now + 200);
+        stop.onGround = 1;
+        ac.samples = {sampleAt(before.lat, before.lon, 0.0, 8.0, now),
+                      sampleAt(52.0, 4.0, 0.0, 8.0, now + 100), stop};
+        stop.playMoment = now + 100 + stoodTicks;
+        ac.samples.push_back(stop);
+        decodeExisting(ac, sampleAt(after.lat, after.lon, 0.0, 5.0, now + 200 + stoodTicks));
+        const bool kept =
+            std::ranges::any_of(ac.samples, [](const PositionSample& x) { return x.onGround != 0; });
+        EXPECT_EQ(kept, stoodTicks >= 1500) << stoodTicks << " ticks";
+    }
+}
+
+TEST_F(MotionTest, OnTheGroundTheNoseIsCreatedWhereTheDataSaysItIs)
+{
+    LiveAc ac = airliner();
+    ac.situation = kSituationTaxi;
+    // Pushed back south, its nose north.
+    const LatLon behind = metresFrom(-10.0, 0.0);
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, g_clock.load()),
+                  sampleAt(behind.lat, behind.lon, 0.0, 2.0, g_clock.load() + 500)};
+    ac.samples.front().headingKnown = 1;
+    ac.samples.front().trueHeading = 2.0 * kDegToRad;
+    lf_initialAttitude(ac);
+    EXPECT_NEAR(ac.cur.heading, 2.0 * kDegToRad, 1e-9);
+}
 
 TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
 {

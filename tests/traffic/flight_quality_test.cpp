@@ -232,6 +232,9 @@ const FeedCase kCases[] = {
     {"landing_elsewhere", "feed-landing-elsewhere.json", 320, {}, kGearAtTouchdowns | kIdleRollOut},
     {"parallel_landings", "feed-parallel-landings.json", 520, {}},
     {"no_vertical_rate_noisy", "feed-no-vertical-rate-noisy.json", 420, {}},
+    {"pushback_tow", "feed-pushback-tow.json", 600, {}},
+    {"taxi_stops", "feed-taxi-stops.json", 560, {}},
+    {"runway_crossing", "feed-runway-crossing.json", 420, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -482,6 +482,9 @@ struct WatchCase
     std::vector<double> metresSouth; // successive samples from the stand
     bool pullsOut;
     bool removed;
+    bool alongSamples = false; // it leaves along them
+    bool noseReported = false;  // the samples carry a true heading
+    bool waits = false;         // it stays until they begin to move
 };
 
 class PullOutWatchTest : public LiveParkingTest, public ::testing::WithParamInterface<WatchCase>
@@ -498,24 +501,44 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
     std::int64_t play = g_clock.load() + 100;
     for (const double south : c.metresSouth)
     {
-        PositionSample s = groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 100);
+        PositionSample s =
+            groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 600);
+        s.headingKnown = c.noseReported ? 1 : 0;
         decodeExisting(ac, s);
     }
     EXPECT_EQ(ac.pullOutMark, c.pullsOut ? 1 : 0);
     EXPECT_EQ(ac.simState == kSimStateRemoving, c.removed);
     EXPECT_EQ(ac.reportedAtStand, 1);
     EXPECT_EQ(g_stands[1].occupied, c.pullsOut || c.removed ? 0 : 1);
+    if (c.pullsOut)
+    {
+        EXPECT_EQ(ac.motion.leavesAlongData, c.alongSamples ? 1 : 0);
+        // Seen leaving, it stands until its samples begin to move: the last
+        // one plays after the way to it; else it goes at once.
+        ASSERT_GE(ac.samples.size(), 2u);
+        const std::int64_t setsOff = ac.samples.front().playMoment;
+        if (c.waits)
+        {
+            EXPECT_GT(setsOff, g_clock.load() + 1);
+            EXPECT_LT(setsOff, ac.samples.back().playMoment);
+        }
+        else
+        {
+            EXPECT_EQ(setsOff, g_clock.load() + 1);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, PullOutWatchTest,
     ::testing::Values(WatchCase{"standing", {1.0, 1.5, 1.0, 2.0}, false, false},
                       // Three steps of more than 3 m, 10.5 m out in all: beyond half a radius.
-                      WatchCase{"three_steps_out", {1.0, 4.5, 8.0, 11.5}, true, false},
+                      WatchCase{"three_steps_out", {1.0, 4.5, 8.0, 11.5}, true, false, true, false, true},
                       WatchCase{"two_steps", {1.0, 4.5, 8.0}, false, false},
                       WatchCase{"a_step_back_resets", {1.0, 4.5, 1.0, 4.5, 8.0}, false, false},
-                      WatchCase{"beyond_a_radius_at_once", {1.0, 20.0}, true, false},
+                      WatchCase{"beyond_a_radius_at_once", {1.0, 20.0}, true, false, true, false, true},
                       WatchCase{"beyond_85_m", {100.0}, true, false},
+                      WatchCase{"beyond_85_m_with_its_nose", {100.0}, true, false, true, true},
                       WatchCase{"beyond_200_m", {250.0}, false, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 

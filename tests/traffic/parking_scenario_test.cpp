@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,12 @@ double metresBetween(double lat1, double lon1, double lat2, double lon2)
     return gf_distanceNm(LatLon{lat1, lon1}, LatLon{lat2, lon2}) * 1852.0;
 }
 
-fakert::TrackPoint point(double t, std::pair<double, double> where, double altitudeFt, double speedKt)
+fakert::TrackPoint point(double t, std::pair<double, double> where, double altitudeFt, double speedKt,
+                         std::optional<double> headingDeg = std::nullopt)
 {
-    return fakert::TrackPoint{t, {where.first, where.second}, altitudeFt, speedKt};
+    fakert::TrackPoint p{t, {where.first, where.second}, altitudeFt, speedKt};
+    p.headingDeg = headingDeg;
+    return p;
 }
 
 fakert::Track track(std::string hex, std::string callsign, std::vector<fakert::TrackPoint> points)
@@ -297,7 +301,8 @@ class DepartureTest : public ParkingScenarioTest, public ::testing::WithParamInt
 };
 
 // Stands at V1 for a minute, leaves the stand, taxies to a runway 400 m
-// south of the apron, rolls east and lifts off.
+// south of the apron, rolls east and lifts off. Its nose points south, as
+// the stand's, until it has left the stand.
 TEST_P(DepartureTest, AParkedAircraftLeavesItsStandAndTakesOff)
 {
     const DepartureCase& c = GetParam();
@@ -309,8 +314,9 @@ TEST_P(DepartureTest, AParkedAircraftLeavesItsStandAndTakesOff)
     const double lineUpS = taxiS + std::fabs(-400.0 - c.off.first) / (10.0 * 1852.0 / 3600.0);
     start(groundUser(),
           trackScenario({track("3c4a03", "DLH4A3",
-                               {point(-30.0, stand, 0.0, 0.0), point(60.0, stand, 0.0, 0.0),
-                                point(61.0, stand, 0.0, 4.0), point(60.0 + c.offS, off, 0.0, 4.0),
+                               {point(-30.0, stand, 0.0, 0.0, 180.0), point(60.0, stand, 0.0, 0.0, 180.0),
+                                point(61.0, stand, 0.0, 4.0, 180.0),
+                                point(60.0 + c.offS, off, 0.0, 4.0, 180.0),
                                 point(80.0 + c.offS, off, 0.0, 10.0), point(taxiS, taxiEast, 0.0, 10.0),
                                 point(lineUpS, lineUp, 0.0, 10.0), point(lineUpS + 40.0, lineUp, 0.0, 40.0),
                                 point(lineUpS + 70.0, at(-400.0, 1800.0), 0.0, 150.0),

@@ -23,7 +23,9 @@ struct PathState
     double verticalRateFpm = 0.0;
     double rollDeg = 0.0; // right wing down positive
     bool onGround = false;
-    std::optional<double> headingDeg; // true; none: the track's, with the wind's crab
+    // Where the nose points when not along the track (a hover, a pushback, a
+    // tow); none: the track's, with the wind's crab.
+    std::optional<double> headingDeg = std::nullopt;
 };
 
 class FlightPath

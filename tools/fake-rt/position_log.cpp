@@ -9,6 +9,16 @@
 namespace ovr::fakert
 {
 
+namespace
+{
+
+nlohmann::json lf_orNull(const std::optional<double>& value)
+{
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+} // namespace
+
 std::string positionLine(double sentAt, const SentAircraft& a)
 {
     nlohmann::json line{{"sent", sentAt},
@@ -21,7 +31,10 @@ std::string positionLine(double sentAt, const SentAircraft& a)
                         {"lon", a.pos.lon},
                         {"alt_ft", a.altitudeFt},
                         {"on_ground", a.onGround},
-                        {"buffer", a.buffer}};
+                        {"buffer", a.buffer},
+                        {"track", lf_orNull(a.trackDeg)},
+                        {"gs_kt", lf_orNull(a.groundSpeedKt)},
+                        {"heading", lf_orNull(a.headingDeg)}};
     if (a.pressureAltitudeFt)
     {
         line["pressure_alt_ft"] = *a.pressureAltitudeFt;

@@ -5,13 +5,15 @@
 //   {"sent": 1780308012.0, "key": "3C6444", "callsign": "DLH4AB",
 //    "registration": "D-AIAB", "category": "A3", "data_time": 1780308010.5,
 //    "lat": 50.03, "lon": 8.57, "alt_ft": 2350.0, "on_ground": false,
-//    "buffer": -1, "pressure_alt_ft": 2150.0, "qnh_hpa": 1021.0}
+//    "buffer": -1, "track": 249.6, "gs_kt": 152.0, "heading": 251.3,
+//    "pressure_alt_ft": 2150.0, "qnh_hpa": 1021.0}
 //
 // `sent` is the service's clock when it answered; `buffer` the index of the
 // buffered reply's "buffer_N" (-1 in a live reply); `alt_ft` the true
 // altitude, `pressure_alt_ft` the altitude sent (when one was) and `qnh_hpa`
-// the QNH the service's weather gives. Defective entries, which no correct
-// client flies, are left out.
+// the QNH the service's weather gives; `track`, `gs_kt` and `heading` (the
+// true heading) as the entry carried them, null where it carried none.
+// Defective entries, which no correct client flies, are left out.
 #pragma once
 
 #include "fake-rt/request_log.h"

@@ -461,6 +461,10 @@ Scenario parseScenario(const json& j, double now)
             if (pj.contains("heading"))
             {
                 point.headingDeg = number(pj, where, "heading");
+                if (*point.headingDeg < 0.0 || *point.headingDeg > 360.0)
+                {
+                    fail(where, "\"heading\" must lie within 0..360 degrees");
+                }
             }
             if (!tr.points.empty() && point.t <= tr.points.back().t)
             {

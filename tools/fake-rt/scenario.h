@@ -36,8 +36,10 @@
 // the position of the freeze's start while their data time goes on, reports
 // placed right_nm to the right of its track and ahead_nm ahead along it
 // (behind when negative: a position jump), and no vertical rate. A point's
-// heading (true, degrees) is the nose's, where it is not the track's: a
-// hover, a pushback; it turns the shorter way to the next point's. Its
+// heading is where the nose points when that is not along the track (a
+// hover, a pushback or a tow backwards); between two points that give one it
+// turns the shorter way. An aircraft that stands still reports the track and
+// heading of its last movement (of its first when it has not moved yet). Its
 // reports can be noisy as real surveillance data is: positions scattered
 // around the track, altitudes that move in coarse steps and flicker between
 // them, ground speeds that stick at an earlier value.

@@ -157,13 +157,22 @@ std::string textIn(const json& array, std::size_t position)
                : std::string();
 }
 
+std::optional<double> numberIn(const json& array, std::size_t position)
+{
+    return array.is_array() && position < array.size() && array[position].is_number()
+               ? std::optional<double>(array[position].get<double>())
+               : std::nullopt;
+}
+
 std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, int buffer, double qnhHpa)
 {
-    // Where the altitude, the registration, the callsign and the emitter
-    // category stand in an aircraft array.
+    // Where these stand in an aircraft array.
+    constexpr std::size_t kTrack = 3;
     constexpr std::size_t kAltitude = 4;
+    constexpr std::size_t kGroundSpeed = 5;
     constexpr std::size_t kRegistration = 9;
     constexpr std::size_t kCallsign = 13;
+    constexpr std::size_t kTrueHeading = 25;
     constexpr std::size_t kCategory = 28;
     std::vector<SentAircraft> out;
     out.reserve(aircraft.size());
@@ -172,12 +181,12 @@ std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, in
         SentAircraft& sent = out.emplace_back(SentAircraft{a.key, buffer, a.pos, a.dataTime, a.onGround, a.wellFormed,
                                                            a.altitudeFt, textIn(a.array, kCallsign),
                                                            textIn(a.array, kRegistration)});
-        if (a.array.is_array() && kAltitude < a.array.size() && a.array[kAltitude].is_number())
-        {
-            sent.pressureAltitudeFt = a.array[kAltitude].get<double>();
-        }
+        sent.pressureAltitudeFt = numberIn(a.array, kAltitude);
         sent.qnhHpa = qnhHpa;
         sent.category = textIn(a.array, kCategory);
+        sent.trackDeg = numberIn(a.array, kTrack);
+        sent.groundSpeedKt = numberIn(a.array, kGroundSpeed);
+        sent.headingDeg = numberIn(a.array, kTrueHeading);
     }
     return out;
 }

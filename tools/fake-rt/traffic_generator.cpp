@@ -744,6 +744,59 @@ void stepAltitudes(const Track& tr, SeededRandom& random, nlohmann::json& array)
     }
 }
 
+bool standsStill(const Track& tr, std::size_t leg)
+{
+    const TrackPoint& a = tr.points[leg];
+    const TrackPoint& b = tr.points[leg + 1];
+    return a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon;
+}
+
+// The nose along a leg at the share f of it, when both its points give one.
+std::optional<double> givenHeading(const Track& tr, std::size_t leg, double f)
+{
+    const TrackPoint& a = tr.points[leg];
+    const TrackPoint& b = tr.points[leg + 1];
+    if (!a.headingDeg || !b.headingDeg)
+    {
+        return std::nullopt;
+    }
+    return normaliseHeading(*a.headingDeg + std::remainder(*b.headingDeg - *a.headingDeg, 360.0) * f);
+}
+
+struct LegDirection
+{
+    double trackDeg = 0.0;
+    std::optional<double> headingDeg;
+};
+
+// A leg that stands still has no track of its own: a transponder keeps
+// sending the one of the last movement (of the first while none was made).
+LegDirection legDirection(const Track& tr, std::size_t leg, double f)
+{
+    const std::optional<double> heading = givenHeading(tr, leg, f);
+    if (!standsStill(tr, leg))
+    {
+        return {bearingDeg(tr.points[leg].pos, tr.points[leg + 1].pos), heading};
+    }
+    for (std::size_t k = leg; k-- > 0;)
+    {
+        if (!standsStill(tr, k))
+        {
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos),
+                    heading ? heading : givenHeading(tr, k, 1.0)};
+        }
+    }
+    for (std::size_t k = leg + 1; k + 1 < tr.points.size(); ++k)
+    {
+        if (!standsStill(tr, k))
+        {
+            return {bearingDeg(tr.points[k].pos, tr.points[k + 1].pos),
+                    heading ? heading : givenHeading(tr, k, 0.0)};
+        }
+    }
+    return {0.0, heading};
+}
+
 std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const Track& tr, double t)
 {
     double dataTime = round(t - kTrackAge, 2);
@@ -765,19 +818,9 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     PathState state;
     state.altitudeFt = a.altitudeFt + (b.altitudeFt - a.altitudeFt) * f;
     state.groundSpeedKt = a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * f;
-    state.trackDeg = bearingDeg(a.pos, b.pos);
-    if (a.headingDeg || b.headingDeg)
-    {
-        const double from = a.headingDeg.value_or(*b.headingDeg);
-        const double to = b.headingDeg.value_or(from);
-        const double turn = std::remainder(to - from, 360.0);
-        state.headingDeg = normaliseHeading(from + turn * std::clamp(f, 0.0, 1.0));
-        if (a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon)
-        {
-            // Standing or hovering, the track is where the nose points.
-            state.trackDeg = *state.headingDeg;
-        }
-    }
+    const LegDirection direction = legDirection(tr, i, f);
+    state.trackDeg = direction.trackDeg;
+    state.headingDeg = direction.headingDeg;
     state.verticalRateFpm = tr.verticalRate ? (b.altitudeFt - a.altitudeFt) / (b.t - a.t) * 60.0 : 0.0;
     state.onGround = f <= 0.0 ? a.onGround : (f >= 1.0 ? b.onGround : a.onGround && b.onGround);
     Identity id;

@@ -50,11 +50,17 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
         const nlohmann::json* qnh = number("qnh_hpa");
         const auto onGround = j.find("on_ground");
         const double trueAlt = alt != nullptr ? alt->get<double>() : 0.0;
+        const auto optional = [&number](const char* name) -> std::optional<double>
+        {
+            const nlohmann::json* v = number(name);
+            return v != nullptr ? std::optional<double>(v->get<double>()) : std::nullopt;
+        };
         a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(), trueAlt,
                                            onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
                                            pressureAlt != nullptr && qnh != nullptr
                                                ? gf_qnhCorrectedFt(pressureAlt->get<double>(), qnh->get<double>())
-                                               : trueAlt});
+                                               : trueAlt,
+                                           optional("track"), optional("gs_kt"), optional("heading")});
     }
     for (FeedAircraft& a : aircraft)
     {

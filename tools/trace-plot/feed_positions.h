@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct FeedPosition
     // corrected by the QNH as the program corrects it (the true altitude
     // when the log has no pressure altitude).
     double shownAltFt = 0.0;
+    // As sent, when the line carries them: the track, the ground speed and
+    // the true heading (where the nose points; opposite the track in a
+    // pushback).
+    std::optional<double> trackDeg = std::nullopt;
+    std::optional<double> groundSpeedKt = std::nullopt;
+    std::optional<double> headingDeg = std::nullopt;
 };
 
 struct FeedAircraft

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,6 +63,35 @@ constexpr double kTakesThePlaceWithinMs = 60000.0;
 constexpr double kMetresPerNm = 1852.0;
 // Further off than this the aircraft moves backwards: a pushback.
 constexpr double kPushbackAboveDeg = 150.0;
+// The ground judgments. A report below this speed stands; a nose more than
+// a right angle off its track backs; without a heading only this speed says
+// forward, as no pushback or tow is that fast.
+constexpr double kStillBelowKt = 0.5;
+constexpr double kBackingAboveDeg = 90.0;
+constexpr double kSurelyForwardKt = 5.0;
+// The way round is taken from the reports this long either side of the
+// moment, so that the play moments' spread does not judge the turn from a
+// pushback to a taxi.
+constexpr double kDirectionWindowS = 15.0;
+// Rolling faster than this, an object shows which way round it moves.
+constexpr double kDirectedAboveMps = 1.0;
+constexpr double kWrongWayAboveDeg = 90.0;
+// Standing is judged once the feed has stood for a while (an aircraft that
+// rolls into its stop a little late is not creeping) and stands on; without
+// a reported speed its positions must stay this close; its nose stays.
+constexpr double kStoodForS = 15.0;
+constexpr double kStandsOnS = 5.0;
+constexpr double kStillWithinM = 10.0;
+constexpr double kSameNoseDeg = 5.0;
+// A pilot sees a standing aircraft creep at 1 kt or turn 2 degrees a second.
+constexpr double kCreepAboveMps = 0.5;
+constexpr double kTurnAboveDegPerS = 2.0;
+// Rolling, the nose swings when over five seconds either side it turns
+// this much more than it ends up turned.
+constexpr std::size_t kWeaveHalfWindow = 5;
+constexpr double kWeaveAboveDeg = 40.0;
+// A turn in one second that counts towards a swing's back and forth.
+constexpr double kWeaveTurnDeg = 2.0;
 constexpr double kTouchdownWindowMs = 10000.0;
 // The simulator keeps this many characters of a tail number.
 constexpr std::size_t kAtcIdChars = 12;
@@ -579,6 +609,217 @@ void lf_perAircraftLimits(FlightCheck& check)
                           absent->callsign.empty() ? absent->feedKey : absent->callsign, absent->fromMs / 1000.0)});
 }
 
+// Which way round the feed has an aircraft roll on the ground.
+enum class Direction
+{
+    unknown,
+    forward,
+    backward,
+};
+
+// A report's own: a nose more than a right angle off the track backs (a
+// pushback, a tow); without a heading only a speed no pushback or tow
+// reaches says forward. Nothing while it stands or says nothing of speed.
+Direction lf_reportDirection(const FeedPosition& p)
+{
+    if (!p.onGround || !p.groundSpeedKt || *p.groundSpeedKt <= kStillBelowKt)
+        return Direction::unknown;
+    if (p.headingDeg && p.trackDeg)
+        return lf_offDeg(*p.headingDeg, *p.trackDeg) > kBackingAboveDeg ? Direction::backward
+                                                                        : Direction::forward;
+    return *p.groundSpeedKt >= kSurelyForwardKt ? Direction::forward : Direction::unknown;
+}
+
+// The reports in force from `from` to `to`: the last one at or before
+// `from` and every one up to the first at or after `to`; empty when they do
+// not cover the span without a gap in which the truth is not known.
+std::span<const FeedPosition> lf_reportsOver(const FeedAircraft& a, double from, double to)
+{
+    const std::vector<FeedPosition>& p = a.positions;
+    auto first = std::upper_bound(p.begin(), p.end(), from,
+                                  [](double v, const FeedPosition& x) { return v < x.dataTime; });
+    auto last = std::lower_bound(p.begin(), p.end(), to,
+                                 [](const FeedPosition& x, double v) { return x.dataTime < v; });
+    if (first == p.begin() || last == p.end())
+        return {};
+    --first;
+    for (auto it = first; it != last; ++it)
+    {
+        if ((it + 1)->dataTime - it->dataTime > kMaxReportGapS)
+            return {};
+    }
+    return {first, last + 1};
+}
+
+// Both ways round near the moment (a pushback that ends and a taxi that
+// begins): no judgment.
+Direction lf_feedDirection(const FeedAircraft& a, double t)
+{
+    bool forward = false;
+    bool backward = false;
+    for (const FeedPosition& p : lf_reportsOver(a, t - kDirectionWindowS, t + kDirectionWindowS))
+    {
+        const Direction d = lf_reportDirection(p);
+        forward = forward || d == Direction::forward;
+        backward = backward || d == Direction::backward;
+    }
+    if (forward == backward)
+        return Direction::unknown;
+    return forward ? Direction::forward : Direction::backward;
+}
+
+// The feed stands still, on the ground, since a while before the moment and
+// a little after it, its nose where it was. The reported speed says so where
+// there is one: positions of a standing aircraft scatter by metres.
+bool lf_feedStands(const FeedAircraft& a, double t)
+{
+    const std::span<const FeedPosition> reports = lf_reportsOver(a, t - kStoodForS, t + kStandsOnS);
+    if (reports.size() < 2)
+        return false;
+    const FeedPosition& first = reports.front();
+    for (const FeedPosition& p : reports)
+    {
+        if (!p.onGround)
+            return false;
+        if (p.groundSpeedKt ? *p.groundSpeedKt > kStillBelowKt
+                            : distanceM(first.lat, first.lon, p.lat, p.lon) > kStillWithinM)
+            return false;
+        if (p.headingDeg && first.headingDeg && lf_offDeg(*p.headingDeg, *first.headingDeg) > kSameNoseDeg)
+            return false;
+    }
+    return true;
+}
+
+// Seconds rolling on the ground whose nose swings from side to side: over
+// the steps around them the nose turns more, both ways together, than it
+// ends up turned, and turns back and forth at least twice. A turn, however
+// sharp, swings one way; a turn that overshoots a sharp corner comes back
+// once.
+int lf_weavingSeconds(const std::vector<double>& turnsDeg, const std::vector<bool>& rolling)
+{
+    int weaving = 0;
+    for (std::size_t i = 0; i < turnsDeg.size(); ++i)
+    {
+        if (!rolling[i] || i < kWeaveHalfWindow || i + kWeaveHalfWindow >= turnsDeg.size())
+            continue;
+        double total = 0.0;
+        double net = 0.0;
+        int reversals = 0;
+        double lastSide = 0.0;
+        bool all = true;
+        for (std::size_t k = i - kWeaveHalfWindow; k <= i + kWeaveHalfWindow && all; ++k)
+        {
+            all = rolling[k];
+            total += std::fabs(turnsDeg[k]);
+            net += turnsDeg[k];
+            if (std::fabs(turnsDeg[k]) >= kWeaveTurnDeg)
+            {
+                reversals += lastSide * turnsDeg[k] < 0.0 ? 1 : 0;
+                lastSide = turnsDeg[k];
+            }
+        }
+        weaving += all && reversals >= 2 && total - std::fabs(net) > kWeaveAboveDeg ? 1 : 0;
+    }
+    return weaving;
+}
+
+// The ground judgments: the nose against the feed's way round while the
+// object rolls, swinging from side to side, and creeping or turning while
+// the feed stands still.
+void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS,
+                        AircraftCheck& c)
+{
+    const std::vector<Sample>& s = o.samples;
+    // Per step on the ground, in order: the nose's turn, and whether it
+    // rolled; a step that is not one breaks the run.
+    std::vector<double> turns;
+    std::vector<bool> rolling;
+    for (std::size_t i = 1; i < s.size(); ++i)
+    {
+        const Sample& p = s[i - 1];
+        const double dtMs = s[i].tMs - p.tMs;
+        if (!p.onGround || !s[i].onGround || dtMs <= 0.0 || dtMs > kLongestStepMs)
+        {
+            turns.push_back(0.0);
+            rolling.push_back(false);
+            continue;
+        }
+        const double seconds = dtMs / 1000.0;
+        const double speed = distanceM(p.lat, p.lon, s[i].lat, s[i].lon) / seconds;
+        turns.push_back(std::remainder(s[i].headingDeg - p.headingDeg, 360.0));
+        rolling.push_back(speed > kDirectedAboveMps);
+        const double t = lf_feedTime(s[i], epochMs, delayS);
+        if (lf_feedStands(feed, t))
+        {
+            ++c.standingS;
+            if (speed > kCreepAboveMps ||
+                lf_offDeg(s[i].headingDeg, p.headingDeg) / seconds > kTurnAboveDegPerS)
+            {
+                c.creepAtMs = c.creepS == 0 ? s[i].tMs : c.creepAtMs;
+                ++c.creepS;
+            }
+            continue;
+        }
+        if (speed <= kDirectedAboveMps)
+            continue;
+        const Direction way = lf_feedDirection(feed, t);
+        if (way == Direction::unknown)
+            continue;
+        ++c.directedGroundS;
+        const double motion = lf_courseDeg(p, s[i]);
+        const double nose = way == Direction::backward ? motion + 180.0 : motion;
+        if (lf_offDeg(s[i].headingDeg, nose) > kWrongWayAboveDeg)
+        {
+            c.wrongWayAtMs = c.wrongWayS == 0 ? s[i].tMs : c.wrongWayAtMs;
+            ++c.wrongWayS;
+        }
+    }
+    c.rollingGroundS = static_cast<int>(std::count(rolling.begin(), rolling.end(), true));
+    c.weavingS = lf_weavingSeconds(turns, rolling);
+}
+
+void lf_groundLimits(FlightCheck& check)
+{
+    const AircraftCheck* wrongWorst = nullptr;
+    const AircraftCheck* creepWorst = nullptr;
+    const AircraftCheck* weaveWorst = nullptr;
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (wrongWorst == nullptr || a.wrongWayS > wrongWorst->wrongWayS)
+            wrongWorst = &a;
+        if (creepWorst == nullptr || a.creepS > creepWorst->creepS)
+            creepWorst = &a;
+        if (weaveWorst == nullptr || a.weavingS > weaveWorst->weavingS)
+            weaveWorst = &a;
+    }
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "nose the wrong way round on the ground (leading backwards, trailing forwards): at most {} s per "
+            "aircraft",
+            kMaxWrongWayS),
+        wrongWorst == nullptr || wrongWorst->wrongWayS <= kMaxWrongWayS,
+        wrongWorst == nullptr || wrongWorst->wrongWayS == 0
+            ? std::string("none")
+            : fmt::format("worst {} s ({} from {:.0f} s)", wrongWorst->wrongWayS, wrongWorst->callsign,
+                          wrongWorst->wrongWayAtMs / 1000.0)});
+    check.limits.push_back(LimitCheck{
+        fmt::format("moving or turning on the ground while the feed stands still: at most {} s per aircraft",
+                    kMaxCreepS),
+        creepWorst == nullptr || creepWorst->creepS <= kMaxCreepS,
+        creepWorst == nullptr || creepWorst->creepS == 0
+            ? std::string("none")
+            : fmt::format("worst {} s ({} from {:.0f} s)", creepWorst->creepS, creepWorst->callsign,
+                          creepWorst->creepAtMs / 1000.0)});
+    check.limits.push_back(LimitCheck{
+        fmt::format("nose swinging from side to side rolling on the ground: at most {} s per aircraft",
+                    kMaxWeavingS),
+        weaveWorst == nullptr || weaveWorst->weavingS <= kMaxWeavingS,
+        weaveWorst == nullptr || weaveWorst->weavingS == 0
+            ? std::string("none")
+            : fmt::format("worst {} of {} s rolling ({})", weaveWorst->weavingS, weaveWorst->rollingGroundS,
+                          weaveWorst->callsign)});
+}
+
 void lf_limits(FlightCheck& check)
 {
     const AircraftCheck* groundWorst = nullptr;
@@ -738,12 +979,14 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
             continue;
         const auto& [o, match] = pairs[next++];
         lf_feedFigures(*o, *match, *epoch, check.delayS, c, all);
+        lf_groundJudgments(*o, *match, *epoch, check.delayS, c);
     }
     check.airborne = lf_figures(std::move(all.airborne));
     check.ground = lf_figures(std::move(all.ground));
     check.airborneAltitude = lf_figures(std::move(all.airborneAltitude));
     check.absences = lf_absences(trace, pairs, *epoch, check.delayS, lf_rangeNm(trace, options));
     lf_limits(check);
+    lf_groundLimits(check);
     return check;
 }
 
@@ -780,6 +1023,15 @@ std::string checkText(const FlightCheck& check)
             out << fmt::format("  {} ({}) missing from the simulator in range while its data went on: {:.0f} s from "
                                "{:.0f} s\n",
                                a.callsign.empty() ? "(none)" : a.callsign, a.feedKey, a.seconds, a.fromMs / 1000.0);
+    }
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (a.rollingGroundS > 0 || a.standingS > 0)
+            out << fmt::format(
+                "  on the ground {:<12} wrong way round {}/{} s moving, swinging {}/{} s rolling, "
+                "creeping {}/{} s standing\n",
+                a.callsign.empty() ? "(none)" : a.callsign, a.wrongWayS, a.directedGroundS, a.weavingS,
+                a.rollingGroundS, a.creepS, a.standingS);
     }
     out << fmt::format("  overall: airborne error {} m ({} s), altitude {} ft; ground error {} m ({} s)\n",
                        lf_errorText(check.airborne), check.airborne.count, lf_errorText(check.airborneAltitude),

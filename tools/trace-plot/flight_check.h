@@ -37,6 +37,9 @@ inline constexpr int kMaxAirborneWhileFeedGroundS = 10; // per aircraft
 inline constexpr double kMaxAltitudeP90Ft = 150.0;      // per aircraft, in the air
 inline constexpr double kMaxAltitudeWorstFt = 500.0;
 inline constexpr double kMaxAbsentS = 20.0;             // in range, while the feed goes on
+inline constexpr int kMaxWrongWayS = 2; // per aircraft, on the ground
+inline constexpr int kMaxCreepS = 2;    // per aircraft, on the ground
+inline constexpr int kMaxWeavingS = 5;  // per aircraft, on the ground
 
 struct ErrorFigures
 {
@@ -82,6 +85,20 @@ struct AircraftCheck
     int airborneWhileFeedGroundS = 0;
     double largestGroundChangeMps = 0.0; // of the speed from one 1-s step to the next, on the ground
     double largestGroundChangeAtMs = 0.0;
+    // On the ground against the feed: seconds moving while the feed says
+    // which way round the aircraft rolls, and of those the seconds with the
+    // nose the wrong way round (leading in a pushback, trailing on a taxi);
+    // seconds rolling, and of those the seconds its nose swings from side
+    // to side; seconds while the feed stands still, and of those the
+    // seconds it crept or turned.
+    int directedGroundS = 0;
+    int wrongWayS = 0;
+    double wrongWayAtMs = 0.0; // the first of them
+    int rollingGroundS = 0;
+    int weavingS = 0;
+    int standingS = 0;
+    int creepS = 0;
+    double creepAtMs = 0.0;
 };
 
 // The longest time an aircraft of the feed that the program created was
