@@ -85,6 +85,10 @@ void gf_takeReceivedRecords()
             gf_takeReceivedAc(list->back());
             list->pop_back();
         }
+        if (list == &w.shown)
+        {
+            g_counts.shownTaken += n;
+        }
     }
     g_counts.taken += n;
     g_counts.mostInOnePass = std::max(g_counts.mostInOnePass, n);

@@ -17,6 +17,7 @@ inline constexpr std::size_t kMostRecordsPerPass = 32;
 struct IntakeCounts
 {
     std::uint64_t taken = 0;      // given to gf_takeReceivedAc
+    std::uint64_t shownTaken = 0; // of them, of aircraft in the simulator
     std::uint64_t superseded = 0; // replaced by a newer record of the aircraft
     std::size_t mostInOnePass = 0;
 };
