@@ -47,6 +47,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
 #include "traffic/flight_plans.h"
+#include "traffic/received_intake.h"
 #include "traffic/live_aircraft.h"
 #include "platform/simconnect/world_records.h"
 
@@ -66,11 +67,10 @@ std::int64_t lf_virtualUtc()
     return kSessionEpoch + g_virtualMs.load() / 1000;
 }
 
-// The records of the live batch the main loop has yet to take.
+// The records of the live replies the main loop has yet to take.
 std::size_t lf_handedOverCount()
 {
-    const std::scoped_lock lock(g_trafficMutex);
-    return g_trafficHandover.size();
+    return gf_receivedWaiting();
 }
 
 // The CPU time of the calling thread.
@@ -369,7 +369,13 @@ void VirtualSession::feed()
     {
         positions_->write(lf_virtualSeconds(), reply.aircraft);
     }
-    g_trafficReader.takeLiveReply(reply.body.dump());
+    const std::size_t waited = lf_handedOverCount();
+    if (g_trafficReader.takeLiveReply(reply.body.dump()) == 200)
+    {
+        const std::int64_t count = g_trafficReader.liveCount.load();
+        recordsSent_ += count;
+        repliesDropped_ += count > 0 && lf_handedOverCount() == waited ? 1 : 0;
+    }
     ++liveReplies_;
 }
 
@@ -407,7 +413,8 @@ void VirtualSession::runFor(std::chrono::milliseconds duration, const std::funct
         const auto passEnded = std::chrono::steady_clock::now();
         const long faults = lf_threadPageFaults() - faultsStarted;
         const std::size_t left = lf_handedOverCount();
-        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted, faults});
+        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted, faults,
+                                      left < handedOver ? handedOver - left : 0});
         stepOutsideThePasses();
         if (perPass)
         {

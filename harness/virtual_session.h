@@ -97,6 +97,11 @@ class VirtualSession : public AppTest
 
     // The number of traffic replies taken so far.
     int liveReplies() const { return liveReplies_; }
+    // Records of the live replies handed over so far (what the reader's
+    // filters let through), and the replies that found no place and were
+    // dropped whole.
+    std::int64_t recordsSent() const { return recordsSent_; }
+    int repliesDropped() const { return repliesDropped_; }
     // The number of parked-traffic replies taken so far.
     int parkedReplies() const { return parkedReplies_; }
     // Every parked-traffic request is answered with this status instead.
@@ -108,15 +113,17 @@ class VirtualSession : public AppTest
     std::chrono::nanoseconds betweenPasses() const { return betweenPasses_; }
     // The wall time of each pass of the last runFor, the CPU time the main
     // thread spent in it (which a busy machine's other processes do not
-    // stretch), whether it took received records (the hand-over shrank
-    // during it), and the pages the main thread faulted in during it (memory
-    // handed back to the system and taken again is faulted in afresh).
+    // stretch), whether it took received records (fewer waited after it)
+    // and how many fewer, and the pages the main thread faulted in during
+    // it (memory handed back to the system and taken again is faulted in
+    // afresh).
     struct PassTime
     {
         std::chrono::nanoseconds wall{0};
         bool tookRecords = false;
         std::chrono::nanoseconds cpu{0};
         long pageFaults = 0;
+        std::size_t recordsGone = 0;
     };
     const std::vector<PassTime>& passTimes() const { return passTimes_; }
 
@@ -133,6 +140,8 @@ class VirtualSession : public AppTest
     std::int64_t nextLiveMs_ = 0;
     int liveReplies_ = 0;
     int parkedReplies_ = 0;
+    std::int64_t recordsSent_ = 0;
+    int repliesDropped_ = 0;
     std::optional<int> parkedRefusal_;
     std::chrono::nanoseconds betweenPasses_{0};
     std::vector<PassTime> passTimes_;

@@ -46,6 +46,7 @@
 #include "ratio.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/received_intake_detail.h"
 #include "virtual_session.h"
 
 namespace
@@ -144,13 +145,34 @@ class PassSession : public test::VirtualSession
             passes.push_back(us);
             cpuPasses.push_back(cpuUs);
             pageFaults += pass.pageFaults;
+            recordsGone += static_cast<std::int64_t>(pass.recordsGone);
             if (pass.tookRecords)
             {
                 replyPasses.push_back(us);
                 cpuReplyPasses.push_back(cpuUs);
             }
         }
+        countShownUpdates();
         return took;
+    }
+
+    // Each active aircraft's newest record at the end of every simulated
+    // second: replies come at least two seconds apart, so a change is one
+    // record taken.
+    void countShownUpdates()
+    {
+        for (const LiveAc& a : g_liveAircraft)
+        {
+            if (a.simState != kSimStateActive)
+                continue;
+            ++shownSeconds;
+            const auto [at, added] = lastRecord.try_emplace(a.aiKey, a.lastDataTime);
+            if (!added && at->second != a.lastDataTime)
+            {
+                ++shownUpdates;
+                at->second = a.lastDataTime;
+            }
+        }
     }
 
     std::vector<double> passes;      // microseconds
@@ -160,6 +182,17 @@ class PassSession : public test::VirtualSession
     std::vector<double> cpuReplyPasses;
     // Pages the main thread faulted in during the passes.
     long pageFaults = 0;
+    // Records that left the waiting ones during the passes (taken, or
+    // replaced by a newer record of their aircraft).
+    std::int64_t recordsGone = 0;
+    // Records taken by the active aircraft, and the seconds they were
+    // active.
+    std::int64_t shownUpdates = 0;
+    std::int64_t shownSeconds = 0;
+    std::map<std::uint32_t, double> lastRecord;
+    using VirtualSession::liveReplies;
+    using VirtualSession::recordsSent;
+    using VirtualSession::repliesDropped;
 
     void close() { TearDown(); }
 };
@@ -212,12 +245,41 @@ void BM_MainLoopPass(benchmark::State& state)
     const std::size_t active = session.open(static_cast<int>(state.range(0)));
     lf_snapshots()[state.range(0)] = Snapshot{g_liveAircraft, g_clock.load()};
     double seconds = 0.0;
+    const std::int64_t sentBefore = session.recordsSent();
+    const int repliesBefore = session.liveReplies();
+    const int droppedBefore = session.repliesDropped();
+    const std::uint64_t supersededBefore = detail::intakeCounts().superseded;
+    const std::uint64_t shownTakenBefore = detail::intakeCounts().shownTaken;
+    session.countShownUpdates();
+    session.shownUpdates = 0;
+    session.shownSeconds = 0;
     for (auto _ : state)
     {
         const double s = std::chrono::duration<double>(session.second()).count();
         state.SetIterationTime(s);
         seconds += s;
     }
+    // The intake of the live replies during the measured seconds: the share
+    // of the records sent that were taken, the replies dropped whole, how
+    // many records the intake gave an aircraft in the simulator per reply
+    // (`shown_records_per_reply`, 1: every one), and how many of them it
+    // took as a new position (`shown_updates_per_reply`; the checks of a
+    // known aircraft's records refuse one that follows the last too closely,
+    // traffic/record_checks.cpp).
+    const auto sent = static_cast<double>(session.recordsSent() - sentBefore);
+    const auto superseded = static_cast<double>(detail::intakeCounts().superseded - supersededBefore);
+    const int replies = session.liveReplies() - repliesBefore;
+    state.counters["replies"] = replies;
+    state.counters["replies_dropped"] = session.repliesDropped() - droppedBefore;
+    state.counters["taken_share"] = sent > 0.0 ? (static_cast<double>(session.recordsGone) - superseded) / sent : 0.0;
+    const double shownPerReply = static_cast<double>(session.shownSeconds) /
+                                 static_cast<double>(state.iterations()) * replies;
+    state.counters["shown_records_per_reply"] =
+        shownPerReply > 0.0
+            ? static_cast<double>(detail::intakeCounts().shownTaken - shownTakenBefore) / shownPerReply
+            : 0.0;
+    state.counters["shown_updates_per_reply"] =
+        shownPerReply > 0.0 ? static_cast<double>(session.shownUpdates) / shownPerReply : 0.0;
     state.counters["active"] = static_cast<double>(active);
     state.counters["active_at_end"] = static_cast<double>(lf_active());
     state.counters["pass_us"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * 100.0);

@@ -1,11 +1,13 @@
 #include "service/traffic_handover.h"
 
 #include "core/loop_clock.h"
+#include "service/newest_records.h"
 #include "service/traffic_handover_detail.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace ovr
@@ -99,6 +101,19 @@ void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t off
         {
             // Takes over the batch's storage; no record is copied.
             g_trafficHandover = std::move(batch);
+        }
+        else if (g_running != 0)
+        {
+            // The main loop has not collected the batch before (it does on
+            // its next pass, so it was held up): a reply dropped here would
+            // leave every aircraft near the user without its positions.
+            // Joined instead, each aircraft with its newest record only.
+            static NewestRecords newest; // guarded by g_trafficMutex
+            newest.index(batch);
+            newest.dropSuperseded(g_trafficHandover);
+            newest.dropOutdated(batch);
+            g_trafficHandover.insert(g_trafficHandover.end(), std::make_move_iterator(batch.begin()),
+                                     std::make_move_iterator(batch.end()));
         }
     }
     batch.clear();

@@ -3,7 +3,7 @@
 // offset ahead of now on g_clock, spread by its data time around the batch's
 // median. The buffered batches of the first request go straight to the
 // traffic logic (through the taker) before the main loop runs; every live batch waits in one
-// hand-over vector until the main loop has used up the previous one.
+// hand-over vector until the main loop collects it, on its next pass.
 #pragma once
 
 #include "service/traffic_record.h"
@@ -15,8 +15,8 @@
 namespace ovr
 {
 
-// The batch waiting for the main loop, taken from its end two records per
-// pass; guarded by g_trafficMutex.
+// The live records waiting for the main loop, which collects them whole on
+// its next pass; guarded by g_trafficMutex.
 extern std::vector<TrafficRecord> g_trafficHandover;
 // Guards g_trafficHandover and g_running.
 extern std::mutex g_trafficMutex;
@@ -27,9 +27,12 @@ extern std::uint8_t g_running;
 inline constexpr std::int32_t kLivePlayOffset = 30;
 
 // Stamps the records of the batch and passes it on: with offset 30 (a live
-// reply) into the hand-over vector when that is empty and the session runs,
-// else dropped whole; with any other offset (a buffered snapshot) record by
-// record to the taker on this thread. The batch is empty afterwards.
+// reply) into the hand-over vector while the session runs (dropped whole
+// while it does not); when the main loop has not yet collected the batch
+// before, the two are joined and each aircraft keeps its newest record
+// (service/newest_records.h). With any other offset (a buffered snapshot)
+// record by record to the taker on this thread. The batch is empty
+// afterwards.
 void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset);
 
 // Who takes the records of a buffered snapshot: the traffic logic's

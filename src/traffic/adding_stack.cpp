@@ -30,7 +30,7 @@
 #include "traffic/live_parking.h"
 #include "traffic/not_created.h"
 #include "traffic/object_activation.h"
-#include "traffic/received_traffic.h"
+#include "traffic/received_intake.h"
 #include "traffic/respawns.h"
 #include "traffic/static_parking.h"
 #include "traffic/motion_model.h"
@@ -51,7 +51,6 @@ constexpr std::int64_t kRemovalPeriod = 10;  // ticks: one removal per 100 ms
 constexpr std::int64_t kCreatePeriod = 50;   // one creation per 500 ms
 constexpr std::int64_t kNearbyPeriod = 20;   // the aircraft in range every 200 ms
 constexpr std::int64_t kUserPeriod = 100;    // the user aircraft once a second
-constexpr std::size_t kRecordsPerPass = 2;
 constexpr double kMinCgHeightFt = 1.0;
 constexpr double kMaxCgHeightFt = 35.0;
 constexpr double kLowestStaticPitch = -1.0 * kDegToRad;
@@ -236,16 +235,6 @@ void lf_onLiveCreated(const SimEvent& e, ObjectIndex& index)
         g_createdEvents.push_back(e);
         g_createdEvents.back().aux = 0;
         index.invalidate();
-    }
-}
-
-void lf_takeReceived()
-{
-    const std::lock_guard lock(g_trafficMutex);
-    for (std::size_t n = 0; n < kRecordsPerPass && !g_trafficHandover.empty(); ++n)
-    {
-        gf_takeReceivedAc(g_trafficHandover.back());
-        g_trafficHandover.pop_back();
     }
 }
 
@@ -452,7 +441,7 @@ void lf_handleAddingStack()
     lf_swapPositionBuffers();
     lf_sendQueuedWork();
     gf_passStepDone(PassStep::handOver);
-    lf_takeReceived();
+    gf_takeReceivedRecords();
     lf_popAddingStack();
     gf_passStepDone(PassStep::intake);
     lf_requestNearbyAndUser();
@@ -506,6 +495,7 @@ void gf_reserveTrafficContainers()
     g_addingStack.reserve(64);
     g_parkCandidates.reserve(512);
     g_liveCallsigns.reserve(64);
+    gf_reserveReceivedWaiting();
 }
 
 void gf_clearTrafficState()
@@ -536,6 +526,7 @@ void gf_clearTrafficState()
         const std::lock_guard lock(g_trafficMutex);
         g_trafficHandover.clear();
     }
+    gf_clearReceivedWaiting();
 }
 
 } // namespace ovr

@@ -1,8 +1,9 @@
 // The traffic logic's heartbeat, run once on every 10 ms pass of the main
 // loop: the simulator's events, one step of every live aircraft, the position
-// updates handed to the SimClient thread, at most two received records, one
-// creation request from the adding stack, paced creations (one per 500 ms)
-// and removals (one per 100 ms), the periodic requests and the motion clock.
+// updates handed to the SimClient thread, a share of the received records
+// (traffic/received_intake.h), one creation request from the adding stack,
+// paced creations (one per 500 ms) and removals (one per 100 ms), the
+// periodic requests and the motion clock.
 // Main-loop thread only, except where a lock is named.
 #pragma once
 

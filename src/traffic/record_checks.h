@@ -4,7 +4,7 @@
 // refused record is kept: the next one that agrees with it rather than with
 // the last taken one shows the aircraft really moved on, so one bad record
 // never locks an aircraft out; a taken record that its neighbours contradict
-// is taken back. Main-loop thread (under g_trafficMutex with the intake).
+// is taken back. Main-loop thread.
 #pragma once
 
 #include "service/traffic_record.h"

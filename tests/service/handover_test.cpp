@@ -110,17 +110,22 @@ TEST_F(HandOverTest, LiveBatchMovesInWhenTheVectorIsEmptyAndTheSessionRuns)
     EXPECT_TRUE(g_handedOver.empty());
 }
 
-TEST_F(HandOverTest, LiveBatchFindingTheVectorBusyIsDroppedWhole)
+// The main loop had no pass between two replies: the second is not dropped;
+// an aircraft in both keeps its newer record only.
+TEST_F(HandOverTest, LiveBatchFindingTheOneBeforeUncollectedJoinsIt)
 {
     setRunning(true);
     std::vector<TrafficRecord> first = batchAt({100, 101});
     gf_queueReceivedTraffic(first, kLivePlayOffset);
-    std::vector<TrafficRecord> second = batchAt({200, 201, 202});
+    std::vector<TrafficRecord> second = batchAt({200, 201, 202}); // ids 20000 to 20002
     gf_queueReceivedTraffic(second, kLivePlayOffset);
     EXPECT_TRUE(second.empty());
-    const std::vector<TrafficRecord> left = waiting();
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_DOUBLE_EQ(left[0].dataTime, 100.0);
+    std::vector<std::pair<std::uint32_t, double>> left;
+    for (const TrafficRecord& r : waiting())
+    {
+        left.emplace_back(r.hexId, r.dataTime);
+    }
+    EXPECT_EQ(left, (std::vector<std::pair<std::uint32_t, double>>{{20000, 200}, {20001, 201}, {20002, 202}}));
 }
 
 TEST_F(HandOverTest, LiveBatchIsDroppedWhileTheSessionDoesNotRun)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -144,7 +145,11 @@ nlohmann::json liveArray(std::uint32_t hexId, double dataTime)
     return a;
 }
 
-TEST(HandOverConcurrencyTest, ConsumerTakesTwoPerPassWhileBatchesArrive)
+// The main loop collects what waits whole on each pass while the reader
+// hands batches over; a batch that finds the one before uncollected joins
+// it, each aircraft with its newest record: nothing is dropped, nothing
+// waits twice, and no record is older than one collected before it.
+TEST(HandOverConcurrencyTest, ConsumerCollectsWhileBatchesArrive)
 {
     LogCapture log;
     resetServiceState();
@@ -153,22 +158,32 @@ TEST(HandOverConcurrencyTest, ConsumerTakesTwoPerPassWhileBatchesArrive)
         const std::scoped_lock lock(g_trafficMutex);
         g_running = 1;
     }
+    constexpr std::uint32_t kAircraft = 8;
     std::atomic<bool> done{false};
     std::atomic<int> consumed{0};
+    std::map<std::uint32_t, double> newest; // main loop's own
+    const auto collect = [&]
+    {
+        std::vector<TrafficRecord> collected;
+        {
+            const std::scoped_lock lock(g_trafficMutex);
+            EXPECT_LE(g_trafficHandover.size(), std::size_t{kAircraft});
+            collected.swap(g_trafficHandover);
+        }
+        for (const TrafficRecord& r : collected)
+        {
+            double& last = newest[r.hexId];
+            EXPECT_GT(r.dataTime, last) << r.hexId;
+            last = r.dataTime;
+            ++consumed;
+        }
+    };
     std::thread mainLoop(
         [&]
         {
             while (!done.load())
             {
-                {
-                    const std::scoped_lock lock(g_trafficMutex);
-                    for (int i = 0; i < 2 && !g_trafficHandover.empty(); ++i)
-                    {
-                        EXPECT_GT(g_trafficHandover.back().hexId, 10000u);
-                        g_trafficHandover.pop_back();
-                        ++consumed;
-                    }
-                }
+                collect();
                 g_clock.fetch_add(1);
                 std::this_thread::sleep_for(1ms);
             }
@@ -187,31 +202,30 @@ TEST(HandOverConcurrencyTest, ConsumerTakesTwoPerPassWhileBatchesArrive)
                 }
             }
         });
-    int handedBatches = 0;
-    for (int batch = 0; batch < 200; ++batch)
+    constexpr int kBatches = 200;
+    for (int batch = 0; batch < kBatches; ++batch)
     {
         nlohmann::json data = nlohmann::json::object();
-        for (std::uint32_t k = 0; k < 8; ++k)
+        for (std::uint32_t k = 0; k < kAircraft; ++k)
         {
             data[std::to_string(k)] = liveArray(0x3c0000u + k, 1750000000.0 + batch + k * 0.1);
         }
         g_trafficReader.decodeAircraft(g_trafficReader.replies.liveContainer(data.dump()));
-        ASSERT_EQ(g_trafficReader.liveRecords.size(), 8u);
+        ASSERT_EQ(g_trafficReader.liveRecords.size(), std::size_t{kAircraft});
         g_trafficReader.handOver(kLivePlayOffset);
-        ++handedBatches;
         std::this_thread::sleep_for(1ms);
     }
     done.store(true);
     mainLoop.join();
     collector.join();
+    collect();
     EXPECT_GT(consumed.load(), 0);
-    std::size_t waiting = 0;
+    // The last batch is never replaced: every aircraft's newest record came.
+    ASSERT_EQ(newest.size(), std::size_t{kAircraft});
+    for (const auto& [hexId, dataTime] : newest)
     {
-        const std::scoped_lock lock(g_trafficMutex);
-        waiting = g_trafficHandover.size();
+        EXPECT_DOUBLE_EQ(dataTime, 1750000000.0 + (kBatches - 1) + (hexId - 0x3c0000u) * 0.1) << hexId;
     }
-    EXPECT_EQ((static_cast<std::size_t>(consumed.load()) + waiting) % 8, 0u)
-        << "batches are dropped whole, never merged";
     resetServiceState();
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace ovr::test
@@ -100,19 +101,29 @@ TEST_F(SessionTest, LoginWeatherBufferedAndLiveTrafficThenLogout)
         expectPlayMoments(byBuffer[static_cast<std::size_t>(b)], 5000 + 600 * (4 - b));
     }
 
-    // Live batches: handed over with offset 30, and only into an empty vector.
+    // Live batches: handed over with offset 30. No main loop collects them
+    // here, so each later one joins what waits: every aircraft once, with
+    // its newest record.
     ASSERT_TRUE(waitFor([this] { return !handedOver().empty(); })) << m_log.text();
     const std::vector<TrafficRecord> first = handedOver();
     expectPlayMoments(first, 8000);
     const std::size_t requestsSoFar = liveRequests().size();
     ASSERT_TRUE(waitFor([&] { return liveRequests().size() >= requestsSoFar + 3; }));
     const std::vector<TrafficRecord> still = handedOver();
-    ASSERT_EQ(still.size(), first.size());
-    for (std::size_t i = 0; i < still.size(); ++i)
+    std::map<std::uint32_t, double> newest;
+    for (const TrafficRecord& r : still)
     {
-        EXPECT_EQ(still[i].hexId, first[i].hexId);
-        EXPECT_DOUBLE_EQ(still[i].dataTime, first[i].dataTime);
+        EXPECT_TRUE(newest.emplace(r.hexId, r.dataTime).second) << "twice: " << r.hexId;
     }
+    int newer = 0;
+    for (const TrafficRecord& r : first)
+    {
+        const auto at = newest.find(r.hexId);
+        ASSERT_NE(at, newest.end()) << r.hexId;
+        EXPECT_GE(at->second, r.dataTime) << r.hexId;
+        newer += at->second > r.dataTime ? 1 : 0;
+    }
+    EXPECT_GT(newer, 0);
     {
         const std::scoped_lock lock(g_trafficMutex);
         g_trafficHandover.clear();

@@ -3,7 +3,10 @@
 // records of an aircraft and the operations on its object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,8 @@
 #include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/received_intake.h"
+#include "traffic/received_intake_detail.h"
 #include "traffic/received_traffic.h"
 #include "virtual_session.h"
 
@@ -66,12 +71,115 @@ class IntakeTest : public VirtualSession
         return r;
     }
 
-    static std::size_t waiting()
+    static std::size_t waiting() { return gf_receivedWaiting(); }
+
+    // A B738 cruising east at 450 kt, `seconds` into its flight; each
+    // aircraft has a place of its own near the user.
+    static TrafficRecord cruising(std::uint32_t n, double seconds)
     {
-        const std::lock_guard lock(g_trafficMutex);
-        return g_trafficHandover.size();
+        constexpr double kSpeedKt = 450.0;
+        TrafficRecord r = record(0x400000 + n, 1000.0 + seconds, kSpeedKt);
+        r.callsign = fmt::format("KLM{}", n);
+        r.sample.latitude = 52.0 + 0.01 * (n % 100);
+        r.sample.longitude = 2.5 + 0.05 * (n / 100) +
+                             kSpeedKt * seconds / 3600.0 / 60.0 / std::cos(r.sample.latitude * kDegToRad);
+        return r;
+    }
+
+    // One reply of `count` aircraft, `seconds` into their flights.
+    static void reply(std::uint32_t count, double seconds)
+    {
+        std::vector<TrafficRecord> batch;
+        for (std::uint32_t n = 0; n < count; ++n)
+        {
+            batch.push_back(cruising(n, seconds));
+        }
+        gf_queueReceivedTraffic(batch, kLivePlayOffset);
+    }
+
+    // The aircraft of these whose newest record is not the one sent
+    // `seconds` into their flights.
+    static std::vector<std::uint32_t> behind(const std::vector<std::uint32_t>& aircraft, double seconds)
+    {
+        std::vector<std::uint32_t> late;
+        for (const std::uint32_t n : aircraft)
+        {
+            const LiveAc* ac = gf_findLiveAc(0x400000 + n);
+            if (ac == nullptr || ac->lastDataTime != 1000.0 + seconds)
+            {
+                late.push_back(n);
+            }
+        }
+        return late;
     }
 };
+
+// A busy airport: a reply of 1,000 aircraft every three seconds. Two records
+// a pass would need five seconds for one; every reply is taken whole before
+// the next arrives instead, and no pass takes more than its bound.
+TEST_F(IntakeTest, EveryAircraftOfABusyAirportTakesEveryReply)
+{
+    constexpr std::uint32_t kAircraft = 1000;
+    constexpr int kPassesApart = 300;
+    std::vector<std::uint32_t> all(kAircraft);
+    std::iota(all.begin(), all.end(), 0u);
+    detail::resetIntakeCounts();
+    for (int n = 0; n < 4; ++n)
+    {
+        const double seconds = 3.0 * n;
+        reply(kAircraft, seconds);
+        for (int pass = 0; pass < kPassesApart; ++pass)
+        {
+            lf_handleAddingStack();
+        }
+        EXPECT_EQ(waiting(), 0u) << "reply " << n;
+        EXPECT_EQ(behind(all, seconds), std::vector<std::uint32_t>{}) << "reply " << n;
+    }
+    EXPECT_EQ(detail::intakeCounts().taken, 4u * kAircraft);
+    EXPECT_LE(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
+}
+
+// A backlog that never clears: 2,000 aircraft every half second, more than
+// the bound lets a pass take. No pass takes more than the bound, what waits
+// stays within a record per aircraft, and the aircraft in the simulator
+// still take every reply: their records go first.
+TEST_F(IntakeTest, ABacklogThatNeverClearsKeepsThePassBoundedAndTheShownAircraftCurrent)
+{
+    constexpr std::uint32_t kAircraft = 2000;
+    constexpr int kPassesApart = 50;
+    static_assert(kAircraft > kPassesApart * detail::kMostRecordsPerPass);
+    reply(kAircraft, 0.0);
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        lf_handleAddingStack();
+    }
+    ASSERT_EQ(g_liveAircraft.size(), kAircraft);
+    // Every fortieth aircraft is being created: those the user sees.
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t n = 0; n < kAircraft; n += 40)
+    {
+        LiveAc* ac = gf_findLiveAc(0x400000 + n);
+        ac->simState = kSimStateAdding;
+        ac->addingSince = g_clock.load();
+        shown.push_back(n);
+    }
+    detail::resetIntakeCounts();
+    std::size_t mostWaiting = 0;
+    for (int n = 1; n <= 6; ++n)
+    {
+        const double seconds = 3.0 * n;
+        reply(kAircraft, seconds);
+        for (int pass = 0; pass < kPassesApart; ++pass)
+        {
+            lf_handleAddingStack();
+            mostWaiting = std::max(mostWaiting, waiting());
+        }
+        EXPECT_EQ(behind(shown, seconds), std::vector<std::uint32_t>{}) << "reply " << n;
+    }
+    EXPECT_EQ(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
+    EXPECT_LE(mostWaiting, std::size_t{kAircraft});
+    EXPECT_GT(detail::intakeCounts().superseded, 0u);
+}
 
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
 {

@@ -1,0 +1,68 @@
+#include "service/newest_records.h"
+
+#include <algorithm>
+
+namespace ovr
+{
+
+void NewestRecords::index(const std::vector<TrafficRecord>& batch)
+{
+    m_entries.clear();
+    m_entries.reserve(batch.size());
+    for (const TrafficRecord& r : batch)
+    {
+        m_entries.push_back(Entry{r.hexId, r.dataTime, false});
+    }
+    // A sorted array rather than a hash map: no node per aircraft, and the
+    // index is built once per batch.
+    std::ranges::sort(m_entries, [](const Entry& a, const Entry& b)
+                      { return a.hexId != b.hexId ? a.hexId < b.hexId : a.dataTime > b.dataTime; });
+    const auto repeated =
+        std::ranges::unique(m_entries, [](const Entry& a, const Entry& b) { return a.hexId == b.hexId; });
+    m_entries.erase(repeated.begin(), repeated.end());
+}
+
+NewestRecords::Entry* NewestRecords::find(std::uint32_t hexId)
+{
+    const auto it = std::ranges::lower_bound(m_entries, hexId, {}, &Entry::hexId);
+    return it != m_entries.end() && it->hexId == hexId ? &*it : nullptr;
+}
+
+std::size_t NewestRecords::dropSuperseded(std::vector<TrafficRecord>& older)
+{
+    if (m_entries.empty())
+    {
+        return 0;
+    }
+    return std::erase_if(older,
+                         [this](const TrafficRecord& r)
+                         {
+                             Entry* e = find(r.hexId);
+                             if (e == nullptr)
+                             {
+                                 return false;
+                             }
+                             if (r.dataTime <= e->dataTime && !e->olderKept)
+                             {
+                                 return true;
+                             }
+                             if (r.dataTime > e->dataTime)
+                             {
+                                 e->dataTime = r.dataTime;
+                                 e->olderKept = true;
+                             }
+                             return false;
+                         });
+}
+
+std::size_t NewestRecords::dropOutdated(std::vector<TrafficRecord>& batch)
+{
+    return std::erase_if(batch,
+                         [this](const TrafficRecord& r)
+                         {
+                             const Entry* e = find(r.hexId);
+                             return e != nullptr && e->olderKept && r.dataTime <= e->dataTime;
+                         });
+}
+
+} // namespace ovr
