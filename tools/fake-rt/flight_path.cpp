@@ -84,6 +84,18 @@ FlightPath& FlightPath::to(EastNorth target, double altitudeToFt, double speedTo
     return straight(d, altitudeToFt, speedToKt);
 }
 
+FlightPath& FlightPath::back(double lengthM, double speedToKt)
+{
+    Leg leg = next(Kind::Line, m_altitude, speedToKt);
+    leg.heading = wrap360(m_heading + 180.0);
+    leg.length = std::max(lengthM, 0.0);
+    leg.backwards = true;
+    add(leg);
+    // The nose still points where it did.
+    m_heading = wrap360(leg.heading + 180.0);
+    return *this;
+}
+
 FlightPath& FlightPath::turn(double radiusM, double angleDeg, double altitudeToFt, double speedToKt)
 {
     Leg leg = next(Kind::Arc, altitudeToFt, speedToKt);
@@ -119,6 +131,10 @@ PathState FlightPath::evaluate(const Leg& leg, double tau) const
     PathState s;
     s.onGround = leg.ground;
     s.trackDeg = leg.heading;
+    if (leg.backwards)
+    {
+        s.headingDeg = wrap360(leg.heading + 180.0);
+    }
     s.pos = leg.start;
     s.altitudeFt = leg.alt0;
     if (leg.kind == Kind::Stop || leg.duration <= 0.0)

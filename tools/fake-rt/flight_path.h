@@ -36,6 +36,8 @@ class FlightPath
     // Legs from the end of the chain; speeds in knots, altitudes in feet.
     FlightPath& straight(double lengthM, double altitudeToFt, double speedToKt);
     FlightPath& to(EastNorth target, double altitudeToFt, double speedToKt);
+    // Pushed back along the tail, the nose kept where it points.
+    FlightPath& back(double lengthM, double speedToKt);
     // Positive angles turn right.
     FlightPath& turn(double radiusM, double angleDeg, double altitudeToFt, double speedToKt);
     FlightPath& stop(double seconds);
@@ -76,6 +78,7 @@ class FlightPath
         double t0 = 0.0;
         double duration = 0.0;
         bool ground = false;
+        bool backwards = false; // rolled along the tail: the nose points against the track
     };
 
     // A leg from the end of the chain.

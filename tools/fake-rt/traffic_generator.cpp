@@ -34,6 +34,11 @@ constexpr double kGroundPeriod = 600.0;
 constexpr double kOverflightLengthNm = 160.0;
 constexpr double kTransponderOnAtStand = 45.0;
 constexpr double kTaxiSpeedKt = 20.0;
+// A pushback: so far back, at a tug's pace, its last metres slowing to a stop.
+constexpr double kPushbackM = 60.0;
+constexpr double kPushbackStopM = 10.0;
+constexpr double kPushbackKt = 4.0;
+constexpr double kTugLetsGoS = 20.0;
 // Below it altitudes are flown on the local QNH, above it on flight levels;
 // in between the two blend so that the reported altitude stays smooth.
 constexpr double kTransitionLowFt = 4000.0;
@@ -545,7 +550,14 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         const auto build = [&](double wait)
         {
             FlightPath p(standPos, stand.headingTrue, airportElevation, 0.0, true);
-            p.stop(wait).to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
+            p.stop(wait);
+            // Nobody turns round on a stand: a way out behind the nose starts
+            // with a pushback, the nose kept, and a stop as the tug lets go.
+            if (std::fabs(std::remainder(bearingOf(standPos, hold) - stand.headingTrue, 360.0)) > 90.0)
+            {
+                p.back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
+            }
+            p.to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
             p.straight(1900.0, e, 155.0).onGround(false).straight(3.0 * kNm, e + 1800.0, 190.0);
             const double radius = turnRadius(200.0, 25.0);
             const double turnSeconds =
