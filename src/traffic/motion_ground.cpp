@@ -64,7 +64,7 @@ constexpr double kFastestBackingKt = 10.0;
 // go on off the way it came by as much: a lone sample that they come back
 // from is scatter all the same.
 constexpr double kSmoothingReachMetres = 80.0;
-// Faster, as on a roll-out, the reach is what the aircraft rolls in so long.
+// Faster, as on a roll-out, it reaches the samples that play within so long.
 constexpr double kSmoothingReachSeconds = 10.0;
 constexpr std::size_t kSmoothingSamples = 5;
 constexpr double kMostScatterMetres = 12.0;
@@ -124,15 +124,20 @@ bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
            std::fabs(lf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
 
-double lf_smoothingReach(const PositionSample& s)
+// A sample `metres` from where the smoothing starts, which plays at
+// `fromPlay`, is too far ahead to say anything of the scatter there. The
+// reach in time is the aircraft's own pace: a sample it reaches only after
+// slowing, or beyond a turn, is not on the line it rolls along now.
+bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fromPlay)
 {
-    return std::max(kSmoothingReachMetres, s.groundSpeed * kMetresPerNm / 3600.0 * kSmoothingReachSeconds);
+    return metres > kSmoothingReachMetres &&
+           static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0;
 }
 
 // The samples after sample k (up to the smoothing's reach from `from`) lie,
 // on average, farther off the way the aircraft came to `from` than scatter
 // goes: the path bends there.
-bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, double arrival)
+bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival)
 {
     double sumAcross = 0.0;
     std::size_t used = 0;
@@ -146,7 +151,7 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, double arri
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, lf_at(ahead), north, east);
-        if (std::hypot(north, east) > lf_smoothingReach(ac.samples[k]))
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay))
         {
             break;
         }
@@ -184,7 +189,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, lf_at(ahead), north, east);
-        if (std::hypot(north, east) > lf_smoothingReach(ac.samples[k]))
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay))
         {
             break;
         }
@@ -224,7 +229,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         const LatLon before = k == 1 ? from : (k == 2 ? lf_here(ac) : lf_at(ac.samples[k - 2]));
         const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
         const double arrival = known ? gf_bearing(before, from) : lf_travel(ac);
-        if (lf_pathBendsAfter(ac, k, from, arrival))
+        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival))
         {
             return;
         }
