@@ -136,8 +136,11 @@ bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fro
 
 // The samples after sample k (up to the smoothing's reach from `from`) lie,
 // on average, farther off the way the aircraft came to `from` than scatter
-// goes: the path bends there.
-bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival)
+// goes, to the side sample k lies `across` it: the path bends there. A
+// sample off to one side of a bend that goes off to the other is scatter,
+// as on the outside of a corner.
+bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
+                       double across)
 {
     double sumAcross = 0.0;
     std::size_t used = 0;
@@ -159,7 +162,7 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
         ++used;
     }
     // Without a sample after it there is nothing to say it is scatter.
-    return used == 0 || std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres;
+    return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres && sumAcross * across > 0.0);
 }
 
 // Dense rolling samples: sample k is moved onto the line from the one
@@ -229,7 +232,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         const LatLon before = k == 1 ? from : (k == 2 ? lf_here(ac) : lf_at(ac.samples[k - 2]));
         const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
         const double arrival = known ? gf_bearing(before, from) : lf_travel(ac);
-        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival))
+        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival, north * std::sin(arrival) - east * std::cos(arrival)))
         {
             return;
         }

@@ -663,6 +663,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScatteredWayCase{"straight", {{0.0, 0.0}, {-200.0, -560.0}}, 16.0, 1}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// Down one taxiway and onto another at a right angle, the corner's reports
+// scattered as much. Not yet met: the line a sample before the corner is
+// smoothed onto aims at the samples past it, which cuts the corner by about
+// 21 m, and a scattered sample past it that is met swings the nose.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Corners, ScatteredWayTest,
+    ::testing::Values(
+        ScatteredWayCase{"right_angle_right", {{0.0, 0.0}, {0.0, -300.0}, {300.0, -300.0}}, 16.0, 2},
+        ScatteredWayCase{"right_angle_left", {{0.0, 0.0}, {300.0, 0.0}, {300.0, -300.0}}, 12.0, 3}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 struct StandCase
 {
     const char* name;
