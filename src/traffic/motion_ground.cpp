@@ -64,7 +64,8 @@ constexpr double kFastestBackingKt = 10.0;
 // go on off the way it came by as much: a lone sample that they come back
 // from is scatter all the same.
 constexpr double kSmoothingReachMetres = 80.0;
-// Faster, as on a roll-out, it reaches the samples that play within so long.
+// Faster, as on a roll-out, it reaches as far as the aircraft rolls in so
+// long, but not to samples that play later.
 constexpr double kSmoothingReachSeconds = 10.0;
 constexpr std::size_t kSmoothingSamples = 5;
 constexpr double kMostScatterMetres = 12.0;
@@ -125,13 +126,17 @@ bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
 }
 
 // A sample `metres` from where the smoothing starts, which plays at
-// `fromPlay`, is too far ahead to say anything of the scatter there. The
-// reach in time is the aircraft's own pace: a sample it reaches only after
-// slowing, or beyond a turn, is not on the line it rolls along now.
-bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fromPlay)
+// `fromPlay`, is too far ahead to say anything of the scatter there: farther
+// than the reach, than what the aircraft rolls in so long at `knots`, or
+// than the reach and played later than that. A sample the aircraft reaches
+// only after slowing, as beyond a turn-off, is not on the line it rolls
+// along now.
+bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fromPlay, double knots)
 {
+    const double rolled = knots * kMetresPerNm / 3600.0 * kSmoothingReachSeconds;
     return metres > kSmoothingReachMetres &&
-           static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0;
+           (metres > rolled ||
+            static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0);
 }
 
 // The samples after sample k (up to the smoothing's reach from `from`) lie,
@@ -154,7 +159,7 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, lf_at(ahead), north, east);
-        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay))
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
         {
             break;
         }
@@ -192,7 +197,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, lf_at(ahead), north, east);
-        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay))
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
         {
             break;
         }
