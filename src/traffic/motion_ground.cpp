@@ -42,6 +42,11 @@ constexpr double kLongestLeadMetres = 60.0;
 constexpr double kMetresPerNm = 1852.0;
 // Radians a tick: 20 degrees a second.
 constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
+// On a rolled curve the nose stays on its tangent up to this (25 degrees a
+// second), so that it does not lag a quick bend, but a tangent that swings
+// faster, as on a short bend that leaves along a nose a little past the way
+// on, is not followed in a snap.
+constexpr double kQuickestOnTangent = 0.25 * kDegToRad;
 // Without a reported nose, samples that leave a stand more than this off
 // its heading are a pushback.
 constexpr double kPushedBackOff = 120.0 * kDegToRad;
@@ -55,8 +60,13 @@ constexpr double kFastestBackingKt = 10.0;
 // dense samples turns their bearings by tens of degrees: the path aims at
 // the samples ahead within this reach, up to so many, and keeps from the
 // next one only how far along it lies. A sample farther off that line than
-// scatter goes is a turn of the path and is met.
+// scatter goes is a turn of the path and is met, when the samples after it
+// go on off the way it came by as much: a lone sample that they come back
+// from is scatter all the same.
 constexpr double kSmoothingReachMetres = 80.0;
+// Faster, as on a roll-out, it reaches as far as the aircraft rolls in so
+// long, but not to samples that play later.
+constexpr double kSmoothingReachSeconds = 10.0;
 constexpr std::size_t kSmoothingSamples = 5;
 constexpr double kMostScatterMetres = 12.0;
 
@@ -115,6 +125,51 @@ bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
            std::fabs(lf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
 
+// A sample `metres` from where the smoothing starts, which plays at
+// `fromPlay`, is too far ahead to say anything of the scatter there: farther
+// than the reach, than what the aircraft rolls in so long at `knots`, or
+// than the reach and played later than that. A sample the aircraft reaches
+// only after slowing, as beyond a turn-off, is not on the line it rolls
+// along now.
+bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fromPlay, double knots)
+{
+    const double rolled = knots * kMetresPerNm / 3600.0 * kSmoothingReachSeconds;
+    return metres > kSmoothingReachMetres &&
+           (metres > rolled ||
+            static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0);
+}
+
+// The samples after sample k (up to the smoothing's reach from `from`) lie,
+// on average, farther off the way the aircraft came to `from` than scatter
+// goes, to the side sample k lies `across` it: the path bends there. A
+// sample off to one side of a bend that goes off to the other is scatter,
+// as on the outside of a corner.
+bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
+                       double across)
+{
+    double sumAcross = 0.0;
+    std::size_t used = 0;
+    for (std::size_t i = k + 1; i < ac.samples.size() && used + 1 < kSmoothingSamples; ++i)
+    {
+        const PositionSample& ahead = ac.samples[i];
+        if (ahead.onGround != 0 || ahead.airborne != 0)
+        {
+            break;
+        }
+        double north = 0.0;
+        double east = 0.0;
+        lf_offset(from, lf_at(ahead), north, east);
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
+        {
+            break;
+        }
+        sumAcross += north * std::sin(arrival) - east * std::cos(arrival);
+        ++used;
+    }
+    // Without a sample after it there is nothing to say it is scatter.
+    return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres && sumAcross * across > 0.0);
+}
+
 // Dense rolling samples: sample k is moved onto the line from the one
 // before it (from where the aircraft is, for the next one) towards the
 // samples ahead, keeping how far along it lies, so that their scatter does
@@ -127,8 +182,10 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         return;
     }
     const LatLon from = k == 1 ? lf_here(ac) : lf_at(ac.samples[k - 1]);
+    const std::int64_t fromPlay = k == 1 ? g_clock.load() : ac.samples[k - 1].playMoment;
     double sumNorth = 0.0;
     double sumEast = 0.0;
+    double sumTicks = 0.0;
     std::size_t used = 0;
     for (std::size_t i = k; i < ac.samples.size() && used < kSmoothingSamples; ++i)
     {
@@ -140,12 +197,13 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, lf_at(ahead), north, east);
-        if (std::hypot(north, east) > kSmoothingReachMetres)
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
         {
             break;
         }
         sumNorth += north;
         sumEast += east;
+        sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
         ++used;
     }
     const double length = std::hypot(sumNorth, sumEast);
@@ -158,11 +216,31 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
     lf_offset(from, lf_at(s), north, east);
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
-    const double along = east * ux + north * uy;
+    double along = east * ux + north * uy;
     const double across = north * ux - east * uy;
-    if (along <= 0.0 || std::fabs(across) > kMostScatterMetres)
+    if (along < kLeastCurveMetres)
     {
-        return;
+        // Scattered back to where the aircraft is, or behind it, while the
+        // samples after it go on: where its time puts it at their pace, not
+        // a turn round.
+        const double ticks = static_cast<double>(s.playMoment - fromPlay);
+        if (sumTicks <= 0.0 || ticks <= 0.0)
+        {
+            return;
+        }
+        along = length / static_cast<double>(used) * ticks / (sumTicks / static_cast<double>(used));
+    }
+    if (std::fabs(across) > kMostScatterMetres)
+    {
+        // The way it came to `from`: along the aircraft for the next sample,
+        // else from the sample before (already on its line).
+        const LatLon before = k == 1 ? from : (k == 2 ? lf_here(ac) : lf_at(ac.samples[k - 2]));
+        const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
+        const double arrival = known ? gf_bearing(before, from) : lf_travel(ac);
+        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival, north * std::sin(arrival) - east * std::cos(arrival)))
+        {
+            return;
+        }
     }
     const LatLon on = gf_destinationPoint(from, std::atan2(ux, uy), along / kMetresPerNm * kFeetPerNm);
     s.latitude = on.lat;
@@ -385,16 +463,19 @@ void lf_curveTick(LiveAc& ac)
     // Rolling, forward or pushed back, the nose is the path's tangent: a
     // turn step behind the path would slide the aircraft sideways through
     // the turn. A path that did not leave along the nose is caught up with
-    // at a quick but finite rate, not in one jump.
+    // at a quick but finite rate, not in one jump; so is a tangent that
+    // swings quicker than wheels turn (a short curve that leaves along a
+    // nose a little past the way on).
     const double off = lf_turn(ac.cur.heading, tangent);
-    if (m.onTangent != 0 || std::fabs(off) <= kQuickestGroundTurn)
+    const double most = m.onTangent != 0 ? kQuickestOnTangent : kQuickestGroundTurn;
+    if (std::fabs(off) <= most)
     {
         ac.cur.heading = tangent;
         m.onTangent = 1;
     }
     else
     {
-        ac.cur.heading += off > 0.0 ? kQuickestGroundTurn : -kQuickestGroundTurn;
+        ac.cur.heading += off > 0.0 ? most : -most;
     }
 }
 
@@ -693,6 +774,8 @@ void nextPosGround(LiveAc& ac)
         ac.standFlagCopy = 0;
         [[fallthrough]];
     default:
+        // Scatter must not put the next sample behind an aircraft that rolls on.
+        lf_smoothSample(ac, 1);
         m.backing = lf_backsTo(ac, ac.samples[1]) ? 1 : 0;
         break;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "simlink/sim_ids.h"
 #include "traffic/adding_stack.h"
 #include "traffic/live_life.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
 #include "traffic/object_activation.h"
 #include "flight_fixture.h"
@@ -442,6 +444,7 @@ struct GroundRoll
     int rolling = 0;            // seconds faster than 1 m/s
     int leading = 0;            // of those, with the nose within a right angle of the way
     int swinging = 0;           // moving seconds whose nose swings from side to side
+    std::vector<LatLon> path;   // where it was on every pass
 };
 
 // Over five seconds either side, the nose turns more than 40 degrees more
@@ -488,6 +491,7 @@ GroundRoll rollOut(LiveAc& ac)
         {
             lf_curveStep(ac);
         }
+        r.path.push_back({ac.cur.latitude, ac.cur.longitude});
         if (g_clock.load() % 100 != 0)
         {
             continue;
@@ -582,6 +586,92 @@ INSTANTIATE_TEST_SUITE_P(
         // A zig-zag of tight corners on the taxiways.
         TaxiCase{"tight_corners", 0.0, {{80.0, 0.0}, {80.0, 80.0}, {160.0, 80.0}, {160.0, 160.0}, {240.0, 160.0}},
                  12.0, 14.0}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// Noisy surveillance on the ground: a report every two seconds along a way
+// of straight legs, each anywhere within 20 m of it (evenly over the disc),
+// as the feeds' noise makes them.
+struct ScatteredWayCase
+{
+    const char* name;
+    // The corners of the way, metres north and east of the start; the
+    // aircraft starts on the first leg with its nose along it.
+    std::vector<std::array<double, 2>> corners;
+    double knots;
+    unsigned seed;
+};
+
+class ScatteredWayTest : public MotionTest, public ::testing::WithParamInterface<ScatteredWayCase>
+{
+};
+
+TEST_P(ScatteredWayTest, TheNoseHoldsAStraightLineAndTurnsWhereTheWayDoes)
+{
+    const ScatteredWayCase& c = GetParam();
+    constexpr double kScatterM = 20.0;
+    constexpr double kHalfTaxiwayM = 11.5;
+    const auto& w = c.corners;
+    const double first = std::atan2(w[1][1] - w[0][1], w[1][0] - w[0][0]);
+    LiveAc ac = taxiingAt(lf_wrap(first));
+    const std::int64_t now = g_clock.load();
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, c.knots, now)};
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double step = c.knots * 0.5144 * 2.0;
+    std::int64_t play = now;
+    double carried = step;
+    for (std::size_t leg = 1; leg < w.size(); ++leg)
+    {
+        const double north = w[leg][0] - w[leg - 1][0];
+        const double east = w[leg][1] - w[leg - 1][1];
+        const double length = std::hypot(north, east);
+        for (double along = carried; along <= length; along += step)
+        {
+            const double r = kScatterM * std::sqrt(unit(random));
+            const double a = 2.0 * kPi * unit(random);
+            play += 200;
+            const LatLon p = metresFrom(w[leg - 1][0] + north * along / length + r * std::cos(a),
+                                        w[leg - 1][1] + east * along / length + r * std::sin(a));
+            ac.samples.push_back(sampleAt(p.lat, p.lon, 0.0, c.knots, play));
+            carried = along + step - length;
+        }
+    }
+    const LatLon last = lf_at(ac.samples.back());
+    const GroundRoll r = rollOut(ac);
+    ASSERT_GT(r.moving, 20);
+    EXPECT_EQ(r.swinging, 0);
+    EXPECT_LE(r.crabbing, r.moving / 100) << r.crabbing << " of " << r.moving << " s";
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, last) * 1852.0, 3.0);
+    // Every corner is rounded within a taxiway's half-width of it, beyond
+    // what the reports' scatter there asks for.
+    for (std::size_t i = 1; i + 1 < w.size(); ++i)
+    {
+        const LatLon corner = metresFrom(w[i][0], w[i][1]);
+        double nearest = 1e9;
+        for (const LatLon& p : r.path)
+        {
+            nearest = std::min(nearest, gf_distanceNm(p, corner) * 1852.0);
+        }
+        EXPECT_LT(nearest, kHalfTaxiwayM) << "corner " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ScatteredWayTest,
+    ::testing::Values(
+        // Down a straight taxiway at 16 kt, reports 16 m apart.
+        ScatteredWayCase{"straight", {{0.0, 0.0}, {-200.0, -560.0}}, 16.0, 1}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// Down one taxiway and onto another at a right angle, the corner's reports
+// scattered as much. Not yet met: the line a sample before the corner is
+// smoothed onto aims at the samples past it, which cuts the corner by about
+// 21 m, and a scattered sample past it that is met swings the nose.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Corners, ScatteredWayTest,
+    ::testing::Values(
+        ScatteredWayCase{"right_angle_right", {{0.0, 0.0}, {0.0, -300.0}, {300.0, -300.0}}, 16.0, 2},
+        ScatteredWayCase{"right_angle_left", {{0.0, 0.0}, {300.0, 0.0}, {300.0, -300.0}}, 12.0, 3}),
     [](const auto& i) { return std::string(i.param.name); });
 
 struct StandCase
