@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -861,6 +862,11 @@ struct ReportsCase
     const char* name;
     std::vector<Report> reports; // in the order they arrive
 };
+
+void PrintTo(const ReportsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReportedRollTest : public MotionTest, public ::testing::WithParamInterface<ReportsCase>
 {
