@@ -16,6 +16,7 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "simlink/sim_queues.h"
+#include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/motion_common.h"
@@ -53,6 +54,9 @@ constexpr double kPushedBackOff = 120.0 * kDegToRad;
 // A sample this close behind the nose is reached rolling back, not by
 // turning round.
 constexpr double kShortestBackMetres = 10.0;
+// A rolling sample this close behind, with the one after it ahead, is an
+// out-of-order report.
+constexpr double kSkippedBehindMetres = 20.0;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -107,7 +111,20 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
     const double course = gf_bearing(here, lf_at(to));
     if (to.headingKnown != 0)
     {
-        return lf_movesBackwards(to, course);
+        if (!lf_movesBackwards(to, course))
+        {
+            return false;
+        }
+        // One nose pointing away from its way is a stale heading (an
+        // aircraft that stops at a hold may report the nose it turns to
+        // next): a pushback or a tow goes on backwards, or the sample after
+        // says so too.
+        const bool after = ac.samples.size() >= 3 && &ac.samples[1] == &to &&
+                           lf_movesBackwards(ac.samples[2], gf_bearing(lf_at(to), lf_at(ac.samples[2])));
+        if ((ac.motion.backing != 0 || after) && to.groundSpeed > 0.0)
+        {
+            return true;
+        }
     }
     return std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
            gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres;
@@ -731,6 +748,15 @@ void nextPosGround(LiveAc& ac)
         break;
     case kSituationParked:
         lf_wideSlack(ac, 3000);
+        if (ac.pullOutMark == 0 && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
+            ac.samples[1].airborne == 0)
+        {
+            // Samples that roll reached the stream before the aircraft was
+            // seen leaving (taken while it was being created): it leaves
+            // along them, not sliding there with the stand's nose.
+            ac.motion.leavesAlongData = 1;
+            lf_pullOut(ac, ac.samples[1]);
+        }
         if (ac.pullOutMark != 0 && ac.samples.size() >= 2)
         {
             const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
@@ -776,6 +802,17 @@ void nextPosGround(LiveAc& ac)
     default:
         // Scatter must not put the next sample behind an aircraft that rolls on.
         lf_smoothSample(ac, 1);
+        // A report older than the one before lies a few metres behind an
+        // aircraft that rolls on: it is skipped, not reached by turning
+        // round or by rolling back.
+        while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
+               ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
+               gf_distanceNm(lf_here(ac), lf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
+               std::fabs(lf_turn(ac.cur.heading, gf_bearing(lf_here(ac), lf_at(ac.samples[1])))) > kPi / 2.0 &&
+               std::fabs(lf_turn(ac.cur.heading, gf_bearing(lf_here(ac), lf_at(ac.samples[2])))) < kPi / 2.0)
+        {
+            ac.samples.erase(ac.samples.begin() + 1);
+        }
         m.backing = lf_backsTo(ac, ac.samples[1]) ? 1 : 0;
         break;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -934,6 +935,123 @@ TEST_F(MotionTest, ASampleAFewMetresBehindIsReachedRollingBackUnlessItsNoseSaysO
         EXPECT_EQ(r.widestTurnDeg > 0.0, nose == 270.0) << nose.value_or(-1.0);
     }
 }
+
+// A report as the feed sends it: seconds of its data time, metres north and
+// east of 52N 4E, ground speed and nose.
+struct Report
+{
+    double seconds;
+    double north;
+    double east;
+    double knots;
+    double noseDeg;
+};
+
+struct ReportsCase
+{
+    const char* name;
+    std::vector<Report> reports; // in the order they arrive
+};
+
+void PrintTo(const ReportsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReportedRollTest : public MotionTest, public ::testing::WithParamInterface<ReportsCase>
+{
+};
+
+// The reports arrive two seconds after their data times and play 15 s
+// after them, through the intake (decodeExisting), whose order may differ
+// from their data times'. Second by second: the nose never flips round,
+// and never trails the way the aircraft rolls.
+TEST_P(ReportedRollTest, TheNoseLeadsAndTurnsAtTaxiRates)
+{
+    const std::vector<Report>& reports = GetParam().reports;
+    LiveAc ac = taxiingAt(reports.front().noseDeg * kDegToRad);
+    ac.simState = kSimStateActive;
+    constexpr std::int64_t kPlayAfter = 1500;
+    constexpr std::int64_t kArrivesAfter = 200;
+    const std::int64_t start = g_clock.load();
+    const auto dataTick = [&](const Report& r)
+    { return start + static_cast<std::int64_t>(std::llround((r.seconds - reports.front().seconds) * 100.0)); };
+    const auto toSample = [&](const Report& r)
+    {
+        const LatLon p = metresFrom(r.north, r.east);
+        PositionSample s = sampleAt(p.lat, p.lon, 0.0, r.knots, dataTick(r) + kPlayAfter);
+        s.headingKnown = 1;
+        s.trueHeading = r.noseDeg * kDegToRad;
+        return s;
+    };
+    const PositionSample first = toSample(reports.front());
+    ac.cur.latitude = first.latitude;
+    ac.cur.longitude = first.longitude;
+    ac.samples = {first};
+    std::size_t delivered = 1;
+    std::int64_t latest = start;
+    for (const Report& r : reports)
+        latest = std::max(latest, dataTick(r));
+    LatLon last{ac.cur.latitude, ac.cur.longitude};
+    double lastHeading = ac.cur.heading;
+    double widestTurnDeg = 0.0;
+    int rolling = 0;
+    int trailing = 0;
+    while (g_clock.load() < latest + kPlayAfter + 3000 && !ac.samples.empty())
+    {
+        g_clock.fetch_add(1);
+        while (delivered < reports.size() && dataTick(reports[delivered]) + kArrivesAfter <= g_clock.load())
+        {
+            decodeExisting(ac, toSample(reports[delivered]));
+            ++delivered;
+        }
+        if (g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (g_clock.load() % 100 != 0)
+            continue;
+        const LatLon here{ac.cur.latitude, ac.cur.longitude};
+        widestTurnDeg = std::max(widestTurnDeg, std::fabs(std::remainder(ac.cur.heading - lastHeading, 2.0 * kPi)) * kRadToDeg);
+        if (gf_distanceNm(last, here) * 1852.0 > 1.0)
+        {
+            ++rolling;
+            trailing += std::fabs(std::remainder(ac.cur.heading - gf_bearing(last, here), 2.0 * kPi)) > kPi / 2.0 ? 1 : 0;
+        }
+        last = here;
+        lastHeading = ac.cur.heading;
+    }
+    ASSERT_GT(rolling, 10);
+    // Pulling onto the runway from standing the curve's tangent swings
+    // quicker than taxiing turns; a flip round is 180.
+    EXPECT_LE(widestTurnDeg, 45.0);
+    EXPECT_EQ(trailing, 0) << "of " << rolling << " s rolling";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, ReportedRollTest,
+    ::testing::Values(
+        // Taxiing west, slowing to a stop at a runway's entry, where the
+        // nose is reported turned onto the runway before it rolls south
+        // along it; data times a little out of order. It came to the stop
+        // rolling with the nose east.
+        ReportsCase{"stop_at_a_runway_entry",
+                    {{92.43, -4.0, 192.1, 19.9, 275.4}, {94.92, -1.6, 166.7, 20.0, 275.4},
+                     {94.19, -2.3, 174.1, 19.9, 275.4}, {99.77, 0.0, 118.6, 17.9, 270.0},
+                     {98.79, 0.0, 127.8, 18.6, 270.0},  {103.61, 0.0, 85.6, 15.5, 270.0},
+                     {102.09, 0.0, 98.1, 16.4, 270.0},  {107.19, 0.0, 59.2, 13.2, 270.0},
+                     {107.10, 0.0, 59.8, 13.2, 270.0},  {108.12, 0.0, 53.1, 12.6, 270.0},
+                     {109.40, 0.0, 45.1, 11.7, 270.0},  {111.61, 0.0, 32.6, 10.3, 270.0},
+                     {115.59, 0.0, 14.1, 7.8, 270.0},   {115.70, 0.0, 13.6, 7.7, 270.0},
+                     {121.12, 0.0, 0.0, 0.0, 180.0},    {120.67, 0.0, 0.0, 0.0, 180.0},
+                     {122.12, 0.0, 0.0, 0.0, 180.0},    {123.52, 0.0, 0.0, 0.0, 180.0},
+                     {129.50, 0.0, 0.0, 0.0, 180.0},    {130.95, 0.0, 0.0, 0.0, 180.0},
+                     {132.19, 0.0, 0.0, 0.0, 180.0},    {133.43, 0.0, 0.0, 0.0, 180.0},
+                     {136.89, 0.0, 0.0, 0.0, 180.0},    {138.70, 0.0, 0.0, 0.0, 180.0},
+                     {137.79, 0.0, 0.0, 0.0, 180.0},    {139.68, 0.0, 0.0, 0.0, 180.0},
+                     {144.42, -17.3, 0.0, 14.8, 180.0}, {146.13, -32.7, 0.0, 20.3, 180.0},
+                     {145.98, -31.2, 0.0, 19.9, 180.0}, {149.93, -84.6, 0.0, 32.7, 180.0}}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 {
