@@ -20,9 +20,9 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

@@ -31,11 +31,11 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/adding_stack.h"
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/not_created.h"
+#include "traffic/queues.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_model.h"
 

@@ -14,10 +14,10 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/adding_stack.h"
 #include "traffic/flight_plans.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

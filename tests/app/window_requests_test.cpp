@@ -17,7 +17,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
 

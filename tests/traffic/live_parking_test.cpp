@@ -22,6 +22,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_life.h"
 #include "traffic/live_parking.h"
 #include "traffic/making_way.h"

@@ -16,7 +16,7 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "liveries/livery_matching.h"
-#include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
 #include "traffic/park_airports.h"
