@@ -58,7 +58,6 @@ constexpr std::int64_t kCreationWaitTicks = 6000; // a minute
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr std::uint32_t kRotorcraft = 5;
 // A rotorcraft that moves less than this between its first samples hovers.
 constexpr double kRotorcraftMovesMetres = 10.0;
 // A parked aircraft's samples within this of its stand keep it there (twice
@@ -240,7 +239,7 @@ std::optional<double> lf_fieldElevationNear(LatLon at)
 double lf_typicalCgHeight(const LiveAc& ac)
 {
     return ac.staticCgHeight > 0.0 ? ac.staticCgHeight
-                                   : kTypicalCgHeightFt[std::min<std::size_t>(ac.category, kTypicalCgHeightFt.size() - 1)];
+                                   : kTypicalCgHeightFt[std::min<std::size_t>(gf_categoryIndex(ac.category), kTypicalCgHeightFt.size() - 1)];
 }
 
 void lf_pushPosition(const LiveAc& ac)
@@ -351,19 +350,22 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
 
 // How long an aircraft of the category stands at least before it flies on;
 // a shorter stay that ends in a move is a tow to another stand.
-std::int64_t lf_towedBelowSeconds(std::uint32_t category)
+std::int64_t lf_towedBelowSeconds(AircraftCategory category)
 {
     switch (category)
     {
-    case 3:
+    case AircraftCategory::heavy:
         return 3600;
-    case 2:
+    case AircraftCategory::large:
         return 1500;
-    case 1:
+    case AircraftCategory::buzjet:
         return 900;
-    default:
+    case AircraftCategory::light:
+    case AircraftCategory::highPerformance:
+    case AircraftCategory::rotorcraft:
         return 0;
     }
+    return 0;
 }
 
 // A parked or parking aircraft whose samples go clearly away from the stand.
@@ -451,7 +453,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);
         }
-        if (ac.category == kRotorcraft && sample.airborne != 0)
+        if (ac.category == AircraftCategory::rotorcraft && sample.airborne != 0)
         {
             // A rotorcraft leaves its stand straight up: no pull-out, and the
             // samples of it standing there go.
@@ -496,9 +498,10 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         }
         return true;
     }
-    default:
+    case kSituationBirth:
         return lf_checkGroundSample(ac, sample);
     }
+    return lf_checkGroundSample(ac, sample);
 }
 
 } // namespace
@@ -808,7 +811,7 @@ void lf_initialAttitude(LiveAc& ac)
     ac.segmentAirspeed = front.trueAirspeed;
     if (front.airborne != 0)
     {
-        ac.cur.pitch = ac.category == kRotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
+        ac.cur.pitch = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
     }
     else
     {
@@ -834,7 +837,7 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = front.track * kDegToRad;
     }
-    else if (ac.category == kRotorcraft && front.headingKnown != 0 &&
+    else if (ac.category == AircraftCategory::rotorcraft && front.headingKnown != 0 &&
              gf_distanceNm(lf_at(front), lf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
     {
         // A hovering rotorcraft points where the feed says.
@@ -929,7 +932,8 @@ bool updateLiveAc(LiveAc& ac)
         case kSimStateAdding:
             lf_waitForCreation(ac);
             break;
-        default:
+        case kSimStateLiveryRespawn:
+        case kSimStateRemoving:
             break;
         }
     }
@@ -954,11 +958,11 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     const PositionSample& newest = ac.samples.back();
     const bool repeated = lf_samePosition(sample, newest, kSamePositionDeg);
     // A rotorcraft in the air at the same place hovers; it does not stand.
-    if (repeated && !(ac.category == kRotorcraft && sample.airborne != 0))
+    if (repeated && !(ac.category == AircraftCategory::rotorcraft && sample.airborne != 0))
     {
         sample.onGround = 1;
     }
-    if (ac.category == kRotorcraft)
+    if (ac.category == AircraftCategory::rotorcraft)
     {
         return true;
     }
