@@ -11,7 +11,10 @@ namespace ovr
 
 // One pass. Exceptions other than those of one aircraft propagate.
 void lf_handleAddingStack();
-// Consumes the simulator's events under g_objectEventsMutex.
+// Takes every simulator event of the pass (created, creation failed,
+// removed, ground data, static values, blocked callsign) out of the queue
+// under g_objectEventsMutex and acts on each without it; the name is the one
+// the traffic logic has always had, not only for ground slots.
 void lf_onGroundSlots();
 // Room in the traffic containers at session start.
 void gf_reserveTrafficContainers();
