@@ -41,7 +41,7 @@ set(VORA_TRAFFIC_FLOOR_state
   record_checks)
 set(VORA_TRAFFIC_FLOOR_motion motion_model motion_common motion_air motion_config motion_takeoff)
 set(VORA_TRAFFIC_FLOOR_lives
-  live_life live_lists live_parking making_way respawns park_airports park_airport_file
+  live_life live_spawn live_intake live_life_shared live_lists live_parking making_way respawns park_airports park_airport_file
   parking_adjust static_parking aircraft_ops object_activation received_traffic
   motion_ground motion_landing motion_extend)
 set(VORA_TRAFFIC_FLOOR_pass adding_stack)
