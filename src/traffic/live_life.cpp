@@ -77,6 +77,9 @@ void lf_removeCounted(LiveAc& ac)
     }
 }
 
+namespace
+{
+
 void lf_pushPosition(const LiveAc& ac)
 {
     g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank, ac.cur.heading,
@@ -117,6 +120,8 @@ void lf_updateActive(LiveAc& ac)
                        ac.callsign, ac.registration, gf_modelKeyText(ac), ac.samples.size()));
     lf_removeCounted(ac);
 }
+
+} // namespace
 
 void gf_countLiveSlots()
 {
