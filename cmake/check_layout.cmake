@@ -3,8 +3,9 @@
 # Reads the one table of cmake/Floors.cmake. Fails (listing every offence)
 # when a folder of src/ has no floor there, when a file includes a header of
 # a folder that its own folder may not use (quoted or angled, also through
-# "../"), and, given LINKS, when a library of src/ does not link exactly the
-# folders that its code includes.
+# "../"), when a file of traffic/ includes one on a floor above its own
+# inside the folder (VORA_TRAFFIC_FLOORS), and, given LINKS, when a library
+# of src/ does not link exactly the folders that its code includes.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -99,6 +100,57 @@ if(LINKS)
     endforeach()
   endforeach()
 endif()
+
+# Inside traffic/: a file includes no file of a floor above its own
+# (VORA_TRAFFIC_FLOORS).
+function(lf_trafficFloor name out)
+  cmake_path(GET name STEM LAST_ONLY stem)
+  string(REGEX REPLACE "_detail$" "" stem "${stem}")
+  set(${out} "" PARENT_SCOPE)
+  set(level 0)
+  foreach(floor ${VORA_TRAFFIC_FLOORS})
+    if(stem IN_LIST VORA_TRAFFIC_FLOOR_${floor})
+      set(${out} ${level} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR level "${level} + 1")
+  endforeach()
+endfunction()
+
+foreach(file ${files})
+  if(NOT file MATCHES "^traffic/")
+    continue()
+  endif()
+  lf_trafficFloor(${file} own_level)
+  if(own_level STREQUAL "")
+    string(APPEND offences "src/${file} has no floor inside traffic/ in cmake/Floors.cmake\n")
+    continue()
+  endif()
+  list(GET VORA_TRAFFIC_FLOORS ${own_level} own_floor)
+  cmake_path(GET file PARENT_PATH relative_dir)
+  file(STRINGS ${src}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" path "${line}")
+    set(target ${path})
+    if(path MATCHES "^\\.")
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${src}/${relative_dir} NORMALIZE OUTPUT_VARIABLE resolved)
+      file(RELATIVE_PATH target ${src} ${resolved})
+    endif()
+    if(NOT target MATCHES "^traffic/")
+      continue()
+    endif()
+    lf_trafficFloor(${target} reached_level)
+    if(reached_level STREQUAL "" OR reached_level GREATER own_level)
+      if(reached_level STREQUAL "")
+        set(reached_floor "no floor")
+      else()
+        list(GET VORA_TRAFFIC_FLOORS ${reached_level} reached_floor)
+      endif()
+      string(APPEND offences
+        "src/${file}: includes ${path} (traffic floor ${reached_floor}) above its own traffic floor ${own_floor}\n")
+    endif()
+  endforeach()
+endforeach()
 
 list(LENGTH files count)
 if(offences)

@@ -121,7 +121,7 @@ void BM_FindStandNear(benchmark::State& state)
     lf_loadAirport(count);
     AiAircraftRecord aircraft;
     aircraft.callsign = "CS100";
-    aircraft.category = 2;
+    aircraft.category = ovr::AircraftCategory::large;
     aircraft.radius = 15.0 / 1852.0;
     const LatLon a = lf_gridPosition(count / 2, static_cast<int>(std::ceil(std::sqrt(count))));
     for (auto _ : state)
@@ -164,7 +164,7 @@ void BM_Try2Park(benchmark::State& state)
     LiveAc ac;
     ac.aiKey = 30000;
     ac.callsign = "DLH1";
-    ac.category = 2;
+    ac.category = ovr::AircraftCategory::large;
     ac.radius = 15.0 / 1852.0;
     ac.standSpeed = 4.0;
     ac.simState = kSimStateActive;

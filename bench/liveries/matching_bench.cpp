@@ -274,7 +274,7 @@ struct Fixture
             record.registration = kind < 2
                                       ? registrations[engine() % registrations.size()]
                                       : lf_registration(static_cast<int>(engine() % 1000000) + kLiveries);
-            record.category = static_cast<std::uint32_t>(ovr::gf_categoryOfModel(record.key.model));
+            record.category = ovr::gf_categoryOfModel(record.key.model);
             record.callsign = fmt::format("BEN{}", i);
             aircraft.push_back(std::move(record));
         }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             record.key.airline = gf_airlineId(aircraft.airline);
             record.key.model = gf_modelId(aircraft.model);
             record.key.cargo = aircraft.cargo ? 1 : 0;
-            record.category = static_cast<std::uint32_t>(gf_categoryOfModel(record.key.model));
+            record.category = gf_categoryOfModel(record.key.model);
             record.registration = std::string(aircraft.registration);
             gf_matchLivery4SpawnedAc(record);
             record.liveryTitle = {};

@@ -18,7 +18,7 @@ void gf_takeIdentityFromOption(std::uint64_t weekdayHour, AiAircraftRecord& airc
 
     const std::uint32_t day = gf_weekdayOf(weekdayHour);
     const auto slot = static_cast<std::int64_t>(gf_slotOf(weekdayHour));
-    const std::int64_t window = aircraft.category == kCategoryHeavy ? 14 : 10;
+    const std::int64_t window = aircraft.category == AircraftCategory::heavy ? 14 : 10;
     const HalfHourSet mask = gf_slotRange(slot - window, slot + window);
 
     auto names = [&](const std::string& text)

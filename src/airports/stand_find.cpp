@@ -81,7 +81,7 @@ Stand* gf_findStandNear(LatLon position, const AiAircraftRecord& aircraft, doubl
     };
     Nearest found;
     Nearest learned;
-    const bool rotorcraft = aircraft.category == kCategoryRotorcraft;
+    const bool rotorcraft = aircraft.category == AircraftCategory::rotorcraft;
     // A NaN distance reaches nothing; the learned fallback still looks as far
     // as its own distance.
     const double reach = learnedFallback && !(maxNm > kLearnedNm) ? kLearnedNm : maxNm;

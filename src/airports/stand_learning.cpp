@@ -33,7 +33,7 @@ std::int64_t lf_longestGap(const AiAircraftRecord& aircraft)
 {
     if (aircraft.key.cargo != 0)
         return 12;
-    return aircraft.category == kCategoryHeavy ? 8 : 6;
+    return aircraft.category == AircraftCategory::heavy ? 8 : 6;
 }
 
 bool lf_sameSighting(const StandOption& option, std::uint32_t day, std::string_view registration)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/aircraft_category.h"
 #include "core/flight_base.h"
 
 namespace ovr
@@ -27,7 +28,7 @@ struct AiAircraftRecord : FlightBase
     // A live aircraft's transponder id (above 10000), a static aircraft's
     // small index (10000 or below).
     std::uint32_t aiKey = 0;
-    std::uint32_t category = 0; // 0 light .. 5 rotorcraft
+    AircraftCategory category = AircraftCategory::light;
     std::string_view liveryTitle;
     std::uint32_t flareTicks = 0;
     std::uint32_t noseLoweringTicks = 0;
@@ -36,12 +37,31 @@ struct AiAircraftRecord : FlightBase
     std::uint8_t reverseThrust = 0;
 };
 
-// Simulator states of a placed aircraft.
-inline constexpr std::uint32_t kSimStateBuffer = 0;
-inline constexpr std::uint32_t kSimStateAdding = 1;
-inline constexpr std::uint32_t kSimStateActive = 2;
-inline constexpr std::uint32_t kSimStateLiveryRespawn = 3;
-inline constexpr std::uint32_t kSimStateRemoving = 4;
+// Where a placed aircraft stands in the life of its simulator object,
+// numbered in the order of its texts in log lines (gf_simStateText).
+//   buffer          no object: a live aircraft before its spawn, or one whose
+//                   object is gone to be created anew; objectId 0
+//   adding          its creation is queued or sent (addingSince), objectId 0
+//                   until the created event names its object
+//   active          it has its object (objectId set) and moves or stands
+//   liveryRespawn   a live aircraft's object is being removed so that it is
+//                   created anew with another livery; back to buffer when
+//                   the removal is seen
+//   removing        its object's removal is queued; the record goes (erase)
+// A static aircraft takes buffer, adding, active and removing only.
+enum class SimState : std::uint8_t
+{
+    buffer = 0,
+    adding = 1,
+    active = 2,
+    liveryRespawn = 3,
+    removing = 4,
+};
+inline constexpr SimState kSimStateBuffer = SimState::buffer;
+inline constexpr SimState kSimStateAdding = SimState::adding;
+inline constexpr SimState kSimStateActive = SimState::active;
+inline constexpr SimState kSimStateLiveryRespawn = SimState::liveryRespawn;
+inline constexpr SimState kSimStateRemoving = SimState::removing;
 
 struct StaticAc : AiAircraftRecord
 {
@@ -58,7 +78,7 @@ struct StaticAc : AiAircraftRecord
     // one from the learned options); the live aircraft with that id replaces it.
     std::uint32_t identity = 0;
     std::uint32_t standId = 0;
-    std::uint32_t simState = kSimStateBuffer;
+    SimState simState = kSimStateBuffer;
     std::uint32_t lastThrottleIndex = 5;
     std::uint32_t lastFlapsIndex = 4;
     std::uint8_t standFlagCopy = 0;

@@ -68,12 +68,6 @@ void lf_enable(const WindowControl& control, bool enable)
     gf_enableParameterControl(control, enable);
 }
 
-bool lf_parkAirportInForce()
-{
-    const std::scoped_lock lock(g_parkAirportsMutex);
-    return !g_parkAirport.icao.empty();
-}
-
 // The time-shift boxes may be used while the account allows a time shift and
 // the simulator's clock does not set it.
 void lf_enableTimeShiftBoxes()
@@ -148,6 +142,12 @@ double lf_distanceToParkAirport(double latitude, double longitude)
 }
 
 } // namespace
+
+bool gf_parkAirportInForce()
+{
+    const std::scoped_lock lock(g_parkAirportsMutex);
+    return !g_parkAirport.icao.empty();
+}
 
 namespace detail
 {
@@ -260,7 +260,7 @@ void gf_timeShift(std::int32_t minutes, bool quiet)
     {
         gf_setStatus("Time shift = 0", true);
     }
-    if (quiet || !lf_parkAirportInForce())
+    if (quiet || !gf_parkAirportInForce())
     {
         return;
     }

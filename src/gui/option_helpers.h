@@ -46,6 +46,8 @@ void gf_scheduleParkingUpdate();
 // calculate now ("Now" keeps its state while INITIAL_LOAD_ONLY is on), and a
 // destination may be typed again.
 void gf_parkAirportLeft();
+// Whether a park airport is chosen; takes g_parkAirportsMutex.
+bool gf_parkAirportInForce();
 
 // The destination becomes the first park airport at once: for the start-up
 // thread, on which the main loop runs later.

@@ -64,12 +64,6 @@ std::size_t lf_characters(std::string_view text)
         std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-bool lf_parkAirportInForce()
-{
-    const std::scoped_lock lock(g_parkAirportsMutex);
-    return !g_parkAirport.icao.empty();
-}
-
 void lf_enableNowButton()
 {
     gf_enableButton(g_nowButton, !INITIAL_LOAD_ONLY.current.load() && g_nowPermitted.load() != 0);
@@ -314,7 +308,7 @@ bool lf_handleButtons(HWND /*window*/, WORD id)
     }
     if (id == g_nowButton.controlId)
     {
-        if (!lf_parkAirportInForce())
+        if (!gf_parkAirportInForce())
         {
             return true;
         }

@@ -538,7 +538,7 @@ bool lf_matchBySubstituteModel(AiAircraftRecord& record, const FlightKey& key)
     gf_shuffleU16(models);
     for (std::uint16_t model : models)
     {
-        if (gf_categoryOfModel(model) != static_cast<std::int32_t>(record.category))
+        if (gf_categoryOfModel(model) != record.category)
             continue;
         FlightKey substitute = key;
         substitute.model = model;
@@ -576,16 +576,18 @@ void lf_matchByCategory(AiAircraftRecord& record, bool cargo, int& step)
     std::uint16_t (*drawFromCategory)() = nullptr;
     switch (record.category)
     {
-    case kCategoryLight:
+    case AircraftCategory::light:
         drawFromCategory = lf_randomCategoryModel0;
         break;
-    case kCategoryBuzjet:
+    case AircraftCategory::buzjet:
         drawFromCategory = lf_randomCategoryModel1;
         break;
-    case kCategoryRotorcraft:
+    case AircraftCategory::rotorcraft:
         drawFromCategory = lf_randomCategoryModel2;
         break;
-    default:
+    case AircraftCategory::large:
+    case AircraftCategory::heavy:
+    case AircraftCategory::highPerformance:
         return;
     }
     // A type unknown to the model database falls into the light category

@@ -39,7 +39,8 @@ void gf_matchLivery4SpawnedAc(AiAircraftRecord& record);
 bool gf_matchLivery(AiAircraftRecord& record, std::string_view standName, bool cargoStand);
 
 // The livery remembered for a key, unless its title has failed since (then
-// the memory is dropped and the aircraft is matched afresh).
+// the memory is dropped and the aircraft is matched afresh). Despite its
+// name it answers with the remembered title, not whether one failed.
 std::optional<std::string_view> gf_isFailedLivery(std::uint32_t key);
 void gf_rememberLivery(std::uint32_t key, std::string_view title);
 void gf_forgetLivery(std::uint32_t key);

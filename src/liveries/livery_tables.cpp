@@ -197,37 +197,43 @@ struct CategoryOption
 
 // The option that shows or hides the aircraft of a category; categories 1 to
 // 3 have none.
-CategoryOption lf_categoryOption(int category)
+CategoryOption lf_categoryOption(AircraftCategory category)
 {
     switch (category)
     {
-    case kCategoryLight:
+    case AircraftCategory::light:
         return {&LIGHT_AIRCRAFT, "light aircraft"};
-    case kCategoryHighPerformance:
+    case AircraftCategory::highPerformance:
         return {&HIGH_PERF_AIRCRAFT, "High Perf aircraft"};
-    case kCategoryRotorcraft:
+    case AircraftCategory::rotorcraft:
         return {&HELICOPTERS, "Helicopters"};
-    default:
+    case AircraftCategory::buzjet:
+    case AircraftCategory::large:
+    case AircraftCategory::heavy:
         return {nullptr, {}};
     }
+    return {nullptr, {}};
 }
 
-std::vector<std::uint16_t>* lf_categoryList(int category)
+std::vector<std::uint16_t>* lf_categoryList(AircraftCategory category)
 {
     switch (category)
     {
-    case kCategoryLight:
+    case AircraftCategory::light:
         return &g_categoryModels0;
-    case kCategoryBuzjet:
+    case AircraftCategory::buzjet:
         return &g_categoryModels1;
-    case kCategoryRotorcraft:
+    case AircraftCategory::rotorcraft:
         return &g_categoryModels2;
-    default:
+    case AircraftCategory::large:
+    case AircraftCategory::heavy:
+    case AircraftCategory::highPerformance:
         return nullptr;
     }
+    return nullptr;
 }
 
-void lf_summariseCategory(int category)
+void lf_summariseCategory(AircraftCategory category)
 {
     std::set<std::uint16_t> models;
     std::array<std::size_t, 2> counts{0, 0};
@@ -330,8 +336,8 @@ void gf_processScannedLiveries()
     gf_buildSimilarModels();
     gf_log(" ");
 
-    for (int category = kCategoryLight; category <= kCategoryRotorcraft; ++category)
-        lf_summariseCategory(category);
+    for (std::size_t category = 0; category < kCategoryCount; ++category)
+        lf_summariseCategory(static_cast<AircraftCategory>(category));
     lf_logGenericLiveries();
 
     g_scannedLiveriesProcessed.store(1);

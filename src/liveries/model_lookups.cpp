@@ -6,31 +6,44 @@
 namespace ovr
 {
 
-std::string_view gf_categoryName(int category)
+std::string_view gf_categoryName(AircraftCategory category)
 {
-    static constexpr std::string_view kNames[] = {"Light", "Buzjets",  "Large",
-                                                  "Heavy", "HighPerf", "Rotorcraft"};
-    return category >= 0 && category < 6 ? kNames[category] : std::string_view{};
+    switch (category)
+    {
+    case AircraftCategory::light:
+        return "Light";
+    case AircraftCategory::buzjet:
+        return "Buzjets";
+    case AircraftCategory::large:
+        return "Large";
+    case AircraftCategory::heavy:
+        return "Heavy";
+    case AircraftCategory::highPerformance:
+        return "HighPerf";
+    case AircraftCategory::rotorcraft:
+        return "Rotorcraft";
+    }
+    return {};
 }
 
 // A type in several class sets takes the first of this order: large wins over
 // heavy, heavy over business jet, and so on.
-int gf_categoryOfModel(std::uint16_t model)
+AircraftCategory gf_categoryOfModel(std::uint16_t model)
 {
     if (g_largeModels.contains(model))
-        return kCategoryLarge;
+        return AircraftCategory::large;
     if (g_heavyModels.contains(model))
-        return kCategoryHeavy;
+        return AircraftCategory::heavy;
     if (g_buzjetModels.contains(model))
-        return kCategoryBuzjet;
+        return AircraftCategory::buzjet;
     if (g_rotorcraftModels.contains(model))
-        return kCategoryRotorcraft;
+        return AircraftCategory::rotorcraft;
     if (g_highPerformanceModels.contains(model))
-        return kCategoryHighPerformance;
-    return kCategoryLight;
+        return AircraftCategory::highPerformance;
+    return AircraftCategory::light;
 }
 
-int gf_categoryOfModelName(std::string_view model)
+AircraftCategory gf_categoryOfModelName(std::string_view model)
 {
     return gf_categoryOfModel(gf_modelId(model));
 }

@@ -6,30 +6,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/aircraft_category.h"
 #include "liveries/model_fixes.h"
 
 namespace ovr
 {
 
-// Aircraft categories, from the class sets of the model database.
-enum AircraftCategory : int
-{
-    kCategoryLight = 0,
-    kCategoryBuzjet = 1,
-    kCategoryLarge = 2,
-    kCategoryHeavy = 3,
-    kCategoryHighPerformance = 4,
-    kCategoryRotorcraft = 5,
-};
-
 // The name of a category in log lines: "Light", "Buzjets", "Large", "Heavy",
-// "HighPerf", "Rotorcraft"; the empty text outside 0..5.
-std::string_view gf_categoryName(int category);
+// "HighPerf", "Rotorcraft".
+std::string_view gf_categoryName(AircraftCategory category);
 
-// The category 0..5 of a model id; 0 (light) for a type in no class set.
-int gf_categoryOfModel(std::uint16_t model);
+// The category of a model id; light for a type in no class set.
+AircraftCategory gf_categoryOfModel(std::uint16_t model);
 // The category of a type designator, interning the text when it is new.
-int gf_categoryOfModelName(std::string_view model);
+AircraftCategory gf_categoryOfModelName(std::string_view model);
 
 // Exact, case-sensitive membership; never true for the empty text.
 bool gf_isKnownModel(std::string_view model);

@@ -432,7 +432,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
         std::optional<FlightKey> dbaseKey = lf_usableDbaseKey(registration);
         if (airline.empty())
         {
-            const bool heavy = gf_categoryOfModelName(model) == kCategoryHeavy;
+            const bool heavy = gf_categoryOfModelName(model) == AircraftCategory::heavy;
             if (!registration.empty())
             {
                 if (!dbaseKey)

@@ -123,23 +123,22 @@ std::string lf_cleanCallsign(std::string callsign)
     return callsign;
 }
 
-bool lf_categoryWanted(int category)
+bool lf_categoryWanted(AircraftCategory category)
 {
     switch (category)
     {
-    case kCategoryLight:
+    case AircraftCategory::light:
         return LIGHT_AIRCRAFT.current.load();
-    case kCategoryBuzjet:
-    case kCategoryLarge:
-    case kCategoryHeavy:
+    case AircraftCategory::buzjet:
+    case AircraftCategory::large:
+    case AircraftCategory::heavy:
         return true;
-    case kCategoryHighPerformance:
+    case AircraftCategory::highPerformance:
         return HIGH_PERF_AIRCRAFT.current.load();
-    case kCategoryRotorcraft:
+    case AircraftCategory::rotorcraft:
         return HELICOPTERS.current.load();
-    default:
-        return false;
     }
+    return false;
 }
 
 // Decodes the array; false when a rule drops it. A position out of range

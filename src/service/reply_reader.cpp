@@ -1,3 +1,23 @@
+// Why this reader does two things a JSON reader need not do:
+//
+// Members in name order, a repeated name once with its last value. The
+// replies were first read into a map of names, and everything after the
+// reader follows that order: the aircraft of a reply are decoded, taken in,
+// spawned and logged in the order of their flight ids, which the traffic
+// tests, the golden files of decoded replies and the flight check's figures
+// hold. The service sends its members in no promised order, so the order is
+// made here; a container already in strict order (the common case) is not
+// sorted.
+//
+// A large reply read twice. Keeping every aircraft's values of a buffered
+// reply of ~10,000 aircraft raised the resident peak by about 14 MB. Above a
+// size (kRereadAbove for a buffered reply, kRereadLiveAbove for a live one)
+// the first read checks the whole reply, so that it is still refused whole
+// when any of it is no JSON, and notes where its containers lie; each
+// aircraft array is read again as the Traffic Reader decodes it, so only one
+// is kept at a time. Below the size one read is faster; a live reply comes
+// every few seconds, so it is read twice only when it is very large.
+
 #include "service/reply_reader.h"
 
 #include <fmt/format.h>

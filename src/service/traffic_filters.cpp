@@ -52,7 +52,7 @@ constexpr std::array<std::string_view, 5> kRefusedEmitterCategories{"B1", "B2", 
 bool lf_isRotorcraft(const LiveArray& array, const TrafficRecord& record)
 {
     return gf_textAt(array.at(LivePosition::emitterCategory)) == kRotorcraftEmitter ||
-           (record.key.model != 0 && gf_categoryOfModel(record.key.model) == kCategoryRotorcraft);
+           (record.key.model != 0 && gf_categoryOfModel(record.key.model) == AircraftCategory::rotorcraft);
 }
 
 bool lf_isTestCallsign(std::string_view callsign)

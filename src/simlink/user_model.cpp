@@ -32,9 +32,6 @@ constexpr std::size_t kMaxTitleChars = 48;
 constexpr std::int32_t kErrorNoUserAircraft = 73;
 constexpr std::string_view kTextKey = ".0.text";
 
-constexpr std::array<std::string_view, 6> kCategoryNames{"Light", "Buzjets",  "Large",
-                                                         "Heavy", "HighPerf", "Rotorcraft"};
-
 struct ModelFix
 {
     std::string_view from;
@@ -193,12 +190,9 @@ void lf_handleModel(std::string model)
                      true);
     }
 
-    const int category = gf_categoryOfModel(gf_modelId(model));
-    g_userCategory.store(category);
-    if (category >= 0 && static_cast<std::size_t>(category) < kCategoryNames.size())
-    {
-        line += fmt::format(", category: {}", kCategoryNames[static_cast<std::size_t>(category)]);
-    }
+    const AircraftCategory category = gf_categoryOfModel(gf_modelId(model));
+    g_userCategory.store(static_cast<std::int32_t>(category));
+    line += fmt::format(", category: {}", gf_categoryName(category));
     gf_logContinuation(line);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <gsl/gsl>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/not_created.h"
+#include "traffic/queues.h"
 #include "traffic/object_activation.h"
 #include "traffic/received_intake.h"
 #include "traffic/respawns.h"
@@ -37,12 +37,6 @@
 
 namespace ovr
 {
-
-std::vector<SimEvent> g_createdEvents;
-std::vector<std::uint32_t> g_addingStack;
-std::deque<CreateRequest> g_createQueueLive;
-std::deque<CreateRequest> g_createQueueStatic;
-std::deque<std::uint32_t> g_removalQueue;
 
 namespace
 {
@@ -351,26 +345,6 @@ void lf_swapPositionBuffers()
 
 } // namespace
 
-bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft)
-{
-    const auto sameKey = [&](const CreateRequest& r) { return r.key == aircraft.aiKey; };
-    const auto keyed = std::ranges::count_if(queue, sameKey);
-    if (keyed == 0)
-    {
-        return false;
-    }
-    const std::size_t before = queue.size();
-    if (keyed == 1)
-    {
-        std::erase_if(queue, sameKey);
-    }
-    else
-    {
-        std::erase_if(queue, [&](const CreateRequest& r) { return sameKey(r) && r.callsign == aircraft.callsign; });
-    }
-    return queue.size() != before;
-}
-
 void lf_onGroundSlots()
 {
     {
@@ -447,41 +421,6 @@ void lf_handleAddingStack()
     lf_requestNearbyAndUser();
     gf_passStepDone(PassStep::requests);
     g_clock.fetch_add(1);
-}
-
-std::int32_t gf_wantedParking()
-{
-    const auto stands = static_cast<std::int64_t>(g_stands.size());
-    const std::int32_t maxPark = MAX_PARK_SEL.current.load();
-    std::int32_t limit = 0;
-    std::int32_t shownPercent = 0;
-    const std::int32_t custom = CUSTOM_PARKING_PERCENTAGE.current.load();
-    const std::int64_t pct = custom >= 0 ? custom : parking_percentage.current.load();
-    if (maxPark > 0)
-    {
-        std::int64_t wanted = 0;
-        // The floor of one stand is for small airports with a real share;
-        // with nothing asked for or nothing to fill it stays empty.
-        if (stands > 0 && pct > 0)
-        {
-            wanted = stands > 1 && (stands > 3 || pct >= 50)
-                         ? std::llround(static_cast<double>(pct * stands) / 100.0)
-                         : 1;
-        }
-        limit = std::min(maxPark, gsl::narrow<std::int32_t>(wanted));
-        shownPercent = gf_percentOf(limit, stands);
-    }
-    else
-    {
-        shownPercent = parking_percentage.current.load();
-    }
-    const bool countChanged = g_staticWanted.exchange(limit) != limit;
-    const bool percentChanged = g_staticWantedPercent.exchange(shownPercent) != shownPercent;
-    if (countChanged || percentChanged)
-    {
-        gf_repaintMainWindow();
-    }
-    return limit;
 }
 
 void gf_reserveTrafficContainers()

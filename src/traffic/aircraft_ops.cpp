@@ -20,9 +20,9 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
@@ -47,7 +47,7 @@ struct CategoryValues
     double standSpeed;        // knots, live only
 };
 
-constexpr std::array<CategoryValues, 6> kCategories{{
+constexpr std::array<CategoryValues, kCategoryCount> kCategories{{
     {0.15, -9.0, -15.0, 250, 250, 100, 200, 0.5, 5.0},
     {0.10, -8.0, -18.0, 300, 300, 200, 250, 0.75, 4.5},
     {0.07, -6.0, -16.5, 400, 350, 200, 300, 0.6, 4.0},
@@ -56,16 +56,11 @@ constexpr std::array<CategoryValues, 6> kCategories{{
     {0.20, -20.0, -30.0, 100, 100, 100, 100, 0.75, 5.0},
 }};
 
-const CategoryValues& lf_categoryValues(std::uint32_t category)
+const CategoryValues& lf_categoryValues(AircraftCategory category)
 {
-    if (category >= kCategories.size())
-    {
-        throw std::out_of_range("invalid unordered_map<K, T> key");
-    }
-    return kCategories[category];
+    return kCategories.at(gf_categoryIndex(category));
 }
 
-constexpr std::uint32_t kRotorcraft = 5;
 constexpr std::array<std::uint32_t, 4> kFlapsValues{0, 3072, 10240, 16383};
 constexpr std::array<std::uint32_t, 5> kThrottleValues{0, 4914, 8191, 11468, 16383};
 
@@ -77,18 +72,20 @@ void lf_queueEvent(std::uint32_t object, std::uint32_t event, std::uint32_t data
 
 } // namespace
 
-std::string_view gf_simStateText(std::uint32_t state)
+std::string_view gf_simStateText(SimState state)
 {
     static constexpr std::array<std::string_view, 5> texts{"buffer", "adding2sim", "active", "liveryrespawn",
                                                            "removingfromsim"};
-    return state < texts.size() ? texts[state] : "?";
+    const auto index = static_cast<std::size_t>(state);
+    return index < texts.size() ? texts[index] : "?";
 }
 
-std::string_view gf_situationText(std::uint32_t situation)
+std::string_view gf_situationText(Situation situation)
 {
     static constexpr std::array<std::string_view, 8> texts{"pushing_back", "pushed_back", "taxi",   "take_off",
                                                            "flying",       "parking",     "parked", "birth"};
-    return situation < texts.size() ? texts[situation] : "?";
+    const auto index = static_cast<std::size_t>(situation);
+    return index < texts.size() ? texts[index] : "?";
 }
 
 PositionSample gf_sampleOf(const TrafficRecord& record)
@@ -106,7 +103,7 @@ AiAircraftRecord gf_makeAiRecord(const FlightBase& flight, std::uint32_t key)
 {
     AiAircraftRecord r;
     static_cast<FlightBase&>(r) = flight;
-    r.category = static_cast<std::uint32_t>(gf_categoryOfModel(flight.key.model));
+    r.category = gf_categoryOfModel(flight.key.model);
     const CategoryValues& v = lf_categoryValues(r.category);
     r.radius = gf_wingspanOf(flight.key.model);
     r.baseTurnStep = v.baseTurnStepDeg * kDegToRad;
@@ -229,7 +226,7 @@ void removeAircraftFromSim(StaticAc& aircraft)
 
 void gf_setSpoilers(StaticAc& aircraft, bool on)
 {
-    if (aircraft.category != kRotorcraft)
+    if (aircraft.category != AircraftCategory::rotorcraft)
     {
         lf_queueEvent(aircraft.objectId, kSpoilersSet, on ? 16383u : 0u);
     }
@@ -243,7 +240,7 @@ void gf_setFlaps(StaticAc& aircraft, std::uint32_t index)
         return;
     }
     // 4 is the unknown value a record starts with: it is stored, never sent.
-    if (index != aircraft.lastFlapsIndex && aircraft.category != kRotorcraft && index < kFlapsValues.size())
+    if (index != aircraft.lastFlapsIndex && aircraft.category != AircraftCategory::rotorcraft && index < kFlapsValues.size())
     {
         lf_queueEvent(aircraft.objectId, kFlapsSet, kFlapsValues[index]);
     }
@@ -252,7 +249,7 @@ void gf_setFlaps(StaticAc& aircraft, std::uint32_t index)
 
 void gf_setGear(StaticAc& aircraft, bool down)
 {
-    if (aircraft.category != kRotorcraft)
+    if (aircraft.category != AircraftCategory::rotorcraft)
     {
         lf_queueEvent(aircraft.objectId, kGearSet, down ? 1u : 0u);
     }

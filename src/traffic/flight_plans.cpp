@@ -34,7 +34,7 @@ std::filesystem::path lf_flightPlanPath(std::uint32_t objectId)
 bool lf_writeFlightPlan(const std::filesystem::path& path, const AiAircraftRecord& aircraft)
 {
     // Light aircraft, high performance and rotorcraft fly by sight.
-    const bool ifr = aircraft.category >= 1 && aircraft.category <= 3;
+    const bool ifr = gf_isJetOrAirliner(aircraft.category);
     const std::string text = fmt::format(
         "{}\n{}\n{}\n{}{}{}\n{}{}{}\n{}{}{}\n{}\n{}\n", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
         "<SimBase.Document Type=\"AceXML\" version=\"4,3\">", "<FlightPlan.FlightPlan>", "<FPType>",

@@ -20,17 +20,35 @@ namespace ovr
 {
 
 // Flight situations of a live aircraft; their texts appear in log lines.
-inline constexpr std::uint32_t kSituationPushingBack = 0;
-inline constexpr std::uint32_t kSituationPushedBack = 1;
-inline constexpr std::uint32_t kSituationTaxi = 2;
-inline constexpr std::uint32_t kSituationTakeOff = 3;
-inline constexpr std::uint32_t kSituationFlying = 4;
-inline constexpr std::uint32_t kSituationParking = 5;
-inline constexpr std::uint32_t kSituationParked = 6;
-inline constexpr std::uint32_t kSituationBirth = 7;
+// birth holds from the first record until the spawn decides where it begins
+// (on a stand parked, on the ground taxi, in the air flying) and again when
+// it is made to appear anew. On the ground: parked → pushing_back →
+// pushed_back → taxi → take_off → flying, and flying → taxi (after the
+// landing) → parking → parked. The situation is that of the motion, not of
+// the object: it changes in every simulator state (SimState), a parked or
+// taxiing aircraft in buffer included.
+enum class Situation : std::uint8_t
+{
+    pushingBack = 0,
+    pushedBack = 1,
+    taxi = 2,
+    takeOff = 3,
+    flying = 4,
+    parking = 5,
+    parked = 6,
+    birth = 7,
+};
+inline constexpr Situation kSituationPushingBack = Situation::pushingBack;
+inline constexpr Situation kSituationPushedBack = Situation::pushedBack;
+inline constexpr Situation kSituationTaxi = Situation::taxi;
+inline constexpr Situation kSituationTakeOff = Situation::takeOff;
+inline constexpr Situation kSituationFlying = Situation::flying;
+inline constexpr Situation kSituationParking = Situation::parking;
+inline constexpr Situation kSituationParked = Situation::parked;
+inline constexpr Situation kSituationBirth = Situation::birth;
 
-std::string_view gf_simStateText(std::uint32_t state);
-std::string_view gf_situationText(std::uint32_t situation);
+std::string_view gf_simStateText(SimState state);
+std::string_view gf_situationText(Situation situation);
 
 // The eight values of data definition 402, in its order: what goes to the
 // simulator for the aircraft on every pass.
@@ -79,8 +97,8 @@ struct LiveAc : StaticAc
     std::uint8_t extrapolated = 0;
     // The tick its creation was asked for (state adding2sim).
     std::int64_t addingSince = 0;
-    std::uint32_t situation = kSituationBirth;
-    std::uint32_t previousSituation = kSituationBirth;
+    Situation situation = kSituationBirth;
+    Situation previousSituation = kSituationBirth;
     std::uint8_t groundMode = 0;
     std::uint8_t holdNearUser = 0;
     double pitchStep = 0.0;    // radians per tick

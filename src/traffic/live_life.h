@@ -1,6 +1,7 @@
 // The life of a live aircraft: the spawn decision while it waits in buffer,
-// its livery and first placement, its creation by the simulator, its step on
-// every pass and the intake of its further samples.
+// its livery and first placement, its creation by the simulator
+// (live_spawn.cpp), its step on every pass (live_life.cpp) and the intake of
+// its further samples (live_intake.cpp).
 #pragma once
 
 #include <cstdint>

@@ -16,9 +16,9 @@
 #include "core/text_convert.h"
 #include "core/text_lines.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_life.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

@@ -23,7 +23,6 @@
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_lists.h"
-#include "traffic/adding_stack.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_model.h"
 #include "traffic/not_created.h"

@@ -159,7 +159,7 @@ double gf_pitchForRate(double fpm)
 
 void lf_pitchTick(LiveAc& ac, double fpm)
 {
-    const double target = ac.category == kRotorcraft ? gf_rotorPitch(ac.motion.segmentSpeedKt) : gf_pitchForRate(fpm);
+    const double target = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(ac.motion.segmentSpeedKt) : gf_pitchForRate(fpm);
     const double d = target - ac.cur.pitch;
     ac.cur.pitch += std::clamp(d, -kPitchEaseStep, kPitchEaseStep);
 }
@@ -260,7 +260,7 @@ void lf_airStep(LiveAc& ac)
     if (n.onGround != 0)
     {
         ac.motion.segmentSpeedKt = 0.0;
-        if (ac.category == kRotorcraft)
+        if (ac.category == AircraftCategory::rotorcraft)
         {
             lf_groundTiming(ac);
         }
@@ -305,7 +305,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, lf_climbLimit(ac));
         // A rotorcraft climbs at the samples' own rate, also off the ground.
-        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != kRotorcraft)
+        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != AircraftCategory::rotorcraft)
         {
             step = std::max(step, kLeastNearGroundStep);
         }

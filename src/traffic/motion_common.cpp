@@ -49,14 +49,14 @@ constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
 
 } // namespace
 
-std::size_t lf_cat(std::uint32_t category)
+std::size_t lf_cat(AircraftCategory category)
 {
-    return std::min<std::size_t>(category, kRotationSpeedKt.size() - 1);
+    return std::min<std::size_t>(gf_categoryIndex(category), kRotationSpeedKt.size() - 1);
 }
 
 bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    if (ac.category != kRotorcraft || to.airborne == 0 || std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
+    if (ac.category != AircraftCategory::rotorcraft || to.airborne == 0 || std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
     {
         return false;
     }
@@ -67,7 +67,7 @@ bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const Posit
 
 bool lf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    return ac.category == kRotorcraft && ac.groundMode == 0 && (to.airborne == 0 || lf_slowRotorcraft(ac, from, to));
+    return ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && (to.airborne == 0 || lf_slowRotorcraft(ac, from, to));
 }
 
 LatLon lf_at(const PositionSample& s)
@@ -137,7 +137,7 @@ void lf_wideSlack(LiveAc& ac, std::int32_t early)
     ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
 }
 
-void lf_setSituation(LiveAc& ac, std::uint32_t situation)
+void lf_setSituation(LiveAc& ac, Situation situation)
 {
     if (ac.situation != situation)
     {
@@ -192,12 +192,12 @@ double lf_climbLimit(const LiveAc& ac)
     return std::clamp((n.altitude - f.altitude) / ticks * kMakeUp, usual, kMostOfUsual * usual);
 }
 
-double gf_rotationSpeedKt(std::uint32_t category)
+double gf_rotationSpeedKt(AircraftCategory category)
 {
     return kRotationSpeedKt[lf_cat(category)];
 }
 
-double gf_maxBankDeg(std::uint32_t category)
+double gf_maxBankDeg(AircraftCategory category)
 {
     return kMaxBankDeg[lf_cat(category)];
 }

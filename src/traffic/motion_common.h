@@ -24,7 +24,6 @@ namespace ovr
 inline constexpr std::int64_t kShortestSegment = 25; // ticks
 inline constexpr double kTicksPerHour = 360000.0;
 inline constexpr double kTwoPi = 2.0 * kPi;
-inline constexpr std::uint32_t kRotorcraft = 5;
 inline constexpr std::int64_t kWaitTicks = 300;
 inline constexpr double kSamePositionDeg = 1e-8;
 // A rotorcraft that moves less than this between samples points where it
@@ -50,7 +49,7 @@ inline constexpr std::array<FlareStage, 4> kFlare{{{30.0, -0.1, -601.0},
                                                    {10.0, -0.05, -300.0},
                                                    {3.0, -0.025, -150.0}}};
 
-std::size_t lf_cat(std::uint32_t category);
+std::size_t lf_cat(AircraftCategory category);
 // A rotorcraft between two samples in the air that hovers or moves slowly:
 // it flies their own time and points where the feed says its nose is.
 bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
@@ -73,7 +72,7 @@ double lf_climbLimit(const LiveAc& ac);
 
 void lf_decaySlack(LiveAc& ac);
 void lf_wideSlack(LiveAc& ac, std::int32_t early);
-void lf_setSituation(LiveAc& ac, std::uint32_t situation);
+void lf_setSituation(LiveAc& ac, Situation situation);
 void lf_clearLandingMarks(LiveAc& ac);
 void lf_resetCurve(LiveAc& ac);
 bool lf_curveSet(const LiveAc& ac);

@@ -125,7 +125,7 @@ void lf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
 // finishes its roll-out; light aircraft have neither.
 void lf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
 {
-    if (ac.category == 0 || ac.objectId == 0)
+    if (ac.category == AircraftCategory::light || ac.objectId == 0)
     {
         return;
     }
@@ -152,7 +152,7 @@ void gf_configureAirSpawn(LiveAc& ac)
     }
     // One created on its way down low shows the flaps of its height at
     // once, not clean until its first segment two seconds on.
-    if (ac.category != kRotorcraft && gf_segmentRateFpm(ac) <= kApproachRateFpm)
+    if (ac.category != AircraftCategory::rotorcraft && gf_segmentRateFpm(ac) <= kApproachRateFpm)
     {
         gf_setFlaps(ac, ac.aboveGround <= kApproachBelowFt ? kFlapsFull : ac.aboveGround < 2000.0 ? 2 : 1);
     }
@@ -165,7 +165,7 @@ void lf_airConfig(LiveAc& ac)
         ac.airConfigDone = 1;
         lf_sendLights(ac, kAllLights);
     }
-    const double high = ac.category >= 1 && ac.category <= 3 ? 2050.0 : 625.0;
+    const double high = gf_isJetOrAirliner(ac.category) ? 2050.0 : 625.0;
     if (ac.aboveGround <= high)
     {
         lf_lowAirConfig(ac);
@@ -178,7 +178,7 @@ void lf_airConfig(LiveAc& ac)
     const double rate = gf_segmentRateFpm(ac);
     if (rate <= -250.0 && ac.lastThrottleIndex == 3)
     {
-        gf_setThrottle(ac, ac.category == kRotorcraft ? 4 : 2);
+        gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 2);
     }
     else if (rate > 400.0 && ac.lastThrottleIndex == 4)
     {
@@ -205,7 +205,7 @@ void lf_airConfig(LiveAc& ac)
 void lf_lowAirConfig(LiveAc& ac)
 {
     lf_cabin(ac, false);
-    if (ac.category == kRotorcraft)
+    if (ac.category == AircraftCategory::rotorcraft)
     {
         // No gear or flaps to set, and it lands straight down, without a
         // flare: its throttle stays where the lift-off put it.

@@ -94,7 +94,7 @@ bool lf_extendStream(LiveAc& ac)
         lf_extrapolate(ac, ac.extrapolationCount - 1);
         return true;
     }
-    if (!gf_categoryAdmitted(static_cast<int>(ac.category)))
+    if (!gf_categoryAdmitted(ac.category))
     {
         return false;
     }

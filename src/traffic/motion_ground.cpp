@@ -898,7 +898,7 @@ void lf_groundSegment(LiveAc& ac)
     const double gs = f.groundSpeed;
     const double next = n.groundSpeed;
     std::uint32_t throttle = 0;
-    if (ac.category == kRotorcraft || gs >= 25.0 || next >= 30.0)
+    if (ac.category == AircraftCategory::rotorcraft || gs >= 25.0 || next >= 30.0)
     {
         throttle = 4;
     }

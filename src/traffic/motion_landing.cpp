@@ -137,7 +137,7 @@ void lf_flarePitchTick(LiveAc& ac)
 
 void lf_landingBegins(LiveAc& ac)
 {
-    gf_setThrottle(ac, ac.category == kRotorcraft ? 4 : 1);
+    gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 1);
     gf_setFlaps(ac, 3);
     lf_gear(ac, true);
     gf_queuePendingInit(ac.aiKey);

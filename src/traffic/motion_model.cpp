@@ -37,7 +37,7 @@ void lf_nextSegment(LiveAc& ac)
 {
     lf_resetCurve(ac);
     ac.motion.turnFirst = 0;
-    if (ac.groundMode != 0 && ac.category == kRotorcraft && ac.samples[1].airborne != 0)
+    if (ac.groundMode != 0 && ac.category == AircraftCategory::rotorcraft && ac.samples[1].airborne != 0)
     {
         // Before the course: a rotorcraft in the air points its own way.
         lf_liftOff(ac);
@@ -46,7 +46,7 @@ void lf_nextSegment(LiveAc& ac)
         PositionSample& front = ac.samples[0];
         PositionSample& next = ac.samples[1];
         // A rotorcraft in the air at the same place hovers: it does not stand.
-        const bool hovers = ac.category == kRotorcraft && next.airborne != 0;
+        const bool hovers = ac.category == AircraftCategory::rotorcraft && next.airborne != 0;
         if (next.onGround == 0 && lf_samePlace(next, front) && !hovers)
         {
             next.onGround = 1;
@@ -85,7 +85,7 @@ void lf_nextSegment(LiveAc& ac)
     PositionSample& next = ac.samples[1];
     // A rotorcraft in the air comes down onto a sample on the ground: it
     // lands where that sample stands, straight down when it hovers over it.
-    if (ac.category == kRotorcraft && ac.groundMode == 0)
+    if (ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0)
     {
         // Moving towards it, not standing yet: the per-tick step runs.
         next.onGround = 0;
@@ -134,7 +134,7 @@ void nextPosMain(LiveAc& ac)
         {
             if (ac.samples.size() >= 2)
             {
-                if (ac.groundMode != 0 || ac.samples[1].onGround == 0 || ac.category == kRotorcraft)
+                if (ac.groundMode != 0 || ac.samples[1].onGround == 0 || ac.category == AircraftCategory::rotorcraft)
                 {
                     lf_nextSegment(ac);
                     return;
@@ -160,7 +160,7 @@ void nextPosMain(LiveAc& ac)
 void lf_curveStep(LiveAc& ac)
 {
     const AcPosition before = ac.cur;
-    const std::uint32_t s = ac.situation;
+    const Situation s = ac.situation;
     if (lf_curveSet(ac))
     {
         lf_curveTick(ac);

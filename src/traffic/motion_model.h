@@ -27,8 +27,8 @@ namespace ovr
 {
 
 // Per-category tables, categories 0..5.
-double gf_rotationSpeedKt(std::uint32_t category);
-double gf_maxBankDeg(std::uint32_t category);
+double gf_rotationSpeedKt(AircraftCategory category);
+double gf_maxBankDeg(AircraftCategory category);
 
 // The segment step, when g_clock reaches the front sample's play time.
 void nextPosMain(LiveAc& aircraft);
@@ -77,7 +77,7 @@ bool gf_climbsAway(const LiveAc& aircraft, double groundFt);
 void lf_retimeNext(LiveAc& aircraft, std::int64_t duration);
 void lf_climbTo(LiveAc& aircraft, std::size_t k);
 
-bool lf_atRotationSpeed(const LiveAc& aircraft, std::uint32_t category);
+bool lf_atRotationSpeed(const LiveAc& aircraft, AircraftCategory category);
 double lf_segmentSpeed(const LiveAc& aircraft);
 // The speed of a segment in cruise or rolling on the ground: the aircraft's
 // own, eased towards the play moments.

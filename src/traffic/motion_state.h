@@ -82,7 +82,7 @@ struct MotionState
     // created the object (down, also in the air) until the model sets it.
     std::uint8_t gearDown = 2;
 
-    // Creation (live_life.cpp): created in the air inside the terrain and
+    // Creation (live_spawn.cpp): created in the air inside the terrain and
     // raised out of it; written so until it becomes active.
     std::uint8_t raisedAtCreation = 0;
 };

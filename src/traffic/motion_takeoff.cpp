@@ -66,7 +66,7 @@ void lf_takeOffTick(LiveAc& ac)
     }
     if (ac.pitchStep == 0.0 && ac.aboveGround >= 800.0)
     {
-        gf_setThrottle(ac, ac.category == kRotorcraft ? 4 : 3);
+        gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 3);
         lf_setSituation(ac, kSituationFlying);
         ac.attitudeTicks = 1;
         m.sinceRotation = -1;
@@ -74,7 +74,7 @@ void lf_takeOffTick(LiveAc& ac)
     }
 }
 
-bool lf_atRotationSpeed(const LiveAc& ac, std::uint32_t category)
+bool lf_atRotationSpeed(const LiveAc& ac, AircraftCategory category)
 {
     if (ac.samples.size() < 2)
     {
@@ -123,7 +123,7 @@ bool gf_climbsAway(const LiveAc& ac, double groundFt)
         return false;
     }
     // A rotorcraft flying towards a sample in the air hovers, however low.
-    if (ac.category == kRotorcraft && ac.groundMode == 0 && ac.samples.front().airborne != 0)
+    if (ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && ac.samples.front().airborne != 0)
     {
         return true;
     }

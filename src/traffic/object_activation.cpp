@@ -14,10 +14,10 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/adding_stack.h"
 #include "traffic/flight_plans.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
@@ -31,7 +31,6 @@ constexpr std::uint32_t kSecondToggle = 100;
 constexpr std::uint32_t kFinished = 0xFFFFFFFFu;
 constexpr double kHighAltitudeFt = 10000.0;
 constexpr double kCabinAboveGroundFt = 2000.0;
-constexpr std::uint32_t kRotorcraft = 5;
 
 template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
 {
@@ -94,7 +93,7 @@ void lf_activateLive(LiveAc& ac)
         const std::array<std::uint32_t, 7> lights{
             nav, parked ? 0u : 1u, 0, ac.situation == kSituationTaxi ? 1u : 0u, 0, 1, 1};
         gf_setLights(object, lights);
-        gf_setThrottle(ac, ac.category == kRotorcraft ? 4 : 0);
+        gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 0);
         gf_setFlaps(ac, ac.situation == kSituationTaxi ? 1 : 0);
     }
     ac.simState = kSimStateActive;
@@ -199,7 +198,8 @@ void gf_onCallsignBlocked(std::uint32_t key)
         gf_log(fmt::format("{} removed from simulator immediately while blocked", gf_flightText(*ac)));
         removeAircraftFromSim(*ac);
         break;
-    default:
+    case kSimStateLiveryRespawn:
+    case kSimStateRemoving:
         break;
     }
 }

@@ -40,11 +40,11 @@
 #include "core/status_line.h"
 #include "liveries/model_database.h"
 #include "liveries/model_lookups.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_parking.h"
 #include "traffic/parking_adjust_detail.h"
 #include "traffic/respawns.h"
+#include "traffic/static_parking.h"
 
 namespace ovr
 {

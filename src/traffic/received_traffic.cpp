@@ -72,9 +72,9 @@ void lf_takeNewAc(const TrafficRecord& record)
         gf_logNotCreated(record, record.hexId, "not a known model");
         return;
     }
-    if (const std::int32_t category = gf_categoryOfModel(key.model); !gf_categoryAdmitted(category))
+    if (const AircraftCategory category = gf_categoryOfModel(key.model); !gf_categoryAdmitted(category))
     {
-        gf_logNotCreated(record, record.hexId, fmt::format("category {} not admitted", category));
+        gf_logNotCreated(record, record.hexId, fmt::format("category {} not admitted", gf_categoryIndex(category)));
         return;
     }
     if (lf_nearParkElevation(record.sample.altitude))
@@ -136,19 +136,22 @@ void gf_takeReceivedAc(const TrafficRecord& record)
     }
 }
 
-bool gf_categoryAdmitted(int category)
+bool gf_categoryAdmitted(AircraftCategory category)
 {
     switch (category)
     {
-    case 0:
+    case AircraftCategory::light:
         return LIGHT_AIRCRAFT.current.load();
-    case 4:
+    case AircraftCategory::highPerformance:
         return HIGH_PERF_AIRCRAFT.current.load();
-    case 5:
+    case AircraftCategory::rotorcraft:
         return HELICOPTERS.current.load();
-    default:
+    case AircraftCategory::buzjet:
+    case AircraftCategory::large:
+    case AircraftCategory::heavy:
         return true;
     }
+    return true;
 }
 
 } // namespace ovr

@@ -4,6 +4,7 @@
 // filters against duplicates, speed jumps and too-close updates.
 #pragma once
 
+#include "core/aircraft_category.h"
 #include "service/traffic_record.h"
 
 namespace ovr
@@ -14,9 +15,9 @@ namespace ovr
 // is logged and dropped; user errors pass on.
 void gf_takeReceivedAc(const TrafficRecord& record);
 
-// Whether the settings let aircraft of this category (0 to 5) into the
+// Whether the settings let aircraft of this category into the
 // simulator: light aircraft, high-performance aircraft and helicopters each
 // have their own switch.
-bool gf_categoryAdmitted(int category);
+bool gf_categoryAdmitted(AircraftCategory category);
 
 } // namespace ovr

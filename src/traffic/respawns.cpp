@@ -37,7 +37,6 @@ namespace
 constexpr double kSamePositionDeg = 1e-8;
 constexpr std::int64_t kMaxParkedMinutes = 90;
 constexpr std::int64_t kMaxParkedMinutesHeavy = 180;
-constexpr std::uint32_t kHeavy = 3;
 
 bool lf_isGhost(std::string_view callsign)
 {
@@ -530,7 +529,7 @@ void gf_checkParkedLiveAc()
         {
             const auto parked = std::chrono::nanoseconds(std::max<std::int64_t>(now - live.parkedTime, 0));
             const auto limit =
-                std::chrono::minutes(live.category == kHeavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
+                std::chrono::minutes(live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
             if (parked > limit && !keepAll)
             {
                 lf_removeQuietly(live);

@@ -18,8 +18,11 @@
 #include "traffic/static_parking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <mutex>
+
+#include <gsl/gsl>
 
 #include <fmt/format.h>
 
@@ -46,12 +49,12 @@
 #include "liveries/model_lookups.h"
 #include "service/traffic_reader.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/park_airports.h"
 #include "traffic/parking_adjust.h"
 #include "traffic/parking_window.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
@@ -710,6 +713,41 @@ void lf_checkStaticStand()
     request.key = key;
     g_staticAircraft.push_back(std::move(placed));
     g_createQueueStatic.push_back(std::move(request));
+}
+
+std::int32_t gf_wantedParking()
+{
+    const auto stands = static_cast<std::int64_t>(g_stands.size());
+    const std::int32_t maxPark = MAX_PARK_SEL.current.load();
+    std::int32_t limit = 0;
+    std::int32_t shownPercent = 0;
+    const std::int32_t custom = CUSTOM_PARKING_PERCENTAGE.current.load();
+    const std::int64_t pct = custom >= 0 ? custom : parking_percentage.current.load();
+    if (maxPark > 0)
+    {
+        std::int64_t wanted = 0;
+        // The floor of one stand is for small airports with a real share;
+        // with nothing asked for or nothing to fill it stays empty.
+        if (stands > 0 && pct > 0)
+        {
+            wanted = stands > 1 && (stands > 3 || pct >= 50)
+                         ? std::llround(static_cast<double>(pct * stands) / 100.0)
+                         : 1;
+        }
+        limit = std::min(maxPark, gsl::narrow<std::int32_t>(wanted));
+        shownPercent = gf_percentOf(limit, stands);
+    }
+    else
+    {
+        shownPercent = parking_percentage.current.load();
+    }
+    const bool countChanged = g_staticWanted.exchange(limit) != limit;
+    const bool percentChanged = g_staticWantedPercent.exchange(shownPercent) != shownPercent;
+    if (countChanged || percentChanged)
+    {
+        gf_repaintMainWindow();
+    }
+    return limit;
 }
 
 } // namespace ovr

@@ -51,6 +51,12 @@ extern std::unordered_set<std::uint32_t> g_liveIdsInUse;
 // The key of the static aircraft built last, 1..9999.
 extern std::uint32_t g_staticRunningNumber;
 
+// The park limit: how many stands of the park airport get a parked aircraft
+// (the share of stands the parking percentage asks for, at most
+// MAX_PARK_SEL); shown in the window. A percentage of 0 or an airport
+// without stands parks nobody.
+std::int32_t gf_wantedParking();
+
 // The next free static key: the running number advances through 1..9999,
 // never 0 (no object to the simulator link) and never a key that a static
 // aircraft still holds; 0 only when all 9999 are held.

@@ -187,7 +187,7 @@ class ExtendStandOptionTest : public ParkAirportTest
         ParkAirportTest::SetUp();
         aircraft.key = FlightKey{gf_airlineId("KLM"), 0, gf_modelId("A320"), 0, 1};
         aircraft.callsign = "KLM55";
-        aircraft.category = 2;
+        aircraft.category = AircraftCategory::large;
         gf_learnStandOption(stand.options, aircraft.key, at(2, 18), "KLM55", "PH-EZA", false);
     }
 
@@ -208,7 +208,7 @@ TEST_F(ExtendStandOptionTest, SameDayFillsTheGap)
 
 struct GapCase
 {
-    std::uint32_t category;
+    AircraftCategory category;
     std::uint8_t cargo;
     std::uint32_t gap;
     bool extends;
@@ -228,9 +228,9 @@ TEST_P(ExtendGapTest, AcceptsShortGapsByCategory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, ExtendGapTest,
-                         ::testing::Values(GapCase{2, 0, 5, true}, GapCase{2, 0, 6, false},
-                                           GapCase{3, 0, 7, true}, GapCase{3, 0, 8, false},
-                                           GapCase{2, 1, 11, true}, GapCase{2, 1, 12, false}));
+                         ::testing::Values(GapCase{AircraftCategory::large, 0, 5, true}, GapCase{AircraftCategory::large, 0, 6, false},
+                                           GapCase{AircraftCategory::heavy, 0, 7, true}, GapCase{AircraftCategory::heavy, 0, 8, false},
+                                           GapCase{AircraftCategory::large, 1, 11, true}, GapCase{AircraftCategory::large, 1, 12, false}));
 
 TEST_F(ExtendStandOptionTest, NothingToDoForNoOptionOrTheSameHalfHour)
 {

@@ -66,7 +66,7 @@ PlainFound plainFindStandNear(const std::vector<Stand>& stands, LatLon at, const
     int fallback = -1;
     int tight = -1;
     bool fallbackAllowed = learnedFallback;
-    const bool rotorcraft = aircraft.category == kCategoryRotorcraft;
+    const bool rotorcraft = aircraft.category == AircraftCategory::rotorcraft;
     for (std::size_t i = 0; i < stands.size(); ++i)
     {
         const Stand& stand = stands[i];
@@ -222,7 +222,7 @@ class IndexedStandSearchTest : public ParkAirportTest, public ::testing::WithPar
         AiAircraftRecord ac;
         const char* model = models[pick(4)];
         ac.key = FlightKey{gf_airlineId(pick(2) == 0 ? "KLM" : "DLH"), 0, gf_modelId(model), 0, 0};
-        ac.category = static_cast<std::uint32_t>(gf_categoryOfModel(ac.key.model));
+        ac.category = gf_categoryOfModel(ac.key.model);
         ac.radius = uniform(4.0, 35.0) * kMetreNm;
         ac.callsign = pick(3) == 0 ? std::string() : "KLM" + std::to_string(pick(5));
         return ac;

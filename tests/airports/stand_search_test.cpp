@@ -148,7 +148,7 @@ class FindStandNearTest : public ParkAirportTest
     {
         AiAircraftRecord ac;
         ac.key = FlightKey{gf_airlineId("KLM"), 0, gf_modelId(model), 0, 0};
-        ac.category = static_cast<std::uint32_t>(gf_categoryOfModel(ac.key.model));
+        ac.category = gf_categoryOfModel(ac.key.model);
         ac.radius = gf_wingspanOf(ac.key.model);
         ac.callsign = std::string(callsign);
         return ac;
@@ -252,7 +252,7 @@ class RealStandOptionTest : public ParkAirportTest
         g_stands.push_back(makeTestStand("A1", 1, 0.0, 0.0, 25.0, 9));
         aircraft.registration = "PH-EZA_";
         aircraft.callsign = "KLM1234";
-        aircraft.category = kCategoryLarge;
+        aircraft.category = AircraftCategory::large;
     }
     void seeAt(std::uint32_t day, std::uint32_t slot, std::int32_t mode = 0)
     {
@@ -368,7 +368,7 @@ TEST_F(TakeIdentityTest, OnlyWithinTheWindowOfToday)
     gf_takeIdentityFromOption(gf_packWeekdayHour(4, 19), aircraft); // 11 half hours before
     gf_takeIdentityFromOption(gf_packWeekdayHour(5, 30), aircraft);
     EXPECT_EQ(aircraft.secondCallsign, "");
-    aircraft.category = kCategoryHeavy;
+    aircraft.category = AircraftCategory::heavy;
     gf_takeIdentityFromOption(gf_packWeekdayHour(4, 17), aircraft);
     EXPECT_EQ(aircraft.secondCallsign, "KLM1234");
 }

@@ -75,7 +75,7 @@ class StaticParkingTest : public ParkAirportTest
         return result;
     }
     static StaticAc staticOn(std::int32_t standId, std::string_view callsign, std::uint32_t origin,
-                             std::uint32_t state = kSimStateActive)
+                             SimState state = kSimStateActive)
     {
         StaticAc ac;
         ac.standId = static_cast<std::uint32_t>(standId);
@@ -309,7 +309,7 @@ TEST_F(StandOptionFitsTest, ReachesIntoYesterdayPastMidnight)
 class CountStaticAcTest : public StaticParkingTest
 {
   protected:
-    void park(std::uint32_t state, std::uint32_t day, std::uint32_t slot)
+    void park(SimState state, std::uint32_t day, std::uint32_t slot)
     {
         StaticAc ac = staticOn(1, "X", 1, state);
         ac.parkedSince = gf_packWeekdayHour(day, slot);

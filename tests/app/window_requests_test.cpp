@@ -17,7 +17,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
 
@@ -49,7 +49,7 @@ class WindowRequestsTest : public AppTest
     }
 
     // A live aircraft `nm` north of the user, on the ground.
-    static LiveAc& addLive(std::uint32_t objectId, std::uint32_t simState, std::uint32_t situation, double nm)
+    static LiveAc& addLive(std::uint32_t objectId, SimState simState, Situation situation, double nm)
     {
         LiveAc ac;
         ac.objectId = objectId;
@@ -64,7 +64,7 @@ class WindowRequestsTest : public AppTest
         return g_liveAircraft.back();
     }
 
-    static void addStatic(std::uint32_t objectId, std::uint32_t simState)
+    static void addStatic(std::uint32_t objectId, SimState simState)
     {
         StaticAc ac;
         ac.objectId = objectId;

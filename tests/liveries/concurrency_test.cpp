@@ -57,9 +57,9 @@ TEST_F(DbaseTest, InterningFromEightThreadsDuringLookups)
                     seen[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] =
                         static_cast<std::uint16_t>(gf_modelId(code));
                     gf_airlineId(fmt::format("Q{:02}", i % 97));
-                    bool ok = gf_categoryOfModelName(code) == kCategoryLight &&
+                    bool ok = gf_categoryOfModelName(code) == AircraftCategory::light &&
                               gf_modelId(i % 2 ? "CFX1" : "CFX2") == (i % 2 ? b744 : a320) &&
-                              gf_categoryOfModelName("CFX1") == kCategoryHeavy &&
+                              gf_categoryOfModelName("CFX1") == AircraftCategory::heavy &&
                               gf_wingspanOf(b744) == b744Span && gf_wingspanOf(gf_modelId(code)) == 0.0 &&
                               gf_isKnownModel("A320") && !gf_isKnownModel(code) &&
                               gf_findRegistrationKey("DAIBC").has_value() &&

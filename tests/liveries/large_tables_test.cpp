@@ -211,7 +211,7 @@ TEST_F(LargeTablesTest, FortyThousandLiveriesGiveTheRecordedTablesMatchesAndFile
         record.key.secondAirline = draws.oneIn(30) ? gf_airlineId(lf_code(draws.below(60))) : std::uint16_t{0};
         record.key.model = gf_modelId(kTypes[draws.below(kTypes.size())]);
         record.key.cargo = draws.oneIn(10) ? 1 : 0;
-        record.category = static_cast<std::uint32_t>(gf_categoryOfModel(record.key.model));
+        record.category = gf_categoryOfModel(record.key.model);
         record.callsign = fmt::format("TST{}", i);
         if (draws.below(10) < 4)
             record.registration = lf_registration(draws.below(5 * kLiveries));

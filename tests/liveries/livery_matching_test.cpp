@@ -47,7 +47,7 @@ AiAircraftRecord lf_record(const Ac& ac)
     record.key.secondAirline = ac.operatorCode.empty() ? std::uint16_t{0} : gf_airlineId(ac.operatorCode);
     record.key.model = gf_modelId(ac.model);
     record.key.cargo = ac.cargo ? 1 : 0;
-    record.category = static_cast<std::uint32_t>(gf_categoryOfModel(record.key.model));
+    record.category = gf_categoryOfModel(record.key.model);
     record.callsign = "TST123";
     record.registration = std::string(ac.registration);
     return record;

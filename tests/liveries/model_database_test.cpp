@@ -317,7 +317,7 @@ TEST_F(DbaseTest, ShippedDatabaseReadsCompletelyWithoutWarnings)
     for (const std::string& line : logLines())
         EXPECT_FALSE(line.starts_with("==> ")) << line;
     EXPECT_EQ(gf_fixedModelName("B74F"), "B744");
-    EXPECT_EQ(gf_categoryOfModelName("A388"), kCategoryHeavy);
+    EXPECT_EQ(gf_categoryOfModelName("A388"), AircraftCategory::heavy);
 }
 
 } // namespace

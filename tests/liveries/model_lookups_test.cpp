@@ -26,7 +26,7 @@ DbaseText lf_classes()
 struct CategoryCase
 {
     const char* model;
-    int category;
+    AircraftCategory category;
 };
 
 class CategoryTest : public DbaseTest, public ::testing::WithParamInterface<CategoryCase>
@@ -42,18 +42,18 @@ TEST_P(CategoryTest, CategoryOfModel)
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, CategoryTest,
-    ::testing::Values(CategoryCase{"A320", kCategoryLarge},
-                      CategoryCase{"B744", kCategoryHeavy}, // heavy wins over buzjet
-                      CategoryCase{"B752", kCategoryLarge}, // large wins over heavy
-                      CategoryCase{"C25C", kCategoryBuzjet}, CategoryCase{"EC35", kCategoryRotorcraft},
-                      CategoryCase{"S70", kCategoryRotorcraft}, // rotorcraft over high perf.
-                      CategoryCase{"F16", kCategoryHighPerformance},
-                      CategoryCase{"C172", kCategoryLight},   // known, in no class
-                      CategoryCase{"ZZ99", kCategoryLight})); // not known at all
+    ::testing::Values(CategoryCase{"A320", AircraftCategory::large},
+                      CategoryCase{"B744", AircraftCategory::heavy}, // heavy wins over buzjet
+                      CategoryCase{"B752", AircraftCategory::large}, // large wins over heavy
+                      CategoryCase{"C25C", AircraftCategory::buzjet}, CategoryCase{"EC35", AircraftCategory::rotorcraft},
+                      CategoryCase{"S70", AircraftCategory::rotorcraft}, // rotorcraft over high perf.
+                      CategoryCase{"F16", AircraftCategory::highPerformance},
+                      CategoryCase{"C172", AircraftCategory::light},   // known, in no class
+                      CategoryCase{"ZZ99", AircraftCategory::light})); // not known at all
 
 TEST_F(DbaseTest, CategoriesBeforeTheReadAreLight)
 {
-    EXPECT_EQ(gf_categoryOfModel(gf_modelId("B744")), kCategoryLight);
+    EXPECT_EQ(gf_categoryOfModel(gf_modelId("B744")), AircraftCategory::light);
     EXPECT_EQ(gf_wingspanOf(gf_modelId("B744")), 0.0);
 }
 
@@ -102,7 +102,7 @@ TEST_F(DbaseTest, ModelPoolCorrectsWrongNamesWithoutGrowing)
     std::size_t size = g_modelCodes.size();
     EXPECT_EQ(gf_modelId("B7FX"), gf_modelId("B744"));
     EXPECT_EQ(g_modelCodes.size(), size);
-    EXPECT_EQ(gf_categoryOfModelName("B7FX"), kCategoryHeavy);
+    EXPECT_EQ(gf_categoryOfModelName("B7FX"), AircraftCategory::heavy);
 }
 
 TEST_F(DbaseTest, WingspanTableCoversThePoolAndNewTypesReadZero)

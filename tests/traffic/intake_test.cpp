@@ -24,6 +24,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
 #include "traffic/received_intake.h"
@@ -443,7 +444,7 @@ TEST_F(IntakeTest, RemovingTakesBackOnlyTheAircraftsOwnQueuedCreation)
 struct RemovalCase
 {
     const char* label;
-    std::uint32_t state;
+    SimState state;
     bool queued; // its creation is still in the live queue
     std::uint8_t erase;
     std::uint8_t cancelled;
@@ -491,14 +492,14 @@ TEST_F(IntakeTest, FlapsAndThrottleAreSentOnChangeOnly)
 {
     LiveAc ac;
     ac.objectId = 88;
-    ac.category = 2;
+    ac.category = AircraftCategory::large;
     gf_setFlaps(ac, 4); // the unknown value: stored, never sent
     gf_setFlaps(ac, 1);
     gf_setFlaps(ac, 1);
     gf_setThrottle(ac, 2);
     gf_setThrottle(ac, 2);
     gf_setFlaps(ac, 7);
-    ac.category = 5; // rotorcraft: no flaps, spoilers or gear
+    ac.category = AircraftCategory::rotorcraft; // rotorcraft: no flaps, spoilers or gear
     gf_setFlaps(ac, 2);
     gf_setSpoilers(ac, true);
     gf_setGear(ac, true);
@@ -543,14 +544,14 @@ TEST_F(IntakeTest, TheInfoFileListsActiveAircraftOnly)
 
 
 // A live aircraft with two samples near the user, in the given state.
-LiveAc liveAt(std::uint32_t key, std::uint32_t state, std::uint32_t objectId)
+LiveAc liveAt(std::uint32_t key, SimState state, std::uint32_t objectId)
 {
     LiveAc ac;
     ac.aiKey = key;
     ac.callsign = fmt::format("TST{}", key % 100);
     ac.simState = state;
     ac.objectId = objectId;
-    ac.category = 2;
+    ac.category = AircraftCategory::large;
     // Its lights and cruise configuration are set: a segment start queues no events.
     ac.airConfigDone = 1;
     ac.lastFlapsIndex = 0;

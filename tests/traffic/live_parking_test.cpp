@@ -22,6 +22,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_life.h"
 #include "traffic/live_parking.h"
 #include "traffic/making_way.h"
@@ -72,7 +73,7 @@ LiveAc taxiing(std::uint32_t key, std::string callsign, LatLon at)
     ac.aiKey = key;
     ac.objectId = key - 10000;
     ac.callsign = std::move(callsign);
-    ac.category = 2;
+    ac.category = AircraftCategory::large;
     ac.radius = 18.0 * kNmPerMetre;
     ac.standSpeed = 4.0;
     ac.simState = kSimStateActive;
@@ -96,7 +97,7 @@ LiveAc parkedOn(std::uint32_t key, std::string callsign, const Stand& stand)
     return ac;
 }
 
-StaticAc staticOn(std::uint32_t key, std::string callsign, const Stand& stand, std::uint32_t state)
+StaticAc staticOn(std::uint32_t key, std::string callsign, const Stand& stand, SimState state)
 {
     StaticAc st;
     st.aiKey = key;
@@ -293,8 +294,8 @@ struct AdjacentCase
 {
     const char* name;
     double spanX;        // metres, of the aircraft on the neighbour
-    std::uint32_t state; // its simulator state
-    std::uint32_t situation;
+    SimState state; // its simulator state
+    Situation situation;
     bool inTheWay;
 };
 
@@ -545,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StandFlagCase
 {
     const char* name;
-    std::uint32_t situation;
+    Situation situation;
     std::uint8_t pullOutMark;
     bool forgetLivery; // else removed from the simulator
     std::uint8_t occupiedAfter;

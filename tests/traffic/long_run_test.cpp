@@ -23,7 +23,6 @@
 #include "core/paths.h"
 #include "core/stop_request.h"
 #include "platform/simconnect/scenario_json.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
 #include "traffic/static_parking.h"

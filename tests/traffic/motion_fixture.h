@@ -38,7 +38,7 @@ inline LiveAc airliner()
     LiveAc ac;
     ac.aiKey = 0x484161;
     ac.objectId = 42;
-    ac.category = 2;
+    ac.category = AircraftCategory::large;
     ac.radius = 0.01;
     ac.baseTurnStep = 0.07 * kDegToRad;
     ac.turnStep = ac.baseTurnStep;

@@ -16,7 +16,7 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "liveries/livery_matching.h"
-#include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
 #include "traffic/park_airports.h"
@@ -223,7 +223,7 @@ class RespawnRuleTest : public RespawnTest
         ac.simState = kSimStateActive;
         ac.situation = kSituationFlying;
         ac.objectId = key % 1000 + 100;
-        ac.category = 2;
+        ac.category = AircraftCategory::large;
         ac.cur.latitude = 52.6;
         ac.cur.longitude = 3.1;
         ac.cur.altitude = 30000.0;
@@ -375,7 +375,7 @@ struct IdentityCase
     const char* label;
     bool guidChanges;
     bool taken;
-    std::uint32_t situation;
+    Situation situation;
     const char* title;
 };
 
@@ -489,7 +489,7 @@ struct WantedCase
     const char* label;
     const char* occupant;
     std::uint8_t reportedAtStand;
-    std::uint32_t occupantState;
+    SimState occupantState;
     const char* wanting;
     bool wanted;
     bool occupantRemoved;
@@ -686,7 +686,7 @@ TEST_F(RespawnRuleTest, ATaxiingAircraftRemovesTheStaticItWouldTouchOncePerMove)
 struct ParkedCase
 {
     const char* label;
-    std::uint32_t category;
+    AircraftCategory category;
     bool initialLoadOnly;
     std::uint8_t reportedAtStand;
     bool removed;
@@ -725,10 +725,10 @@ TEST_P(ParkedLiveTest, AnAircraftParked95MinutesGoesUnlessHeavyOrInitialLoadOnly
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParkedLiveTest,
-                         ::testing::Values(ParkedCase{"airliner_goes", 2, false, 0, true, 0},
-                                           ParkedCase{"heavy_stays", 3, false, 0, false, 95},
-                                           ParkedCase{"initial_load_only_keeps_it", 2, true, 0, false, 95},
-                                           ParkedCase{"reported_at_stand_counts_zero", 2, false, 1, false, 0}),
+                         ::testing::Values(ParkedCase{"airliner_goes", AircraftCategory::large, false, 0, true, 0},
+                                           ParkedCase{"heavy_stays", AircraftCategory::heavy, false, 0, false, 95},
+                                           ParkedCase{"initial_load_only_keeps_it", AircraftCategory::large, true, 0, false, 95},
+                                           ParkedCase{"reported_at_stand_counts_zero", AircraftCategory::large, false, 1, false, 0}),
                          [](const ::testing::TestParamInfo<ParkedCase>& i) { return std::string(i.param.label); });
 
 TEST_F(RespawnRuleTest, TheParkedListIsShortestParkedFirstAndSkipsOthers)

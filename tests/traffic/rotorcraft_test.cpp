@@ -29,7 +29,7 @@ constexpr double kMostPitchDeg = 5.0;
 LiveAc rotorcraft(double aboveGroundFt, double headingDeg = 0.0)
 {
     LiveAc ac = airliner();
-    ac.category = 5;
+    ac.category = AircraftCategory::rotorcraft;
     ac.radius = 0.0055;
     ac.baseTurnStep = 0.2 * kDegToRad;
     ac.turnStep = ac.baseTurnStep;

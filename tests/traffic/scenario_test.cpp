@@ -247,11 +247,11 @@ TEST_F(ScenarioTest, AFlightPlanIsTheGoldenFile)
     AiAircraftRecord ac;
     static_cast<FlightBase&>(ac).origin = FixedCode<3>("AMS");
     ac.destination = FixedCode<3>("LHR");
-    ac.category = 2;
+    ac.category = AircraftCategory::large;
     std::filesystem::create_directories(g_flightPlanFolder);
     ASSERT_TRUE(lf_writeFlightPlan(lf_flightPlanPath(4242), ac));
     EXPECT_EQ(readFile(lf_flightPlanPath(4242)), readFile(std::filesystem::path(VORA_TRAFFIC_GOLDEN) / "ifr.pln"));
-    ac.category = 5;
+    ac.category = AircraftCategory::rotorcraft;
     ASSERT_TRUE(lf_writeFlightPlan(lf_flightPlanPath(4243), ac));
     EXPECT_NE(readFile(lf_flightPlanPath(4243)).find("<FPType>VFR</FPType>"), std::string::npos);
     std::filesystem::remove(lf_flightPlanPath(4242));

@@ -21,7 +21,7 @@
 #include "core/code_pool.h"
 #include "liveries/model_lookups.h"
 #include "simlink/sim_queues.h"
-#include "traffic/adding_stack.h"
+#include "traffic/queues.h"
 #include "traffic/live_parking.h"
 #include "core/geometry.h"
 #include "core/parameters.h"

@@ -11,7 +11,6 @@
 #include "airports/stand_list.h"
 #include "airports/weekday_hour.h"
 #include "core/parameters.h"
-#include "traffic/adding_stack.h"
 #include "traffic/static_parking.h"
 
 namespace ovr::test

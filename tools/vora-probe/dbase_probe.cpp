@@ -32,10 +32,10 @@ void lf_printType(std::string_view type)
     const std::string& name = g_modelCodes.text(id);
     if (name != type)
         fmt::print("type {}: corrected to {}\n", type, name);
-    int category = gf_categoryOfModel(id);
+    const AircraftCategory category = gf_categoryOfModel(id);
     double halfSpan = gf_wingspanOf(id);
     fmt::print("type {}: {}, category {} {}, half wingspan {:.6f} NM ({:.2f} m)\n", name,
-               gf_isKnownModel(name) ? "known" : "not known", category, gf_categoryName(category), halfSpan,
+               gf_isKnownModel(name) ? "known" : "not known", gf_categoryIndex(category), gf_categoryName(category), halfSpan,
                halfSpan * 2 * 1852);
 }
 

@@ -59,7 +59,7 @@ AiAircraftRecord lf_record(const std::vector<std::string>& fields)
     record.key.model = gf_modelId(fields[3]);
     record.key.cargo = fields[4] == "1" ? 1 : 0;
     record.registration = fields[5];
-    record.category = static_cast<std::uint32_t>(gf_categoryOfModel(record.key.model));
+    record.category = gf_categoryOfModel(record.key.model);
     return record;
 }
 

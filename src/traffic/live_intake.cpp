@@ -1,0 +1,544 @@
+#include "traffic/live_life.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+#include <optional>
+#include <fmt/format.h>
+#include "airports/airport_list.h"
+#include "airports/park_airport.h"
+#include "airports/stand_learning.h"
+#include "airports/stand_marks.h"
+#include "airports/weekday_hour.h"
+#include "core/code_pool.h"
+#include "core/flight_text.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/loop_clock.h"
+#include "core/parameters.h"
+#include "core/text.h"
+#include "core/text_convert.h"
+#include "core/user_error.h"
+#include "core/user_on_ground.h"
+#include "liveries/livery_matching.h"
+#include "liveries/registration_lookup.h"
+#include "simlink/sim_client.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_queues.h"
+#include "simlink/user_aircraft.h"
+#include "traffic/flight_plans.h"
+#include "traffic/live_lists.h"
+#include "traffic/live_parking.h"
+#include "traffic/not_created.h"
+#include "traffic/queues.h"
+#include "traffic/respawns.h"
+#include "traffic/motion_model.h"
+#include "traffic/live_life_shared.h"
+
+namespace ovr
+{
+
+namespace
+{
+
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr std::size_t kMostSamples = 200;
+constexpr double kSamePositionDeg = 1e-8;
+constexpr double kNearPositionDeg = 0.00015;
+constexpr double kRollingKt = 1.0;
+// A parked aircraft's samples within this of its stand keep it there (twice
+// as far right after it drove in); beyond kStandGoneNm it left unseen.
+constexpr double kStandNearNm = 0.0458963;  // 85 m
+constexpr double kStandGoneNm = 0.108;      // 200 m
+constexpr double kPullOutStepNm = 0.00162;  // 3 m
+// A pause in the records of a taxiing aircraft is bridged on the ground up
+// to this long, towards a place ahead of its nose at a taxi speed: the
+// faster of its speeds (at least the slowest here) times the factor.
+constexpr double kLongestBridgedPauseS = 120.0;
+constexpr double kBridgeAheadDeg = 60.0;
+constexpr double kSlowestBridgeKt = 10.0;
+constexpr double kBridgeSpeedFactor = 1.5;
+
+LatLon lf_at(const PositionSample& s)
+{
+    return LatLon{s.latitude, s.longitude};
+}
+
+bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
+{
+    return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
+}
+
+// While it is pushed straight back, a sample tells which way the tail will
+// swing: towards the side the aircraft heads for.
+void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
+{
+    if (STRAIGHT_PBS_ONLY.current.load() || ac.motion.pushbackStage != 2 || ac.motion.leavesAlongData != 0)
+    {
+        return;
+    }
+    double towards = 0.0;
+    if (sample.headingKnown != 0)
+    {
+        towards = sample.trueHeading;
+    }
+    else if (sample.track != 0.0)
+    {
+        towards = sample.track * kDegToRad;
+    }
+    else
+    {
+        return;
+    }
+    const double turn = std::remainder(lf_normalisedHeading(towards) - ac.cur.heading, kTwoPi);
+    ac.motion.turnSide = turn > 0.0 ? 1 : 0;
+    ac.motion.turnSideKnown = 1;
+}
+
+// A pushed-back aircraft waits until its samples lie clearly away from it:
+// then it rolls on as a taxiing aircraft that has left its stand.
+bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
+{
+    const double d = gf_distanceNm(LatLon{ac.cur.latitude, ac.cur.longitude}, lf_at(sample));
+    MotionState& m = ac.motion;
+    if ((d > 2.75 * ac.radius && d > m.pushedBackDistance) || d > 6.0 * ac.radius)
+    {
+        sample.onGround = 0;
+        if (ac.extrapolationCount > 0 || ac.extrapolated != 0)
+        {
+            if (!ac.samples.empty())
+            {
+                ac.samples.front().playMoment = g_clock.load() + 1;
+            }
+            lf_endExtrapolation(ac);
+            ac.slackEarly = 3000;
+            ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
+        }
+        m.turnSideKnown = 0;
+        m.pushbackStage = 0;
+        ac.previousSituation = ac.situation;
+        ac.situation = kSituationTaxi;
+        ac.latitude = 0.0;
+        ac.longitude = 0.0;
+        ac.standId = 0;
+        ac.standFlagCopy = 0;
+        ac.extrapolated = 0;
+        return true;
+    }
+    if (ac.extrapolated == 0)
+    {
+        ac.extrapolated = 1;
+        ac.extrapolationStart = g_clock.load();
+    }
+    m.pushedBackDistance = d;
+    return false;
+}
+
+// How long an aircraft of the category stands at least before it flies on;
+// a shorter stay that ends in a move is a tow to another stand.
+std::int64_t lf_towedBelowSeconds(AircraftCategory category)
+{
+    switch (category)
+    {
+    case AircraftCategory::heavy:
+        return 3600;
+    case AircraftCategory::large:
+        return 1500;
+    case AircraftCategory::buzjet:
+        return 900;
+    case AircraftCategory::light:
+    case AircraftCategory::highPerformance:
+    case AircraftCategory::rotorcraft:
+        return 0;
+    }
+    return 0;
+}
+
+// A parked or parking aircraft whose samples go clearly away from the stand.
+bool lf_standSample(LiveAc& ac, PositionSample& sample)
+{
+    ac.reportedAtStand = 1;
+    const double d = gf_distanceNm(LatLon{ac.latitude, ac.longitude}, lf_at(sample));
+    const double nearNm = ac.previousSituation == kSituationParking ? 2.0 * kStandNearNm : kStandNearNm;
+    if (d <= nearNm)
+    {
+        ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
+        if (ac.pullOutWatching == 0)
+        {
+            ac.pullOutWatching = 1;
+            ac.pullOutFirstNm = d;
+            ac.pullOutLastNm = d;
+            ac.pullOutSteps = 0;
+            return false;
+        }
+        if (d >= ac.pullOutLastNm + kPullOutStepNm)
+        {
+            ++ac.pullOutSteps;
+            ac.pullOutLastNm = d;
+            const double out = d - ac.pullOutFirstNm;
+            if ((ac.pullOutSteps >= 3 && out >= 0.5 * ac.radius) || out > ac.radius)
+            {
+                // Seen leaving: it leaves along what is seen.
+                ac.motion.leavesAlongData = 1;
+                lf_pullOut(ac, sample);
+                return true;
+            }
+            return false;
+        }
+        if (d <= ac.pullOutLastNm - kPullOutStepNm)
+        {
+            ac.pullOutSteps = 0;
+            ac.pullOutLastNm = d;
+        }
+        return false;
+    }
+    if (ac.situation == kSituationParking)
+    {
+        ac.previousSituation = ac.situation;
+        ac.situation = kSituationTaxi;
+        sample.onGround = 0;
+        return true;
+    }
+    if (d > kStandGoneNm)
+    {
+        // It turned up far from its stand: it left unseen.
+        lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 3);
+        lf_removeCounted(ac);
+        return false;
+    }
+    // Seen only once well away: with a reported nose the sample still says
+    // which way round the aircraft left, and it goes there as the sample
+    // does; without one it leaves the way its stand faces.
+    ac.motion.leavesAlongData = sample.headingKnown != 0 ? 1 : 0;
+    lf_pullOut(ac, sample);
+    return true;
+}
+
+bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
+{
+    switch (ac.situation)
+    {
+    case kSituationPushingBack:
+    case kSituationPushedBack:
+        if (ac.motion.leavesAlongData != 0)
+        {
+            // Pushed back along its samples: it goes on along them.
+            return lf_checkGroundSample(ac, sample);
+        }
+        if (ac.situation == kSituationPushingBack)
+        {
+            lf_learnTurnSide(ac, sample);
+            return false;
+        }
+        return lf_pushedBackSample(ac, sample);
+    case kSituationParking:
+    case kSituationParked:
+        if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding ||
+            (ac.pullOutMark != 0 && ac.motion.leavesAlongData != 0))
+        {
+            // Seen leaving, it waits for its samples to play: they are its way.
+            return lf_checkGroundSample(ac, sample);
+        }
+        if (ac.category == AircraftCategory::rotorcraft && sample.airborne != 0)
+        {
+            // A rotorcraft leaves its stand straight up: no pull-out, and the
+            // samples of it standing there go.
+            lf_pullOut(ac, sample);
+            lf_endExtrapolation(ac);
+            if (ac.samples.size() > 1)
+            {
+                ac.samples.erase(std::remove_if(ac.samples.begin() + 1, ac.samples.end(),
+                                                [](const PositionSample& s) { return s.onGround != 0; }),
+                                 ac.samples.end());
+            }
+            return true;
+        }
+        return lf_standSample(ac, sample);
+    case kSituationTaxi:
+    case kSituationTakeOff:
+    case kSituationFlying:
+    {
+        // The landing's checks hold until the roll-out ends: on the taxiways
+        // turns of any angle are the path.
+        if ((ac.landingMark != 0 && (ac.groundMode == 0 || ac.touchdownMark != 0)) || ac.towingMark != 0)
+        {
+            return checkNewPosDuringLanding(ac, sample);
+        }
+        if (!lf_checkGroundSample(ac, sample))
+        {
+            return false;
+        }
+        if (ac.extrapolationCount > 0)
+        {
+            if (ac.groundMode == 0 && !ac.samples.empty())
+            {
+                const double bearing = gf_bearing(lf_at(ac.samples.back()), lf_at(sample));
+                double turn = std::fabs(lf_normalisedHeading(bearing) - ac.cur.heading);
+                turn = std::min(turn, kTwoPi - turn);
+                if (turn >= 100.0 * kDegToRad)
+                {
+                    return false;
+                }
+            }
+            lf_endExtrapolation(ac);
+        }
+        return true;
+    }
+    case kSituationBirth:
+        return lf_checkGroundSample(ac, sample);
+    }
+    return lf_checkGroundSample(ac, sample);
+}
+
+} // namespace
+
+bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
+{
+    if (ac.samples.empty())
+    {
+        return true;
+    }
+    const PositionSample& newest = ac.samples.back();
+    const bool repeated = lf_samePosition(sample, newest, kSamePositionDeg);
+    // A rotorcraft in the air at the same place hovers; it does not stand.
+    if (repeated && !(ac.category == AircraftCategory::rotorcraft && sample.airborne != 0))
+    {
+        sample.onGround = 1;
+    }
+    if (ac.category == AircraftCategory::rotorcraft)
+    {
+        return true;
+    }
+    const bool activeInAir = ac.simState == kSimStateActive && ac.groundMode == 0;
+    if (repeated)
+    {
+        if (sample.airborne != 0 || activeInAir)
+        {
+            return false;
+        }
+        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 30.0)
+        {
+            return false;
+        }
+        sample.groundSpeed = 0.0;
+        return true;
+    }
+    // A few metres from the newest is standing still, unless the sample
+    // reports more than a creep: a pushback or a slow taxi covers no more
+    // between two records.
+    if (lf_samePosition(sample, newest, kNearPositionDeg) && sample.groundSpeed <= kRollingKt)
+    {
+        if (sample.airborne != 0 || activeInAir)
+        {
+            return false;
+        }
+        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 50.0)
+        {
+            return false;
+        }
+        const std::int64_t play = sample.playMoment;
+        sample = newest;
+        sample.playMoment = play;
+        sample.groundSpeed = 0.0;
+        sample.onGround = 1;
+        return true;
+    }
+    if (sample.groundSpeed != 0.0 || (ac.takeOffMark == 0 && sample.airborne == 0))
+    {
+        return true;
+    }
+    return newest.groundSpeed < 50.0;
+}
+
+// A taxiing aircraft waited on the spot through a short pause in its
+// records, and the next one lies ahead along its way at a taxi speed over
+// the pause: it drives on there instead of going and coming back anew. The
+// intake has taken the sample already: the record taken before it is the
+// last one before the pause.
+static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
+{
+    if (ac.situation != kSituationTaxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    {
+        return false;
+    }
+    const double paused = sample.feedTime - ac.intake.before.feedTime;
+    if (!(paused > 0.0) || paused > kLongestBridgedPauseS)
+    {
+        return false;
+    }
+    const LatLon here{ac.cur.latitude, ac.cur.longitude};
+    const double nm = gf_distanceNm(here, lf_at(sample));
+    const double turn = std::fabs(std::remainder(gf_bearing(here, lf_at(sample)) - ac.cur.heading, kTwoPi));
+    const double fastest = std::max({ac.intake.before.groundSpeed, sample.groundSpeed, kSlowestBridgeKt});
+    return turn <= kBridgeAheadDeg * kDegToRad && nm / (paused / 3600.0) <= kBridgeSpeedFactor * fastest;
+}
+
+// The roll of a departure begins, or a landing goes round.
+static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
+{
+    if (ac.simState != kSimStateActive || ac.groundMode == 0 || ac.takeOffMark != 0 || ac.samples.empty())
+    {
+        return;
+    }
+    const PositionSample& newest = ac.samples.back();
+    if (ac.touchdownMark == 0)
+    {
+        if ((sample.airborne != 0 || (sample.groundSpeed >= 43.0 && newest.groundSpeed >= 43.0)) &&
+            ac.situation == kSituationTaxi)
+        {
+            lf_markTakeOff(ac);
+        }
+    }
+    else if (newest.airborne != 0 && sample.airborne != 0)
+    {
+        ac.previousSituation = ac.situation;
+        ac.situation = kSituationTaxi;
+        ac.takeOffMark = 1;
+        lf_goAgain(ac);
+        ac.landingMark = 0;
+        ac.touchdownMark = 0;
+        ac.parkedDurationMark = 0;
+        const std::array<std::uint32_t, 7> allOn{1, 1, 1, 1, 1, 1, 1};
+        gf_setLights(ac.objectId, allOn);
+        ac.slackEarly = 3000;
+        ac.slackLate = 5000;
+    }
+}
+
+void decodeExisting(LiveAc& ac, PositionSample sample)
+{
+    try
+    {
+        if (ac.samples.size() > kMostSamples)
+        {
+            removeAircraftFromSim(ac);
+            return;
+        }
+        if (ac.extrapolated != 0 && !ac.samples.empty() &&
+            gf_distanceNm(lf_at(ac.samples.front()), lf_at(sample)) * 1852.0 >
+                static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
+            !lf_bridgesGroundPause(ac, sample))
+        {
+            ac.extrapolated = 0;
+            ac.extrapolationStart = 0;
+            removeAircraftFromSim(ac);
+            return;
+        }
+        if (ac.situation == kSituationBirth)
+        {
+            if (!ac.samples.empty() && !lf_checkGroundSample(ac, sample))
+            {
+                return;
+            }
+        }
+        else
+        {
+            if (!lf_acceptBySituation(ac, sample))
+            {
+                return;
+            }
+            if (sample.airborne == 0 && !ac.samples.empty() && ac.samples.back().onGround != 0)
+            {
+                if (sample.onGround != 0 && std::ranges::all_of(ac.samples, [](const PositionSample& s)
+                                                                { return s.onGround != 0; }))
+                {
+                    ac.samples.resize(1);
+                }
+                else if (sample.onGround == 0 && ac.samples.size() >= 3)
+                {
+                    const std::size_t newest = ac.samples.size() - 1;
+                    const std::size_t last = newest >= 8 ? newest - 8 : 0;
+                    for (std::size_t i = newest - 1; i + 1 > last + 1 && i > 0; --i)
+                    {
+                        const PositionSample& s = ac.samples[i];
+                        if (s.onGround == 0)
+                        {
+                            // A short stop is a pause in the records. A long
+                            // one is kept wherever the aircraft goes on from:
+                            // it rolls on from where it stopped, and without
+                            // the stop it crept through it.
+                            if (ac.samples[newest].playMoment - s.playMoment < 1500)
+                            {
+                                ac.samples.resize(i + 1);
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        if (!ac.samples.empty() && sample.playMoment <= ac.samples.back().playMoment)
+        {
+            sample.playMoment = ac.samples.back().playMoment + 1;
+        }
+        if (ac.situation != kSituationBirth)
+        {
+            lf_takeOffWatch(ac, sample);
+        }
+        ac.samples.push_back(sample);
+        if (ac.situation != kSituationBirth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
+            ac.samples[1].onGround != 0)
+        {
+            ac.samples[0].playMoment = g_clock.load() + 1;
+            ac.samples[0].groundSpeed = ac.samples[1].groundSpeed;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        gf_log(fmt::format("{} exception {}", "decodeExisting", e.what()));
+        throw;
+    }
+}
+
+void lf_pullOut(LiveAc& ac, PositionSample& sample)
+{
+    sample.onGround = 0;
+    ac.pullOutMark = 1;
+    if (ac.previousSituation != kSituationParked)
+    {
+        lf_endExtrapolation(ac);
+    }
+    if (ac.situation == kSituationParked && ac.parkedDurationMark != 0)
+    {
+        const std::int64_t stoodS =
+            (gf_loopClock().now().time_since_epoch().count() - ac.parkedTime) / 1'000'000'000;
+        if (stoodS < lf_towedBelowSeconds(ac.category))
+        {
+            ac.towedMark = 1;
+        }
+    }
+    ac.parkedDurationMark = 0;
+    // The front waits a week ahead while the aircraft is parked. It moves
+    // now, or, when its samples show it leaving, when they begin to move:
+    // the sample that told of it plays later, after the way to it.
+    if (!ac.samples.empty())
+    {
+        PositionSample& front = ac.samples.front();
+        std::int64_t from = g_clock.load() + 1;
+        if (ac.motion.leavesAlongData != 0)
+        {
+            const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
+            const double ticks = gf_distanceNm(lf_at(front), lf_at(sample)) * 360000.0 / knots;
+            from = std::max(from, sample.playMoment - static_cast<std::int64_t>(ticks));
+        }
+        front.playMoment = from;
+    }
+    ac.slackEarly = 3000;
+    ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
+    lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 2);
+    // Only the aircraft that parked there holds the stand's flag.
+    if (ac.situation == kSituationParked)
+    {
+        gf_setStandOccupied(ac.standId, false);
+    }
+    if (ac.situation != kSituationParked)
+    {
+        ac.previousSituation = ac.situation;
+        ac.situation = kSituationParked;
+    }
+}
+
+} // namespace ovr

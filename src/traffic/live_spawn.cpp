@@ -1,0 +1,578 @@
+#include "traffic/live_life.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+#include <optional>
+#include <fmt/format.h>
+#include "airports/airport_list.h"
+#include "airports/park_airport.h"
+#include "airports/stand_learning.h"
+#include "airports/stand_marks.h"
+#include "airports/weekday_hour.h"
+#include "core/code_pool.h"
+#include "core/flight_text.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/loop_clock.h"
+#include "core/parameters.h"
+#include "core/text.h"
+#include "core/text_convert.h"
+#include "core/user_error.h"
+#include "core/user_on_ground.h"
+#include "liveries/livery_matching.h"
+#include "liveries/registration_lookup.h"
+#include "simlink/sim_client.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_queues.h"
+#include "simlink/user_aircraft.h"
+#include "traffic/flight_plans.h"
+#include "traffic/live_lists.h"
+#include "traffic/live_parking.h"
+#include "traffic/not_created.h"
+#include "traffic/queues.h"
+#include "traffic/respawns.h"
+#include "traffic/motion_model.h"
+#include "traffic/live_life_shared.h"
+
+namespace ovr
+{
+
+namespace
+{
+
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr std::size_t kMostQueuedCreates = 11;
+constexpr double kUserGroundHoldKt = 8.0;
+constexpr double kUserGroundClearNm = 500.0 / 1852.0;
+constexpr double kGroundHoldNm = 0.0809935; // 150 m
+// Feet of the centre of gravity over the wheels, by category 0..5.
+constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
+constexpr double kRestartPitchDeg = 0.6;
+// A rotorcraft that moves less than this between its first samples hovers.
+constexpr double kRotorcraftMovesMetres = 10.0;
+// An aircraft created in the air within this of a known field is created
+// above the field's elevation.
+constexpr double kFieldNearNm = 5.0;
+constexpr std::string_view kNoLivery = "no match found";
+
+LatLon lf_at(const PositionSample& s)
+{
+    return LatLon{s.latitude, s.longitude};
+}
+
+LatLon lf_userAt()
+{
+    return LatLon{g_userPos.latitude, g_userPos.longitude};
+}
+
+// The aircraft stays out of the simulator for a reason it tells once.
+void lf_notCreated(LiveAc& ac, std::string_view reason)
+{
+    gf_logNotCreated(ac, ac.aiKey, reason);
+    ac.erase = 1;
+}
+
+bool lf_mixedStream(const LiveAc& ac)
+{
+    bool air = false;
+    bool ground = false;
+    for (const PositionSample& s : ac.samples)
+    {
+        (s.airborne != 0 ? air : ground) = true;
+    }
+    return air && ground;
+}
+
+void lf_takeIdentity(LiveAc& ac)
+{
+    if (ac.key.mark == 0)
+    {
+        if (const std::optional<FlightKey> registered = gf_findRegistrationKey(ac.registration))
+        {
+            ac.key = *registered;
+            g_liveAircraft.identityChanged();
+        }
+    }
+    if (ac.key.airline == 0)
+    {
+        const std::optional<std::string> airline = gf_airlineFromCallsign(ac.callsign);
+        ac.key.airline = gf_airlineId(airline ? *airline : std::string("PVT"));
+    }
+}
+
+void lf_setFlightPlan(LiveAc& ac)
+{
+    // StaticAc's own `origin` (the candidate's source) hides the route's.
+    const FlightBase& flight = ac;
+    if (flight.origin.empty() || flight.destination.empty())
+    {
+        return;
+    }
+    const std::filesystem::path path = lf_flightPlanPath(ac.objectId);
+    bool set = lf_writeFlightPlan(path, ac);
+    if (set && g_simIs2020.load() != 0)
+    {
+        const std::string narrow = gf_utf8ToAcp(gf_pathToUtf8(path));
+        const std::lock_guard lock(g_simConnectMutex);
+        set = SimConnect_AISetAircraftFlightPlan(g_simConnect, ac.objectId, narrow.c_str(), kReqFlightPlan) == 0;
+    }
+    ac.flightPlanSet = set ? 1 : 0;
+    if (!set)
+    {
+        gf_log(fmt::format("{} creating a flight plan failed", gf_flightText(ac)));
+    }
+}
+
+void lf_placeOnGround(LiveAc& ac)
+{
+    ac.groundMode = 1;
+    gf_setGear(ac, true);
+    ac.verticalStep = 0.0;
+    if (ac.situation == kSituationParked)
+    {
+        ac.parkedSince = g_weekdayHour.load();
+        // From now on the stand is taken: an aircraft taxiing in finds it so.
+        gf_setStandOccupied(ac.standId, true);
+        gf_log(fmt::format("{:8}: {:8} parks", gf_standName(ac.standId), ac.callsign));
+        std::erase_if(g_parkCandidates, [&](const ParkCandidate& c)
+                      { return c.standId == static_cast<std::int32_t>(ac.standId); });
+        for (StaticAc& st : g_staticAircraft)
+        {
+            if (st.standId == ac.standId && st.simState == kSimStateActive)
+            {
+                gf_log(fmt::format("{:8}: {:8} parks over static {} ", gf_standName(ac.standId), ac.callsign,
+                                   st.callsign));
+                removeAircraftFromSim(st);
+                break;
+            }
+        }
+    }
+    ac.attitudeTicks = 1;
+}
+
+// The elevation of the field near a position that the program knows: the
+// park airport's, else that of the nearest listed airport within reach.
+std::optional<double> lf_fieldElevationNear(LatLon at)
+{
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirport.icao.empty() &&
+            gf_distanceNm(at, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
+        {
+            return static_cast<double>(g_parkAirport.elevation);
+        }
+    }
+    const Airport* nearest = nullptr;
+    double best = kFieldNearNm;
+    for (const Airport& airport : g_airports)
+    {
+        const double d = gf_distanceNm(at, LatLon{airport.latitude, airport.longitude});
+        if (d <= best)
+        {
+            best = d;
+            nearest = &airport;
+        }
+    }
+    if (nearest == nullptr)
+    {
+        return std::nullopt;
+    }
+    return static_cast<double>(nearest->elevation);
+}
+
+double lf_typicalCgHeight(const LiveAc& ac)
+{
+    return ac.staticCgHeight > 0.0 ? ac.staticCgHeight
+                                   : kTypicalCgHeightFt[std::min<std::size_t>(gf_categoryIndex(ac.category), kTypicalCgHeightFt.size() - 1)];
+}
+
+} // namespace
+
+bool lf_aheadOfUser(LiveAc& ac, int mode)
+{
+    const double maxDistance = mode == 0 ? 4.0 : 6.0;
+    const double maxAltitude = mode == 0 ? 1000.0 : 3000.0;
+    const double maxSide = mode == 0 ? 700.0 : 4000.0;
+    // The height first: most aircraft are at other levels, and it spares
+    // them the distance, which every live aircraft costs once a second.
+    if (std::fabs(ac.cur.altitude - g_userPos.altitude) >= maxAltitude)
+    {
+        return false;
+    }
+    const double d = gf_distanceNm(lf_userAt(), LatLon{ac.cur.latitude, ac.cur.longitude});
+    if (d > maxDistance)
+    {
+        return false;
+    }
+    double x = ac.cur.heading - gf_bearing(lf_userAt(), LatLon{ac.cur.latitude, ac.cur.longitude});
+    x = std::remainder(x, kTwoPi);
+    const double feet = d * kFeetPerNm;
+    if (std::cos(x) * feet <= 0.0 || std::fabs(std::sin(x)) * feet > maxSide)
+    {
+        return false;
+    }
+    lf_removeCounted(ac);
+    return true;
+}
+
+bool lf_holdNearUser(LiveAc& ac)
+{
+    const PositionSample& front = ac.samples.front();
+    if (g_userOnGround.load() != 0)
+    {
+        if (ac.holdNearUser != 0)
+        {
+            const double fromUser = gf_distanceNm(lf_userAt(), lf_at(front));
+            if (g_userPos.groundSpeed > kUserGroundHoldKt ||
+                (front.airborne == 0 && !(front.groundSpeed <= kUserGroundHoldKt && fromUser >= kUserGroundClearNm)))
+            {
+                ac.samples.pop_front();
+                return true;
+            }
+        }
+        if (COLLISION_USER_GND.current.load() && front.airborne == 0 &&
+            gf_distanceNm(lf_userAt(), lf_at(front)) <= kGroundHoldNm)
+        {
+            ac.samples.pop_front();
+            return true;
+        }
+        return false;
+    }
+    if (!COLLISION_USER_AIR.current.load())
+    {
+        return false;
+    }
+    ac.cur.latitude = front.latitude;
+    ac.cur.longitude = front.longitude;
+    ac.cur.altitude = front.altitude;
+    ac.cur.heading = lf_normalisedHeading(front.track * kDegToRad);
+    if (lf_aheadOfUser(ac, 1))
+    {
+        if (ac.erase != 0)
+        {
+            gf_logNotCreated(ac, ac.aiKey, "ahead of the user aircraft");
+        }
+        ac.holdNearUser = 1;
+        ac.samples.pop_front();
+        return true;
+    }
+    if (ac.holdNearUser != 0)
+    {
+        ac.samples.pop_front();
+        return true;
+    }
+    return false;
+}
+
+void lf_spawnDecision(LiveAc& ac)
+{
+    if (ac.samples.empty())
+    {
+        ac.erase = 1;
+        return;
+    }
+    if (g_clock.load() < ac.samples.front().playMoment)
+    {
+        return;
+    }
+    if (ac.samples.size() == 1)
+    {
+        ac.samples.pop_front();
+        ac.erase = 1;
+        return;
+    }
+    if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
+        std::ranges::find(g_liveCallsigns, ac.callsign) != g_liveCallsigns.end())
+    {
+        lf_notCreated(ac, "a ghost of a live flight");
+        return;
+    }
+    if (lf_mixedStream(ac))
+    {
+        ac.samples.pop_front();
+        return;
+    }
+    if (lf_holdNearUser(ac))
+    {
+        return;
+    }
+    if (g_createQueueLive.size() >= kMostQueuedCreates && ac.situation == kSituationBirth)
+    {
+        ac.samples.pop_front();
+        return;
+    }
+    const std::int32_t maxLive = MAX_LIVE_SEL.current.load();
+    if (maxLive <= 0)
+    {
+        lf_notCreated(ac, "MAX_LIVE_SEL is 0");
+        return;
+    }
+    if (g_liveSlots >= maxLive)
+    {
+        const double d = gf_distanceNm(lf_userAt(), lf_at(ac.samples.front()));
+        if (gf_removeFarthestLiveAc(d))
+        {
+            lf_notCreated(ac, fmt::format("MAX_LIVE_SEL {} reached", maxLive));
+            return;
+        }
+        --g_liveSlots;
+    }
+    const std::string blocked = BLOCK_CALLSIGN.value();
+    if (!blocked.empty() && blocked == ac.callsign)
+    {
+        lf_notCreated(ac, "its callsign is blocked");
+        return;
+    }
+    lf_takeIdentity(ac);
+    if (!gf_isRealRegistration(ac.callsign))
+    {
+        ac.callsign = ac.registration;
+        g_liveAircraft.identityChanged();
+        if (!gf_isRealRegistration(ac.callsign))
+        {
+            lf_notCreated(ac, "neither callsign nor registration");
+            return;
+        }
+    }
+    if (g_noMatch.contains(gf_modelKeyText(ac)))
+    {
+        lf_notCreated(ac, kNoLivery);
+        return;
+    }
+    if (!ac.callsign.empty() && ac.callsign.back() == '_' && lf_realFlightExists(ac.callsign))
+    {
+        lf_notCreated(ac, "a ghost of a live flight");
+        return;
+    }
+    spawnLiveAc(ac);
+}
+
+void spawnLiveAc(LiveAc& ac)
+{
+    if (ac.samples.size() < 2)
+    {
+        gf_log(fmt::format("{} sz:{}", "spawnLiveAc", ac.samples.size()));
+        return;
+    }
+    if (ac.samples[1].onGround != 0)
+    {
+        ac.samples[0].onGround = 1;
+        ac.samples[0].groundSpeed = 0.0;
+        ac.samples[1].groundSpeed = 0.0;
+        if (ac.samples.size() > 2 && ac.samples[2].onGround != 0)
+        {
+            ac.samples[2].groundSpeed = 0.0;
+        }
+    }
+    else
+    {
+        ac.samples[0].onGround = 0;
+    }
+    if (ac.situation == kSituationBirth)
+    {
+        if (ac.liveryTitle.empty())
+        {
+            if (const std::optional<std::string_view> remembered = gf_isFailedLivery(ac.aiKey))
+            {
+                ac.liveryTitle = *remembered;
+            }
+            else
+            {
+                gf_matchLivery4SpawnedAc(ac);
+                if (!ac.liveryTitle.empty())
+                {
+                    gf_rememberLivery(ac.aiKey, ac.liveryTitle);
+                }
+            }
+        }
+        if (ac.liveryTitle.empty())
+        {
+            if (!ac.registration.empty())
+            {
+                g_noMatch.insert(gf_modelKeyText(ac));
+            }
+            // The list of keys without a match comes only every 20 minutes
+            // and leaves out aircraft without a registration.
+            lf_notCreated(ac, kNoLivery);
+            return;
+        }
+        if (ac.samples.front().airborne != 0)
+        {
+            ac.previousSituation = ac.situation;
+            ac.situation = kSituationFlying;
+        }
+        else if (const std::optional<Stand> stand = lf_standForNewAc(ac))
+        {
+            ac.latitude = stand->latitude;
+            ac.longitude = stand->longitude;
+            ac.heading = stand->heading;
+            ac.standId = static_cast<std::uint32_t>(stand->numericId);
+            ac.standFlagCopy = stand->cargo;
+            ac.previousSituation = ac.situation;
+            ac.situation = kSituationParked;
+            ac.parkedSince = g_weekdayHour.load();
+            ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
+            ac.pullOutWatching = 0;
+            ac.pullOutSteps = 0;
+            lf_cargoStand(ac);
+            ac.samples.resize(1);
+            ac.samples.front().latitude = stand->latitude;
+            ac.samples.front().longitude = stand->longitude;
+            ac.samples.front().track = stand->heading * kRadToDeg;
+            lf_addRealStandOption(stand->numericId, ac, 1);
+            gf_checkMaxPark(1);
+        }
+        else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac))
+        {
+            ac.samples.pop_front();
+            return;
+        }
+        else
+        {
+            // Rolling, or a departure standing still away from the stands
+            // (holding short, queueing): it waits where it stands.
+            ac.previousSituation = ac.situation;
+            ac.situation = kSituationTaxi;
+        }
+    }
+    if (ac.erase != 0)
+    {
+        return;
+    }
+    lf_initialAttitude(ac);
+    ac.simState = kSimStateAdding;
+    ac.addingSince = g_clock.load();
+    ++g_liveSlots;
+    g_addingStack.push_back(ac.aiKey);
+    if (!ac.callsign.empty() && ac.callsign.back() != '_')
+    {
+        lf_ghostReplaced(ac.callsign);
+    }
+}
+
+void lf_initialAttitude(LiveAc& ac)
+{
+    gf_queuePendingInit(ac.aiKey);
+    const PositionSample& front = ac.samples.front();
+    ac.cur.latitude = front.latitude;
+    ac.cur.longitude = front.longitude;
+    ac.cur.altitude = front.altitude;
+    if (front.airborne == 0 && front.altitude == 0.0)
+    {
+        // A ground sample carries no altitude: at the park airport the
+        // aircraft appears at its elevation, not below the ground, until the
+        // simulator reports the ground under it.
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirport.icao.empty())
+        {
+            ac.cur.altitude = static_cast<double>(g_parkAirport.elevation);
+        }
+    }
+    if (front.airborne == 0)
+    {
+        // Created on its wheels, not on its belly: until the simulator
+        // reports the aircraft's own height, a typical one of its kind.
+        ac.staticCgHeight = lf_typicalCgHeight(ac);
+        ac.cur.altitude += ac.staticCgHeight;
+    }
+    else if (const std::optional<double> field = lf_fieldElevationNear(lf_at(front)))
+    {
+        // A pressure altitude a few feet below the field's elevation is no
+        // reason to create the aircraft inside the ground.
+        ac.cur.altitude = std::max(ac.cur.altitude, *field + lf_typicalCgHeight(ac));
+    }
+    ac.cur.trueAirspeed = front.trueAirspeed;
+    ac.cur.verticalSpeed = front.verticalRate / 60.0;
+    ac.segmentVerticalSpeed = front.verticalRate;
+    ac.segmentAirspeed = front.trueAirspeed;
+    if (front.airborne != 0)
+    {
+        ac.cur.pitch = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
+    }
+    else
+    {
+        ac.cur.pitch = kRestartPitchDeg * kDegToRad;
+    }
+    ac.cur.bank = front.rollKnown != 0 ? front.roll : 0.0;
+    double heading = 0.0;
+    if (ac.respawnMark != 0)
+    {
+        heading = ac.respawnHeading;
+    }
+    else if (ac.situation == kSituationParked)
+    {
+        heading = ac.heading;
+    }
+    else if (front.airborne == 0 && front.headingKnown != 0)
+    {
+        // On the ground the nose is where the data says, standing or pushed
+        // back as much as rolling: a track is no heading.
+        heading = front.trueHeading;
+    }
+    else if (ac.samples[1].onGround != 0)
+    {
+        heading = front.track * kDegToRad;
+    }
+    else if (ac.category == AircraftCategory::rotorcraft && front.headingKnown != 0 &&
+             gf_distanceNm(lf_at(front), lf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
+    {
+        // A hovering rotorcraft points where the feed says.
+        heading = front.trueHeading;
+    }
+    else
+    {
+        heading = gf_bearing(lf_at(front), lf_at(ac.samples[1]));
+    }
+    ac.cur.heading = lf_normalisedHeading(heading);
+    ac.course = ac.cur.heading;
+    ac.headingStep = 0.0;
+    ac.holdNearUser = 0;
+}
+
+bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
+{
+    // Ids up to the user aircraft's are never one of ours (2 while the
+    // simulator has not named the user's); every id above it may be.
+    if (event.objectId < 3 && event.objectId <= g_userObjectId.load())
+    {
+        return false;
+    }
+    ac.objectId = event.objectId;
+    ac.aboveGround = event.b;
+    if (!ac.samples.empty() && ac.samples.front().airborne == 0)
+    {
+        lf_placeOnGround(ac);
+    }
+    else
+    {
+        gf_configureAirSpawn(ac);
+        const double lowest = event.a + lf_typicalCgHeight(ac);
+        if (ac.cur.altitude < lowest)
+        {
+            // Created inside terrain the program did not know: out of it at
+            // once, not when the aircraft becomes active.
+            ac.aboveGround += lowest - ac.cur.altitude;
+            ac.cur.altitude = lowest;
+            ac.motion.raisedAtCreation = 1;
+        }
+    }
+    lf_setFlightPlan(ac);
+    bool failed = false;
+    {
+        const std::lock_guard lock(g_simConnectMutex);
+        failed = SimConnect_RequestDataOnSimObject(g_simConnect, kReqStaticValues, kDefStaticValues, ac.objectId,
+                                                   SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) < 0;
+    }
+    if (failed)
+    {
+        gf_log("SimConnect request StaticCG fails");
+        gf_onSimRequestError();
+    }
+    return true;
+}
+
+} // namespace ovr

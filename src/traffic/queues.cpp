@@ -1,0 +1,34 @@
+#include "traffic/queues.h"
+
+#include <algorithm>
+
+namespace ovr
+{
+
+std::vector<SimEvent> g_createdEvents;
+std::vector<std::uint32_t> g_addingStack;
+std::deque<CreateRequest> g_createQueueLive;
+std::deque<CreateRequest> g_createQueueStatic;
+std::deque<std::uint32_t> g_removalQueue;
+
+bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft)
+{
+    const auto sameKey = [&](const CreateRequest& r) { return r.key == aircraft.aiKey; };
+    const auto keyed = std::ranges::count_if(queue, sameKey);
+    if (keyed == 0)
+    {
+        return false;
+    }
+    const std::size_t before = queue.size();
+    if (keyed == 1)
+    {
+        std::erase_if(queue, sameKey);
+    }
+    else
+    {
+        std::erase_if(queue, [&](const CreateRequest& r) { return sameKey(r) && r.callsign == aircraft.callsign; });
+    }
+    return queue.size() != before;
+}
+
+} // namespace ovr
