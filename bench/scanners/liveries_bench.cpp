@@ -203,7 +203,7 @@ void BM_MergeAndWrite(benchmark::State& state)
     for (auto _ : state)
     {
         g_liveries = scanned;
-        lf_prioritizeLiveries();
+        gf_prioritizeLiveries();
         std::stable_sort(g_liveries.begin(), g_liveries.end(), lf_liveryLess);
         lf_removeDuplicateLiveries();
         lf_writeLiveriesScanned();

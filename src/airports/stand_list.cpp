@@ -23,7 +23,7 @@ void StandList::clear()
     std::unique_lock lock(m_mutex);
     m_stands.clear();
     m_places.clear();
-    lf_forgetNearest();
+    gf_forgetNearest();
 }
 
 void StandList::push_back(Stand stand)
@@ -31,7 +31,7 @@ void StandList::push_back(Stand stand)
     std::unique_lock lock(m_mutex);
     m_stands.push_back(std::move(stand));
     m_places.add(m_stands.back(), m_stands.size() - 1);
-    lf_forgetNearest();
+    gf_forgetNearest();
 }
 
 void StandList::reserve(std::size_t count)
@@ -48,7 +48,7 @@ void StandList::shrink_to_fit()
     m_places.shrink_to_fit();
 }
 
-void StandList::lf_forgetNearest()
+void StandList::gf_forgetNearest()
 {
     std::lock_guard cacheLock(m_cacheMutex);
     m_cache = NearestCache{};

@@ -60,7 +60,7 @@ class StandList
         std::unique_lock lock(m_mutex);
         std::forward<Edit>(change)(m_stands);
         m_places.rebuild(m_stands);
-        lf_forgetNearest();
+        gf_forgetNearest();
     }
 
     // Main loop, or under the shared lock: calls visit(stand) for every
@@ -77,7 +77,7 @@ class StandList
     std::string nearestName(double latitude, double longitude, double maxNm) const;
 
   private:
-    void lf_forgetNearest();
+    void gf_forgetNearest();
 
     mutable std::shared_mutex m_mutex;
     std::vector<Stand> m_stands;

@@ -49,7 +49,7 @@ void StandPlaces::add(const Stand& stand, std::size_t index)
     m_places.insert(at, place);
 }
 
-StandPlaces::Band StandPlaces::lf_band(LatLon position, double distanceNm) const
+StandPlaces::Band StandPlaces::gf_band(LatLon position, double distanceNm) const
 {
     Band band;
     // Nothing is within a distance that is not one, nor of a position that

@@ -38,7 +38,7 @@ class StandPlaces
     // position never does). The caller measures the distance itself.
     template <class Visit> void forEachWithin(LatLon position, double distanceNm, Visit&& visit) const
     {
-        const Band band = lf_band(position, distanceNm);
+        const Band band = gf_band(position, distanceNm);
         for (std::size_t i = band.first; i < band.last; ++i)
         {
             const Place& place = m_places[i];
@@ -81,7 +81,7 @@ class StandPlaces
         }
     };
 
-    Band lf_band(LatLon position, double distanceNm) const;
+    Band gf_band(LatLon position, double distanceNm) const;
 
     std::vector<Place> m_places; // stands with a finite position, by latitude then index
 };

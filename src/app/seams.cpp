@@ -25,7 +25,7 @@ namespace ovr
 
 void gf_connectSeams()
 {
-    gf_setStartMessageHandler(&lf_startStartUpThread);
+    gf_setStartMessageHandler(&gf_startStartUpThread);
     gf_setReceivedTaker(&gf_takeReceivedAc);
     gf_setUserStandHandler(&gf_recordUserStand);
     gf_setAirportSettingsWindow({

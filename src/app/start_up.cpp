@@ -341,7 +341,7 @@ bool lf_readDataFiles()
 
 // The previous session's thread posted this message as its last act, so
 // joining it waits only for its return.
-void lf_startStartUpThread()
+void gf_startStartUpThread()
 {
     if (g_startUpThread.joinable())
     {

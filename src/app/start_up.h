@@ -33,7 +33,7 @@ extern std::jthread g_startUpThread;
 
 // The window's start message: joins the session's thread that ended and
 // starts the next one.
-void lf_startStartUpThread();
+void gf_startStartUpThread();
 
 // A thread of a session did not end when it was asked to and was left
 // running: the objects it may touch must then live until the process ends.

@@ -34,14 +34,14 @@ template <std::size_t N> class FixedCode
     explicit FixedCode(std::string_view text)
     {
         if (text.size() != N)
-            lf_refuse(text);
+            gf_refuse(text);
         for (std::size_t i = 0; i < N; ++i)
         {
             char c = text[i];
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 32);
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-                lf_refuse(text);
+                gf_refuse(text);
             m_bytes[i] = c;
         }
     }
@@ -83,7 +83,7 @@ template <std::size_t N> class FixedCode
     friend constexpr auto operator<=>(const FixedCode&, const FixedCode&) = default;
 
   private:
-    [[noreturn]] static void lf_refuse(std::string_view text)
+    [[noreturn]] static void gf_refuse(std::string_view text)
     {
         throw std::invalid_argument(fmt::format("'{}' FixedCode: invalid string (length/charset)", text));
     }

@@ -443,7 +443,7 @@ void gf_setOptionControlsStartState()
     }
     lf_fillListCombo(parking_percentage);
     lf_enableSettingControl(parking_percentage);
-    lf_fillFloatCombo(MAX_FIT_FL);
+    gf_fillFloatCombo(MAX_FIT_FL);
     gf_showFitHours();
     lf_enableSettingControl(MAX_FIT_FL);
     for (const ChoiceParameter* parameter : {&AI_PACKAGE_SELECTOR, &SIM_CHOICE})

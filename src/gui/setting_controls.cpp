@@ -85,7 +85,7 @@ void lf_fillListCombo(const IntListParameter& parameter)
     }
 }
 
-void lf_fillFloatCombo(const FloatListParameter& parameter)
+void gf_fillFloatCombo(const FloatListParameter& parameter)
 {
     if (!IsWindow(parameter.hwnd))
     {

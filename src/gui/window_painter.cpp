@@ -276,7 +276,7 @@ void lf_paintOptionLabels(HDC dc)
         const std::string follow = g_followText.load();
         if (!follow.empty())
         {
-            lf_textOutUtf8(dc, 476, 259, follow, kBlack, lf_roomBefore(576));
+            lf_textOutUtf8(dc, 476, 259, follow, kBlack, gf_roomBefore(576));
         }
     }
     bool parkAirport = false;

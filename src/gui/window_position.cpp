@@ -149,7 +149,7 @@ bool initInstance(HINSTANCE instance, const std::wstring& title)
     return true;
 }
 
-void lf_saveWindowPosition()
+void gf_saveWindowPosition()
 {
     HWND window = g_hMainWnd.load();
     RECT rect{};

@@ -24,6 +24,6 @@ void lf_fitWindowToMonitor(int fallbackX, int fallbackY);
 
 // The quit message's work: the window's restored position is saved and
 // fitted, with the position before as the fallback.
-void lf_saveWindowPosition();
+void gf_saveWindowPosition();
 
 } // namespace ovr

@@ -91,7 +91,7 @@ void lf_onStartMessage()
 
 void lf_saveAndQuit()
 {
-    lf_saveWindowPosition();
+    gf_saveWindowPosition();
     gf_log(gf_formatTime(static_cast<std::int64_t>(std::time(nullptr))));
     PostQuitMessage(g_quitCode.load());
     g_quitDone.store(true);

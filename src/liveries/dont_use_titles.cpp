@@ -58,7 +58,7 @@ void lf_readDontUseTitles()
     try
     {
         g_dontUseTitles.clear();
-        if (std::string aig; lf_decryptAigRegcodes(aig))
+        if (std::string aig; gf_decryptAigRegcodes(aig))
             lf_readDontUseTitlesAig(aig);
         if (gf_countFolderEntries(g_myRegcodesPath) > 0)
             lf_readDontUseTitlesMy();

@@ -68,19 +68,19 @@ template <class Value, bool CopyKeys> class FlatTextMap
     void prefetch(std::uint64_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[home(lf_mixed(hash))]);
+            __builtin_prefetch(&m_slots[home(gf_mixed(hash))]);
     }
 
     iterator find(std::string_view key) { return find(key, hashOf(key)); }
     // With the key's hashOf().
     iterator find(std::string_view key, std::uint64_t hash)
     {
-        const std::size_t found = lookup(key, lf_mixed(hash)).entry;
+        const std::size_t found = lookup(key, gf_mixed(hash)).entry;
         return found == kNone ? end() : begin() + static_cast<std::ptrdiff_t>(found);
     }
     const_iterator find(std::string_view key) const
     {
-        const std::size_t found = lookup(key, lf_mixed(hashOf(key))).entry;
+        const std::size_t found = lookup(key, gf_mixed(hashOf(key))).entry;
         return found == kNone ? end() : begin() + static_cast<std::ptrdiff_t>(found);
     }
     bool contains(std::string_view key) const { return find(key) != end(); }
@@ -104,13 +104,13 @@ template <class Value, bool CopyKeys> class FlatTextMap
     {
         if ((m_entries.size() + 1) * kMaxLoadDen > m_slots.size() * kMaxLoadNum)
             rehash(m_slots.empty() ? kMinSlots : m_slots.size() * 2);
-        const std::uint64_t mixed = lf_mixed(hash);
+        const std::uint64_t mixed = gf_mixed(hash);
         const Found found = lookup(key, mixed);
         if (found.entry != kNone)
             return {begin() + static_cast<std::ptrdiff_t>(found.entry), false};
         m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(keep(key)),
                                std::forward_as_tuple(std::forward<Args>(args)...));
-        m_slots[found.slot] = lf_slot(mixed, m_entries.size() - 1);
+        m_slots[found.slot] = gf_slot(mixed, m_entries.size() - 1);
         return {end() - 1, true};
     }
 
@@ -145,10 +145,10 @@ template <class Value, bool CopyKeys> class FlatTextMap
 
     // Fibonacci hashing spreads FNV's weaker low bits over the high ones,
     // which give the home slot and the bits a slot keeps.
-    static std::uint64_t lf_mixed(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+    static std::uint64_t gf_mixed(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
     // A used slot: the high 32 bits of the mixed hash, and the entry's
     // number plus one (0 is a free slot).
-    static std::uint64_t lf_slot(std::uint64_t mixed, std::size_t entry)
+    static std::uint64_t gf_slot(std::uint64_t mixed, std::size_t entry)
     {
         return (mixed & 0xFFFFFFFF00000000ull) | (static_cast<std::uint64_t>(entry) + 1);
     }

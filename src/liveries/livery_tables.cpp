@@ -351,8 +351,8 @@ void gf_clearLiveryMatching()
     g_categoryModels0.clear();
     g_categoryModels1.clear();
     g_categoryModels2.clear();
-    lf_clearRegcodeTables();
-    lf_clearSimilarModels();
+    gf_clearRegcodeTables();
+    gf_clearSimilarModels();
     for (std::size_t kind : {kPassenger, kCargo})
     {
         g_modelTitles[kind].clear();
@@ -366,7 +366,7 @@ void gf_clearLiveryMatching()
 
 void gf_reserveMatchingContainers()
 {
-    lf_reserveBoundTitles();
+    gf_reserveBoundTitles();
     g_categoryModels0.reserve(kCategoryModels0);
     g_categoryModels1.reserve(kCategoryModels1);
     g_categoryModels2.reserve(kCategoryModels2);
@@ -377,7 +377,7 @@ std::string_view lf_findLiveryTitle(std::string_view title)
     return gf_findStoredTitle(title, g_tablesBuild);
 }
 
-void lf_findLiveryTitles(std::vector<std::string_view>& titles)
+void gf_findLiveryTitles(std::vector<std::string_view>& titles)
 {
     gf_findStoredTitles(titles, g_tablesBuild);
 }

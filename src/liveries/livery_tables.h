@@ -74,7 +74,7 @@ void gf_reserveMatchingContainers();
 // scanned livery has that title.
 std::string_view lf_findLiveryTitle(std::string_view title);
 // The same for many titles, each view replaced by its result.
-void lf_findLiveryTitles(std::vector<std::string_view>& titles);
+void gf_findLiveryTitles(std::vector<std::string_view>& titles);
 // Whether the airline has liveries of the type.
 bool lf_airlineHasModel(std::uint16_t airline, std::uint16_t model);
 // A type drawn from a category list; 0 when the list is empty.

@@ -226,7 +226,7 @@ bool lf_readRegcodeFiles(const fs::path& folder, std::vector<RegcodeEntry>& out)
     return result;
 }
 
-bool lf_decryptAigRegcodes(std::string& text)
+bool gf_decryptAigRegcodes(std::string& text)
 {
     return gf_streamDecrypt(g_aigRegcodesEncPath, text);
 }

@@ -34,7 +34,7 @@ bool lf_readRegcodeFiles(const std::filesystem::path& folder, std::vector<Regcod
 
 // The plain text of input/AIG-regcodes.enc. False, with the reason logged and
 // `text` empty, when the list cannot be decrypted.
-bool lf_decryptAigRegcodes(std::string& text);
+bool gf_decryptAigRegcodes(std::string& text);
 // Appends the entries of the decrypted list, parsing `text` in place (it is
 // used up). True when the text parsed, its meta block (with the simulator
 // marker) was accepted and it holds an aig element.

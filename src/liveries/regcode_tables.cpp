@@ -167,7 +167,7 @@ void lf_processOfflineRegcodes()
     try
     {
         g_offlineRegcodeMessages.clear();
-        if (std::string aig; lf_decryptAigRegcodes(aig))
+        if (std::string aig; gf_decryptAigRegcodes(aig))
             lf_processAigRegcodes(aig);
         else
             gf_logWarning(fmt::format("{} not read; the registrations of your own lists are still used",
@@ -201,7 +201,7 @@ void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries)
     titles.reserve(entries.size());
     for (const RegcodeEntry& entry : entries)
         titles.push_back(entry.title);
-    lf_findLiveryTitles(titles);
+    gf_findLiveryTitles(titles);
     // Room for the registrations of the installed titles, as if all were new.
     std::size_t registrations = g_regcodeTitles.size();
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -253,13 +253,13 @@ void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries)
     g_offlineRegcodeMessages.push_back(std::move(summary));
 }
 
-void lf_reserveBoundTitles()
+void gf_reserveBoundTitles()
 {
     g_boundTitles.reserve(kBoundTitles);
     g_boundTitleSet.reserve(kBoundTitles);
 }
 
-void lf_clearRegcodeTables()
+void gf_clearRegcodeTables()
 {
     g_specialRegcodes.clear();
     g_uniqueRegcodes.clear();

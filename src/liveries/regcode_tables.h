@@ -46,8 +46,8 @@ void lf_processOfflineRegcodes();
 // Merges one source's entries whose titles are installed.
 void lf_mergeRegcodeEntries(const std::vector<RegcodeEntry>& entries);
 
-void lf_reserveBoundTitles();
+void gf_reserveBoundTitles();
 // Empties every table above (capacity kept).
-void lf_clearRegcodeTables();
+void gf_clearRegcodeTables();
 
 } // namespace ovr

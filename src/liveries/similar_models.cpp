@@ -80,7 +80,7 @@ void gf_buildSimilarModels()
     gf_log(fmt::format("{:5} similar model definitions", g_similarModels.size()));
 }
 
-void lf_clearSimilarModels()
+void gf_clearSimilarModels()
 {
     g_similarModels.clear();
     g_airlineSubstitutes.clear();

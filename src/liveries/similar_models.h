@@ -25,6 +25,6 @@ extern std::unordered_map<std::uint16_t, std::unordered_map<std::uint16_t, Model
 // Fills both tables from the livery tables (which must be built).
 void gf_buildSimilarModels();
 // Empties both tables, so that a rebuild never keeps lists of old liveries.
-void lf_clearSimilarModels();
+void gf_clearSimilarModels();
 
 } // namespace ovr

@@ -198,10 +198,10 @@ void lf_forEachFltsimSection(const std::vector<std::string>& lines, std::size_t 
 
 } // namespace
 
-LiveryData lf_makeLivery(std::uint32_t folderNumber, const FlightKey& key, const std::string& title,
+LiveryData gf_makeLivery(std::uint32_t folderNumber, const FlightKey& key, const std::string& title,
                          const std::string& registration)
 {
-    if (!lf_takeTitle(title))
+    if (!gf_takeTitle(title))
         return {};
     LiveryData livery;
     livery.title = title;
@@ -211,13 +211,13 @@ LiveryData lf_makeLivery(std::uint32_t folderNumber, const FlightKey& key, const
     return livery;
 }
 
-std::string lf_typeCodeRule(const std::string& code, const fs::path& file)
+std::string gf_typeCodeRule(const std::string& code, const fs::path& file)
 {
     if (gf_isKnownModel(code))
         return code;
     if (std::optional<std::string> fixed = gf_fixedModelName(code))
     {
-        lf_addFix(fmt::format("Model fix: {} found in {} changed into {}", code, lf_narrow(file), *fixed));
+        lf_addFix(fmt::format("Model fix: {} found in {} changed into {}", code, gf_narrow(file), *fixed));
         return *fixed;
     }
     lf_addInvalidModel(code, file);
@@ -234,7 +234,7 @@ bool lf_checkFltsimSections(const std::vector<std::string>& lines, const fs::pat
         if (number.empty())
             continue;
         long long value = 0;
-        if (!lf_readSectionNumber(number, value))
+        if (!gf_readSectionNumber(number, value))
         {
             gf_logWarning(fmt::format("fltsim num {} incorrect", number));
             return false;
@@ -245,12 +245,12 @@ bool lf_checkFltsimSections(const std::vector<std::string>& lines, const fs::pat
     }
     if (!anyHeader)
     {
-        lf_addCfgWithoutFltsim(file);
+        gf_addCfgWithoutFltsim(file);
         return true;
     }
     if (outOfRange)
     {
-        lf_addInvalidCfgFile(lf_narrow(file) + " contains a [fltsim.x] section with a number < 0 or > " + "10000");
+        lf_addInvalidCfgFile(gf_narrow(file) + " contains a [fltsim.x] section with a number < 0 or > " + "10000");
         return false;
     }
     return true;
@@ -262,7 +262,7 @@ std::string lf_modelOfFile(const fs::path& file, const std::vector<std::string>&
     {
         const std::string code = lf_readTypeDesignator(line);
         if (!code.empty())
-            return lf_typeCodeRule(code, file);
+            return gf_typeCodeRule(code, file);
     }
     return lf_modelFromBaseContainer(file, lines);
 }
@@ -273,9 +273,9 @@ std::string lf_modelFromBaseContainer(const fs::path& file, const std::vector<st
     {
         const std::string type = lf_readBaseContainer(line);
         if (!type.empty())
-            return lf_typeCodeRule(type, file);
+            return gf_typeCodeRule(type, file);
     }
-    const std::string narrow = lf_narrow(file);
+    const std::string narrow = gf_narrow(file);
     if (lf_contains(narrow, "pmdg-aircraft-7") || lf_contains(narrow, "fnx-aircraft-3"))
         return {};
     lf_addInvalidCfgFile("Line icao_type_designator= is missing in [General] section of " + narrow);
@@ -323,8 +323,8 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
 {
     try
     {
-        const std::string F = lf_narrow(folder);
-        const std::string P = lf_narrow(file);
+        const std::string F = gf_narrow(folder);
+        const std::string P = gf_narrow(file);
         const std::string H = section.empty() ? std::string() : section.front();
         lf_trimSectionEnd(section);
 
@@ -382,7 +382,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             {
                 std::string types = value;
                 gf_normaliseCommaList(types);
-                parking = lf_upper(types);
+                parking = gf_upper(types);
             }
             else if (!parking.empty() && lf_hasParkingTypesKey(line))
             {
@@ -469,7 +469,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             key.model = gf_modelId(model);
             key.cargo = cargo ? 1 : 0;
         }
-        if (!lf_takeTitle(title))
+        if (!gf_takeTitle(title))
         {
             lf_addIncompleteSection(fmt::format("{} {} title '{}' already exists", F, H, title));
             return {};
@@ -490,7 +490,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
     }
     catch (const std::exception& e)
     {
-        gf_log(fmt::format("Exception in lf_procesFltSimSection: {}, file: {}", e.what(), lf_narrow(file)));
+        gf_log(fmt::format("Exception in lf_procesFltSimSection: {}, file: {}", e.what(), gf_narrow(file)));
         throw;
     }
 }
@@ -547,7 +547,7 @@ std::optional<std::string> lf_ivaoFolderWord(const std::string& text, std::strin
 
 std::string lf_ivaoModelFromPath(const fs::path& file)
 {
-    std::string text = lf_narrow(file);
+    std::string text = gf_narrow(file);
     std::replace(text.begin(), text.end(), '/', '\\');
     std::optional<std::string> word = lf_ivaoFolderWord(text, "IVAO_MTL");
     if (!word)
@@ -557,7 +557,7 @@ std::string lf_ivaoModelFromPath(const fs::path& file)
         lf_addInvalidModel("  ", file);
         return {};
     }
-    return lf_typeCodeRule(word->substr(0, 4), file);
+    return gf_typeCodeRule(word->substr(0, 4), file);
 }
 
 std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file)
@@ -603,7 +603,7 @@ std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, const std
     return liveries;
 }
 
-fs::path lf_windowsFolder(const fs::path& path)
+fs::path gf_windowsFolder(const fs::path& path)
 {
     std::string name = path.filename().string();
     while (!name.empty() && (name.back() == '.' || name.back() == ' '))
@@ -625,8 +625,8 @@ fs::path lf_windowsFolder(const fs::path& path)
 LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<std::string>& section,
                                       const std::string& model, const fs::path& file, const fs::path& folder)
 {
-    const std::string F = lf_narrow(folder);
-    const std::string P = lf_narrow(file);
+    const std::string F = gf_narrow(folder);
+    const std::string P = gf_narrow(file);
     const std::string H = section.empty() ? std::string() : section.front();
     const bool marked = std::any_of(kMarkedFolders.begin(), kMarkedFolders.end(),
                                     [&](std::string_view name) { return lf_contains(F, name); });
@@ -654,7 +654,7 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
         {
             std::string types = value;
             gf_normaliseCommaList(types);
-            parking = lf_upper(types);
+            parking = gf_upper(types);
         }
         else if (!parking.empty() && lf_hasParkingTypesKey(line))
         {
@@ -686,10 +686,10 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
     }
 
     const fs::path textureFolder = folder / ("texture." + texture);
-    const fs::file_status status = fs::status(lf_windowsFolder(textureFolder));
+    const fs::file_status status = fs::status(gf_windowsFolder(textureFolder));
     if (!fs::is_directory(status))
     {
-        lf_addIncompleteSection(lf_narrow(textureFolder) + " " + H + " does not exist");
+        lf_addIncompleteSection(gf_narrow(textureFolder) + " " + H + " does not exist");
         return {};
     }
     if (title.empty())
@@ -730,7 +730,7 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
         lf_addIncompleteSection(F + " " + H + " misses airlinecode in title: " + title + ", and no regcode");
         return {};
     }
-    LiveryData livery = lf_makeLivery(folderNumber, key, title, registration);
+    LiveryData livery = gf_makeLivery(folderNumber, key, title, registration);
     if (livery.title.empty())
     {
         lf_addIncompleteSection(F + " " + H + " title already exists: " + title);

@@ -38,7 +38,7 @@ std::string lf_modelOfFile(const std::filesystem::path& file, const std::vector<
 std::string lf_modelFromBaseContainer(const std::filesystem::path& file, const std::vector<std::string>& lines);
 // A known type stays; a type the model database fixes becomes the fix (with a
 // line in the fix list); any other is listed as invalid and gives empty.
-std::string lf_typeCodeRule(const std::string& code, const std::filesystem::path& file);
+std::string gf_typeCodeRule(const std::string& code, const std::filesystem::path& file);
 
 std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, const std::vector<std::string>& lines,
                                              const std::string& model, const std::filesystem::path& file,
@@ -61,12 +61,12 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
                                       const std::filesystem::path& folder);
 
 // A livery for an IVAO section: empty (all zero) when its title was taken.
-LiveryData lf_makeLivery(std::uint32_t folderNumber, const FlightKey& key, const std::string& title,
+LiveryData gf_makeLivery(std::uint32_t folderNumber, const FlightKey& key, const std::string& title,
                          const std::string& registration);
 
 // What Windows opens for a folder name: trailing dots and blanks of the last
 // component dropped, the last component found in any letter case. The path
 // as given when nothing matches.
-std::filesystem::path lf_windowsFolder(const std::filesystem::path& path);
+std::filesystem::path gf_windowsFolder(const std::filesystem::path& path);
 
 } // namespace ovr

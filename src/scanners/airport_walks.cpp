@@ -148,7 +148,7 @@ bool lf_walkAddonFolder(const fs::path& folder, const BglAirportSink& sink, Fold
         if (!entry.is_regular_file(ec) || ec || !lf_isBglFile(path))
             continue;
         const std::string text = gf_pathToUtf8(path);
-        if (lf_isFilteredSceneryFile(text))
+        if (gf_isFilteredSceneryFile(text))
             continue;
         if (!lf_bglHasAirportSection(path))
             continue;
@@ -172,12 +172,12 @@ void lf_settleStreamedAirport(ScannedAirport& airport)
 
 } // namespace
 
-bool lf_isFilteredSceneryFile(const std::string& pathText)
+bool gf_isFilteredSceneryFile(const std::string& pathText)
 {
     return lf_containsAny(pathText, kSceneryFilters);
 }
 
-bool lf_isSkippedStreamedPackage(const std::string& pathText)
+bool gf_isSkippedStreamedPackage(const std::string& pathText)
 {
     return lf_containsAny(pathText, kStreamedSkips);
 }
@@ -233,7 +233,7 @@ void lf_scanStreamedAirports(const fs::path& folder)
         if (!fs::is_directory(status))
             continue;
         const std::string text = gf_pathToUtf8(entry.path());
-        if (lf_isSkippedStreamedPackage(text))
+        if (gf_isSkippedStreamedPackage(text))
             continue;
         if (gf_stopRequested())
             break;

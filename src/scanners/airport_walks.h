@@ -20,10 +20,10 @@ void lf_scanStreamedAirports(const std::filesystem::path& folder);
 
 // Whether a scenery file's path is one of the kinds never read (statics,
 // heliport packs, lights and the like); case-sensitive.
-bool lf_isFilteredSceneryFile(const std::string& pathText);
+bool gf_isFilteredSceneryFile(const std::string& pathText);
 
 // Whether a streamed package is no airport (jetways, libraries, aircraft
 // and the like); case-sensitive.
-bool lf_isSkippedStreamedPackage(const std::string& pathText);
+bool gf_isSkippedStreamedPackage(const std::string& pathText);
 
 } // namespace ovr

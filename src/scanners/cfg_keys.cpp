@@ -90,12 +90,12 @@ std::string lf_readValue(std::string_view line, CfgKey key)
     std::string value = lf_keyValue(line, key);
     if (value.empty())
         return value;
-    return lf_unquote(std::move(value));
+    return gf_unquote(std::move(value));
 }
 
 } // namespace
 
-std::string lf_upper(std::string_view text)
+std::string gf_upper(std::string_view text)
 {
     std::string upper(text);
     for (char& c : upper)
@@ -125,7 +125,7 @@ std::string lf_keyValue(std::string_view line, CfgKey key)
     return std::string(line.substr(first, last - first));
 }
 
-std::string lf_unquote(std::string value)
+std::string gf_unquote(std::string value)
 {
     const std::size_t open = value.find('"');
     if (open == std::string::npos)
@@ -192,8 +192,8 @@ bool lf_readIcaoAirline(std::string_view line, std::string& out)
     std::string value = lf_keyValue(line, CfgKey::icaoAirline);
     if (value.empty())
         return false;
-    value = lf_unquote(std::move(value));
-    out = value.empty() || value == "ZZZZ" ? std::string("ZZZ") : lf_upper(value);
+    value = gf_unquote(std::move(value));
+    out = value.empty() || value == "ZZZZ" ? std::string("ZZZ") : gf_upper(value);
     return true;
 }
 
@@ -202,7 +202,7 @@ std::string lf_readTypeDesignator(std::string_view line)
     std::string value = lf_readValue(line, CfgKey::typeDesignator);
     if (value.size() > 4)
         value.resize(4);
-    return lf_upper(value);
+    return gf_upper(value);
 }
 
 std::string lf_readBaseContainer(std::string_view line)
@@ -213,7 +213,7 @@ std::string lf_readBaseContainer(std::string_view line)
     const std::optional<std::string_view> type = gf_stockModelType(std::string_view(value).substr(3));
     if (!type)
         return {};
-    return lf_upper(*type);
+    return gf_upper(*type);
 }
 
 bool lf_hasAtcIdKey(std::string_view line)
@@ -226,7 +226,7 @@ bool lf_hasParkingTypesKey(std::string_view line)
     return line.find("atc_parking_types") != std::string_view::npos;
 }
 
-bool lf_readSectionNumber(std::string_view text, long long& value)
+bool gf_readSectionNumber(std::string_view text, long long& value)
 {
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';

@@ -29,7 +29,7 @@ std::string lf_keyValue(std::string_view line, CfgKey key);
 
 // A value holding a double quote becomes the text between the first quote
 // and the next one (empty when there is no second quote).
-std::string lf_unquote(std::string value);
+std::string gf_unquote(std::string value);
 
 // The number of a [fltsim.N] header as text (leading zeros kept), "10000" for
 // a line holding "[fltsim." or "[FLTSIM." in any other form, empty for a
@@ -55,9 +55,9 @@ bool lf_hasParkingTypesKey(std::string_view line);
 
 // Reads a signed 32-bit decimal number: optional '-', at least one digit,
 // stops at the first non-digit; false beyond the 32-bit range.
-bool lf_readSectionNumber(std::string_view text, long long& value);
+bool gf_readSectionNumber(std::string_view text, long long& value);
 
 // ASCII upper case of every byte, through unsigned char.
-std::string lf_upper(std::string_view text);
+std::string gf_upper(std::string_view text);
 
 } // namespace ovr

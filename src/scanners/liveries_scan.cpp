@@ -374,7 +374,7 @@ class ScanWalk
 
     void add(fs::directory_entry file)
     {
-        const std::string narrow = lf_narrow(file.path());
+        const std::string narrow = gf_narrow(file.path());
         if (!m_filling)
             m_filling = std::make_shared<FileBatch>();
         m_filling->files.push_back(std::move(file));
@@ -638,7 +638,7 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         walk->finish("liveries search aborted, futs outer, ");
 }
 
-void lf_prioritizeLiveries()
+void gf_prioritizeLiveries()
 {
     std::map<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>, std::int16_t> lowest;
     for (const LiveryData& livery : g_liveries)
@@ -715,7 +715,7 @@ ScanOutcome lf_scanLiveryFolders(std::vector<fs::path>& folders)
     if (folders.size() > 1)
         gf_log(fmt::format("{} in total", total));
     if (LIG_PRIORITIZE.current.load())
-        lf_prioritizeLiveries();
+        gf_prioritizeLiveries();
     if (g_liveries.size() >= 2)
         std::stable_sort(g_liveries.begin(), g_liveries.end(), lf_liveryLess);
     lf_removeDuplicateLiveries();

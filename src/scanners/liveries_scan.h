@@ -60,7 +60,7 @@ ScanOutcome lf_scanLiveryFolders(std::vector<std::filesystem::path>& folders);
 void lf_scanFolder4Liveries(std::uint32_t folderNumber, const std::filesystem::path& folder);
 // Keeps, for each airline, operator and type, only the liveries of the
 // lowest-numbered folder that has it.
-void lf_prioritizeLiveries();
+void gf_prioritizeLiveries();
 // Removes a livery equal to the one before it (title, airline, operator,
 // type, registration); the count removed.
 std::size_t lf_removeDuplicateLiveries();

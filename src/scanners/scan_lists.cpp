@@ -39,12 +39,12 @@ template <class List> void lf_append(List& list, std::mutex& mutex, std::string 
 
 } // namespace
 
-std::string lf_narrow(const std::filesystem::path& path)
+std::string gf_narrow(const std::filesystem::path& path)
 {
     return path.string();
 }
 
-bool lf_takeTitle(const std::string& title)
+bool gf_takeTitle(const std::string& title)
 {
     std::lock_guard lock(g_scanTitlesMutex);
     return g_scanTitles.insert(title).second;
@@ -52,14 +52,14 @@ bool lf_takeTitle(const std::string& title)
 
 void lf_addInvalidAirline(std::string_view code, const std::filesystem::path& file, std::string_view header)
 {
-    std::string line = fmt::format("{:12} in {} ", code, lf_narrow(file));
+    std::string line = fmt::format("{:12} in {} ", code, gf_narrow(file));
     line += header;
     lf_append(g_invalidAirlineCodes, g_invalidAirlineMutex, std::move(line));
 }
 
 void lf_addInvalidModel(std::string_view code, const std::filesystem::path& file)
 {
-    lf_append(g_invalidModelCodes, g_invalidModelMutex, fmt::format("{:16} in {}", code, lf_narrow(file)));
+    lf_append(g_invalidModelCodes, g_invalidModelMutex, fmt::format("{:16} in {}", code, gf_narrow(file)));
 }
 
 void lf_addFix(std::string line)
@@ -77,9 +77,9 @@ void lf_addIncompleteSection(std::string line)
     lf_append(g_incompleteFltsimSections, g_incompleteMutex, std::move(line));
 }
 
-void lf_addCfgWithoutFltsim(const std::filesystem::path& file)
+void gf_addCfgWithoutFltsim(const std::filesystem::path& file)
 {
-    lf_append(g_cfgFilesWithoutFltsim, g_withoutFltsimMutex, lf_narrow(file));
+    lf_append(g_cfgFilesWithoutFltsim, g_withoutFltsimMutex, gf_narrow(file));
 }
 
 void lf_clearScanLists()

@@ -26,7 +26,7 @@ extern std::list<std::string> g_incompleteFltsimSections;
 extern std::list<std::string> g_cfgFilesWithoutFltsim;
 
 // Takes a title for a livery of this scan: true when nobody had it.
-bool lf_takeTitle(const std::string& title);
+bool gf_takeTitle(const std::string& title);
 
 // "{:12} in {} " with the code and the file, then the header line.
 void lf_addInvalidAirline(std::string_view code, const std::filesystem::path& file, std::string_view header);
@@ -35,12 +35,12 @@ void lf_addInvalidModel(std::string_view code, const std::filesystem::path& file
 void lf_addFix(std::string line);
 void lf_addInvalidCfgFile(std::string line);
 void lf_addIncompleteSection(std::string line);
-void lf_addCfgWithoutFltsim(const std::filesystem::path& file);
+void gf_addCfgWithoutFltsim(const std::filesystem::path& file);
 
 // Empties the six lists, the titles taken and the titles not to use.
 void lf_clearScanLists();
 
 // The narrow text of a path as the lists name it.
-std::string lf_narrow(const std::filesystem::path& path);
+std::string gf_narrow(const std::filesystem::path& path);
 
 } // namespace ovr

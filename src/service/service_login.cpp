@@ -77,7 +77,7 @@ void lf_noteSessionEnd()
     gf_saveParameter(LAST_EPOCH_TIME);
 }
 
-[[noreturn]] void lf_refuse(std::int32_t code, const std::string& text)
+[[noreturn]] void gf_refuse(std::int32_t code, const std::string& text)
 {
     gf_setStatus(text, true);
     gf_waitUnlessStopped(std::chrono::duration_cast<std::chrono::milliseconds>(kRefusalPause));
@@ -212,7 +212,7 @@ void gf_authenticater()
     // user must set one.
     if (gf_rtLicence().empty())
     {
-        lf_refuse(
+        gf_refuse(
             kErrorNoLicence,
             fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
                         "and start Vora again",
@@ -235,11 +235,11 @@ void gf_authenticater()
     switch (status)
     {
     case 402:
-        lf_refuse(402, "Your RealTraffic licence has expired");
+        gf_refuse(402, "Your RealTraffic licence has expired");
     case 404:
-        lf_refuse(404, "RealTraffic does not know this licence");
+        gf_refuse(404, "RealTraffic does not know this licence");
     case 405:
-        lf_refuse(405, "More than one RealTraffic session is not possible, do not run the RealTraffic app");
+        gf_refuse(405, "More than one RealTraffic session is not possible, do not run the RealTraffic app");
     case 500:
         throw std::runtime_error("No RT database connection");
     default:

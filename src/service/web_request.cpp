@@ -96,7 +96,7 @@ bool WebRequest::stopAsked()
 
 // libcurl calls this about once a second even while nothing arrives, so a
 // stop request also ends a transfer that hangs.
-int lf_abortOnStop(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int gf_abortOnStop(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* request = static_cast<WebRequest*>(data);
     return request != nullptr && request->stopAsked() ? 1 : 0;
@@ -104,7 +104,7 @@ int lf_abortOnStop(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 // Returning less than was handed over ends the transfer with a write error,
 // which post() turns into what ended it.
-std::size_t lf_takeReply(char* data, std::size_t size, std::size_t count, void* target)
+std::size_t gf_takeReply(char* data, std::size_t size, std::size_t count, void* target)
 {
     auto* request = static_cast<WebRequest*>(target);
     if (request == nullptr || request->m_reply == nullptr)
@@ -171,7 +171,7 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
              m_prefix);
     lf_check(curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_body.size())),
              "{}: failed to set POSTFIELDSIZE", m_prefix);
-    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &lf_takeReply),
+    lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &gf_takeReply),
              "{} failed to set CURLOPT_WRITEFUNCTION", m_prefix);
     lf_check(curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this), "{} failed to set CURLOPT_WRITEDATA",
              m_prefix);
@@ -184,7 +184,7 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
     curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &lf_abortOnStop);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &gf_abortOnStop);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
     std::int64_t deadlineMs = deadline.count();
     if (deadline == kRequestDeadline && g_defaultDeadlineMs.load() > 0)

@@ -86,8 +86,8 @@ class WebRequest
     // Whether the transfer must end now for a stop; sets m_stopped.
     bool stopAsked();
 
-    friend int lf_abortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    friend std::size_t lf_takeReply(char*, std::size_t, std::size_t, void*);
+    friend int gf_abortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    friend std::size_t gf_takeReply(char*, std::size_t, std::size_t, void*);
 };
 
 // One form value percent-encoded: letters, digits and "-._~" stay as they
@@ -95,9 +95,9 @@ class WebRequest
 std::string gf_formValue(std::string_view value);
 
 // libcurl's progress callback of every request: aborts on a stop.
-int lf_abortOnStop(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+int gf_abortOnStop(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 // libcurl's write callback of every request: appends to the reply unless
 // that passes kReplyByteCap, the deadline has passed or a stop came.
-std::size_t lf_takeReply(char* data, std::size_t size, std::size_t count, void* request);
+std::size_t gf_takeReply(char* data, std::size_t size, std::size_t count, void* request);
 
 } // namespace ovr

@@ -93,7 +93,7 @@ void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
     {
         return;
     }
-    const double turn = std::remainder(lf_normalisedHeading(towards) - ac.cur.heading, kTwoPi);
+    const double turn = std::remainder(gf_normalisedHeading(towards) - ac.cur.heading, kTwoPi);
     ac.motion.turnSide = turn > 0.0 ? 1 : 0;
     ac.motion.turnSideKnown = 1;
 }
@@ -113,7 +113,7 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
             {
                 ac.samples.front().playMoment = g_clock.load() + 1;
             }
-            lf_endExtrapolation(ac);
+            gf_endExtrapolation(ac);
             ac.slackEarly = 3000;
             ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
         }
@@ -206,7 +206,7 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
     {
         // It turned up far from its stand: it left unseen.
         lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 3);
-        lf_removeCounted(ac);
+        gf_removeCounted(ac);
         return false;
     }
     // Seen only once well away: with a reported nose the sample still says
@@ -247,7 +247,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             // A rotorcraft leaves its stand straight up: no pull-out, and the
             // samples of it standing there go.
             lf_pullOut(ac, sample);
-            lf_endExtrapolation(ac);
+            gf_endExtrapolation(ac);
             if (ac.samples.size() > 1)
             {
                 ac.samples.erase(std::remove_if(ac.samples.begin() + 1, ac.samples.end(),
@@ -276,14 +276,14 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             if (ac.groundMode == 0 && !ac.samples.empty())
             {
                 const double bearing = gf_bearing(lf_at(ac.samples.back()), lf_at(sample));
-                double turn = std::fabs(lf_normalisedHeading(bearing) - ac.cur.heading);
+                double turn = std::fabs(gf_normalisedHeading(bearing) - ac.cur.heading);
                 turn = std::min(turn, kTwoPi - turn);
                 if (turn >= 100.0 * kDegToRad)
                 {
                     return false;
                 }
             }
-            lf_endExtrapolation(ac);
+            gf_endExtrapolation(ac);
         }
         return true;
     }
@@ -397,7 +397,7 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
         ac.previousSituation = ac.situation;
         ac.situation = kSituationTaxi;
         ac.takeOffMark = 1;
-        lf_goAgain(ac);
+        gf_goAgain(ac);
         ac.landingMark = 0;
         ac.touchdownMark = 0;
         ac.parkedDurationMark = 0;
@@ -499,7 +499,7 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
     ac.pullOutMark = 1;
     if (ac.previousSituation != kSituationParked)
     {
-        lf_endExtrapolation(ac);
+        gf_endExtrapolation(ac);
     }
     if (ac.situation == kSituationParked && ac.parkedDurationMark != 0)
     {

@@ -53,7 +53,7 @@ constexpr std::int64_t kCreationWaitTicks = 6000; // a minute
 // kept up to date by the spawns and removals of the pass.
 std::int64_t g_liveSlots = 0;
 
-double lf_normalisedHeading(double heading)
+double gf_normalisedHeading(double heading)
 {
     double h = std::fmod(heading, kTwoPi);
     if (h < 0.0)
@@ -67,7 +67,7 @@ double lf_normalisedHeading(double heading)
     return h;
 }
 
-void lf_removeCounted(LiveAc& ac)
+void gf_removeCounted(LiveAc& ac)
 {
     const bool held = ac.simState == kSimStateActive || ac.simState == kSimStateAdding;
     removeAircraftFromSim(ac);
@@ -93,7 +93,7 @@ void lf_updateActive(LiveAc& ac)
         gf_log(fmt::format("{} stream empty ? {}, hexid:{}, objectid:{}, alt:{:.0f} ft, lalo:{}, TAS:{:.0f}",
                            "updateLiveAc", gf_flightText(ac), ac.aiKey, gf_idToText(ac.objectId), ac.cur.altitude,
                            fmt::format("{:.6f},{:.6f}", ac.cur.latitude, ac.cur.longitude), ac.cur.trueAirspeed));
-        lf_removeCounted(ac);
+        gf_removeCounted(ac);
         return;
     }
     if (g_clock.load() >= ac.samples.front().playMoment)
@@ -118,7 +118,7 @@ void lf_updateActive(LiveAc& ac)
     }
     gf_log(fmt::format("{} objectid=0? hexid: {},cs:{}, reg:{}, aimo:{} sz:{}", "updateLiveAc", ac.aiKey,
                        ac.callsign, ac.registration, gf_modelKeyText(ac), ac.samples.size()));
-    lf_removeCounted(ac);
+    gf_removeCounted(ac);
 }
 
 } // namespace

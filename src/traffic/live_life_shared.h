@@ -18,9 +18,9 @@ namespace ovr
 extern std::int64_t g_liveSlots;
 
 // A heading in radians brought into 0 up to 2 pi.
-double lf_normalisedHeading(double heading);
+double gf_normalisedHeading(double heading);
 // Removes the aircraft from the simulator; a place it held (active or
 // adding2sim) goes back to g_liveSlots.
-void lf_removeCounted(LiveAc& ac);
+void gf_removeCounted(LiveAc& ac);
 
 } // namespace ovr

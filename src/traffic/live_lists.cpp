@@ -222,7 +222,7 @@ void gf_queuePendingInit(std::uint32_t key)
     g_pendingInit.push_back(key);
 }
 
-std::vector<std::string> lf_liveAcLines()
+std::vector<std::string> gf_liveAcLines()
 {
     std::vector<std::string> lines;
     lines.reserve(g_liveAircraft.size() + 1);
@@ -244,7 +244,7 @@ std::vector<std::string> lf_liveAcLines()
 
 void lf_writeLiveAcFile()
 {
-    if (!gf_writeLines(lf_liveAcLines(), g_objectIdListTxtPath))
+    if (!gf_writeLines(gf_liveAcLines(), g_objectIdListTxtPath))
     {
         gf_logWarning(fmt::format("Failed to write {}", gf_pathToUtf8(g_objectIdListTxtPath)));
     }

@@ -30,7 +30,7 @@ void gf_clearLiveCallsignList();
 void gf_queueObjectRemoval(std::uint32_t objectId);
 void gf_queuePendingInit(std::uint32_t key);
 // The lines of output/info/ObjectIdList.txt for the live aircraft now.
-std::vector<std::string> lf_liveAcLines();
+std::vector<std::string> gf_liveAcLines();
 void lf_writeLiveAcFile();
 void gf_clearStaticsOnTaxiPaths();
 

@@ -215,7 +215,7 @@ bool lf_aheadOfUser(LiveAc& ac, int mode)
     {
         return false;
     }
-    lf_removeCounted(ac);
+    gf_removeCounted(ac);
     return true;
 }
 
@@ -249,7 +249,7 @@ bool lf_holdNearUser(LiveAc& ac)
     ac.cur.latitude = front.latitude;
     ac.cur.longitude = front.longitude;
     ac.cur.altitude = front.altitude;
-    ac.cur.heading = lf_normalisedHeading(front.track * kDegToRad);
+    ac.cur.heading = gf_normalisedHeading(front.track * kDegToRad);
     if (lf_aheadOfUser(ac, 1))
     {
         if (ac.erase != 0)
@@ -527,7 +527,7 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = gf_bearing(lf_at(front), lf_at(ac.samples[1]));
     }
-    ac.cur.heading = lf_normalisedHeading(heading);
+    ac.cur.heading = gf_normalisedHeading(heading);
     ac.course = ac.cur.heading;
     ac.headingStep = 0.0;
     ac.holdNearUser = 0;

@@ -78,12 +78,12 @@ bool lf_insideTurn(double nm, double off, double speedKt, double step)
 // off it that not even the tightest turn reaches it without a loop.
 bool lf_passed(const LiveAc& ac, const PositionSample& n)
 {
-    const LatLon here = lf_here(ac);
-    const double off = lf_turn(ac.cur.heading, gf_bearing(here, lf_at(n)));
+    const LatLon here = gf_here(ac);
+    const double off = gf_turn(ac.cur.heading, gf_bearing(here, gf_at(n)));
     const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
     return std::fabs(off) > kPi / 2.0 ||
            (std::fabs(off) > kTurnFirstRad &&
-            lf_insideTurn(gf_distanceNm(here, lf_at(n)), off, speed, lf_tightestTurnStep(ac, speed)));
+            lf_insideTurn(gf_distanceNm(here, gf_at(n)), off, speed, lf_tightestTurnStep(ac, speed)));
 }
 
 // Samples the aircraft is past (it flew on without its data, or the data
@@ -100,7 +100,7 @@ void lf_skipPassedSamples(LiveAc& ac)
     const auto flown = [&ac]
     {
         const PositionSample& n = ac.samples[1];
-        return n.airborne != 0 && n.onGround == 0 && !lf_slowRotorcraft(ac, ac.samples[0], n);
+        return n.airborne != 0 && n.onGround == 0 && !gf_slowRotorcraft(ac, ac.samples[0], n);
     };
     while (ac.samples.size() > 2 && flown() && lf_passed(ac, ac.samples[1]))
     {
@@ -111,10 +111,10 @@ void lf_skipPassedSamples(LiveAc& ac)
         return;
     }
     PositionSample& n = ac.samples[1];
-    const LatLon here = lf_here(ac);
+    const LatLon here = gf_here(ac);
     const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
     const double radius = std::max(speed, kLeastTurnFirstKt) / kTicksPerHour / lf_tightestTurnStep(ac, speed);
-    if (gf_distanceNm(here, lf_at(n)) >= 2.0 * radius)
+    if (gf_distanceNm(here, gf_at(n)) >= 2.0 * radius)
     {
         return;
     }
@@ -157,7 +157,7 @@ double gf_pitchForRate(double fpm)
     return (-3.0 - v / 600.0 * 2.2) * kDegToRad;
 }
 
-void lf_pitchTick(LiveAc& ac, double fpm)
+void gf_pitchTick(LiveAc& ac, double fpm)
 {
     const double target = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(ac.motion.segmentSpeedKt) : gf_pitchForRate(fpm);
     const double d = target - ac.cur.pitch;
@@ -190,9 +190,9 @@ double gf_segmentRateFpm(const LiveAc& ac)
     return (to - ac.cur.altitude) / static_cast<double>(ticks) * 6000.0;
 }
 
-void lf_airHeadingTick(LiveAc& ac)
+void gf_airHeadingTick(LiveAc& ac)
 {
-    const double diff = lf_turn(ac.cur.heading, ac.course);
+    const double diff = gf_turn(ac.cur.heading, ac.course);
     const double step = std::fabs(ac.headingStep);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
@@ -209,9 +209,9 @@ void lf_airHeadingTick(LiveAc& ac)
     }
 }
 
-void lf_bankTick(LiveAc& ac)
+void gf_bankTick(LiveAc& ac)
 {
-    const std::size_t c = lf_cat(ac.category);
+    const std::size_t c = gf_cat(ac.category);
     const double target = ac.motion.bankTarget;
     const bool rollingOut = std::fabs(target) < std::fabs(ac.cur.bank);
     const double rate = (rollingOut ? kBankOutRateDeg[c] : kBankRateDeg[c]) * kDegToRad;
@@ -249,12 +249,12 @@ void lf_airStep(LiveAc& ac)
     lf_skipPassedSamples(ac);
     const PositionSample& f = ac.samples[0];
     PositionSample& n = ac.samples[1];
-    if (lf_slowRotorcraft(ac, f, n))
+    if (gf_slowRotorcraft(ac, f, n))
     {
         // Hovering or creeping, a rotorcraft takes the samples' own time:
         // the height it changes in a hover is flown over that time.
         n.playMoment = std::max(n.playMoment, g_clock.load() + kShortestSegment);
-        lf_noteSegmentSpeed(ac, gf_distanceNm(lf_at(f), lf_at(n)));
+        gf_noteSegmentSpeed(ac, gf_distanceNm(gf_at(f), gf_at(n)));
         return;
     }
     if (n.onGround != 0)
@@ -266,7 +266,7 @@ void lf_airStep(LiveAc& ac)
         }
         return;
     }
-    const double d = gf_distanceNm(lf_at(f), lf_at(n));
+    const double d = gf_distanceNm(gf_at(f), gf_at(n));
     double speed = 0.0;
     if (ac.landingMark != 0 && n.airborne == 0)
     {
@@ -279,15 +279,15 @@ void lf_airStep(LiveAc& ac)
         // the live ones: met segment by segment, they had an airliner surge
         // between 200 and 600 kt at cruise. In flight the speed changes as an
         // aircraft's can, and the slack of the play moments takes up the rest.
-        speed = lf_steadySpeed(ac, lf_easedSpeed(ac), d);
+        speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
     }
     else
     {
         speed = lf_segmentSpeed(ac);
     }
-    const std::int64_t ticks = lf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
+    const std::int64_t ticks = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
     lf_retimeNext(ac, std::max(ticks, kShortestSegment));
-    lf_noteSegmentSpeed(ac, d);
+    gf_noteSegmentSpeed(ac, d);
 }
 
 void lf_airSegment(LiveAc& ac, std::int64_t ticks)
@@ -295,15 +295,15 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     const PositionSample& n = ac.samples[1];
     if (ac.situation != kSituationTakeOff && ac.situation != kSituationFlying)
     {
-        lf_setSituation(ac, kSituationFlying);
+        gf_setSituation(ac, kSituationFlying);
     }
     ac.segmentVerticalSpeed = n.verticalRate;
     ac.segmentAirspeed = n.trueAirspeed;
     const double t = static_cast<double>(ticks);
-    const bool ownHeading = lf_rotorcraftOwnHeading(ac, ac.samples[0], n);
+    const bool ownHeading = gf_rotorcraftOwnHeading(ac, ac.samples[0], n);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
-        double step = std::min((n.altitude - ac.cur.altitude) / t, lf_climbLimit(ac));
+        double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
         // A rotorcraft climbs at the samples' own rate, also off the ground.
         if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != AircraftCategory::rotorcraft)
         {
@@ -345,13 +345,13 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     }
     // The nose points where the aircraft goes from where it is (a slow
     // rotorcraft's where the feed says, set with the segment).
-    const LatLon here = lf_here(ac);
-    const double toNext = gf_distanceNm(here, lf_at(n));
+    const LatLon here = gf_here(ac);
+    const double toNext = gf_distanceNm(here, gf_at(n));
     if (!ownHeading && toNext > 0.0)
     {
-        ac.course = gf_bearing(here, lf_at(n));
+        ac.course = gf_bearing(here, gf_at(n));
     }
-    const double diff = lf_turn(ac.cur.heading, ac.course);
+    const double diff = gf_turn(ac.cur.heading, ac.course);
     ac.motion.turnFirst = 0;
     if (!ownHeading && ac.situation == kSituationFlying && ac.motion.landingStage == 0 &&
         std::fabs(diff) > kTurnFirstRad)
@@ -375,7 +375,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     lf_airConfig(ac);
 }
 
-void lf_turnFirstTick(LiveAc& ac)
+void gf_turnFirstTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
     if (ac.samples.empty())
@@ -384,10 +384,10 @@ void lf_turnFirstTick(LiveAc& ac)
         return;
     }
     PositionSample& target = ac.samples.front();
-    const LatLon here = lf_here(ac);
-    const double toTarget = gf_bearing(here, lf_at(target));
-    const double nm = gf_distanceNm(here, lf_at(target));
-    const double off = lf_turn(ac.cur.heading, toTarget);
+    const LatLon here = gf_here(ac);
+    const double toTarget = gf_bearing(here, gf_at(target));
+    const double nm = gf_distanceNm(here, gf_at(target));
+    const double off = gf_turn(ac.cur.heading, toTarget);
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
     const std::int64_t now = g_clock.load();
     const bool round = std::fabs(off) <= m.turnFirstStep;
@@ -404,7 +404,7 @@ void lf_turnFirstTick(LiveAc& ac)
             m.bankTarget = 0.0;
         }
         m.turnFirst = 0;
-        const std::int64_t ticks = std::max(kShortestSegment, lf_toTicks(nm / nmPerTick));
+        const std::int64_t ticks = std::max(kShortestSegment, gf_toTicks(nm / nmPerTick));
         target.playMoment = now + ticks;
         ac.latitudeStep = (target.latitude - here.lat) / static_cast<double>(ticks);
         ac.longitudeStep = (target.longitude - here.lon) / static_cast<double>(ticks);
@@ -416,7 +416,7 @@ void lf_turnFirstTick(LiveAc& ac)
     // straight on until the sample can be reached.
     if (!lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
     {
-        ac.cur.heading = lf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
+        ac.cur.heading = gf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
         m.turnFirstTurned += m.turnFirstStep;
     }
     const double h = ac.cur.heading;

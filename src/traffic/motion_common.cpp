@@ -49,12 +49,12 @@ constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
 
 } // namespace
 
-std::size_t lf_cat(AircraftCategory category)
+std::size_t gf_cat(AircraftCategory category)
 {
     return std::min<std::size_t>(gf_categoryIndex(category), kRotationSpeedKt.size() - 1);
 }
 
-bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
+bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
     if (ac.category != AircraftCategory::rotorcraft || to.airborne == 0 || std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
     {
@@ -65,28 +65,28 @@ bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const Posit
     return nm * kTicksPerHour / ticks < kRotorcraftSlowKt;
 }
 
-bool lf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
+bool gf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    return ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && (to.airborne == 0 || lf_slowRotorcraft(ac, from, to));
+    return ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && (to.airborne == 0 || gf_slowRotorcraft(ac, from, to));
 }
 
-LatLon lf_at(const PositionSample& s)
+LatLon gf_at(const PositionSample& s)
 {
     return LatLon{s.latitude, s.longitude};
 }
 
-LatLon lf_here(const LiveAc& ac)
+LatLon gf_here(const LiveAc& ac)
 {
     return LatLon{ac.cur.latitude, ac.cur.longitude};
 }
 
-bool lf_samePlace(const PositionSample& a, const PositionSample& b)
+bool gf_samePlace(const PositionSample& a, const PositionSample& b)
 {
     return std::fabs(a.latitude - b.latitude) < kSamePositionDeg &&
            std::fabs(a.longitude - b.longitude) < kSamePositionDeg;
 }
 
-double lf_wrap(double heading)
+double gf_wrap(double heading)
 {
     // Nearly every heading is in range already, where fmod would return it
     // unchanged; the library call was a third of an aircraft's motion step.
@@ -107,7 +107,7 @@ double lf_wrap(double heading)
 }
 
 // The signed shorter turn from one heading to another, in -pi..pi.
-double lf_turn(double from, double to)
+double gf_turn(double from, double to)
 {
     // Within half a turn the remainder is the difference itself (a tie
     // rounds to the even quotient, 0); only wider ones need the call.
@@ -119,7 +119,7 @@ double lf_turn(double from, double to)
     return std::remainder(d, kTwoPi);
 }
 
-void lf_decaySlack(LiveAc& ac)
+void gf_decaySlack(LiveAc& ac)
 {
     if (ac.slackEarly > kSlackFloor)
     {
@@ -131,13 +131,13 @@ void lf_decaySlack(LiveAc& ac)
     }
 }
 
-void lf_wideSlack(LiveAc& ac, std::int32_t early)
+void gf_wideSlack(LiveAc& ac, std::int32_t early)
 {
     ac.slackEarly = early;
     ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
 }
 
-void lf_setSituation(LiveAc& ac, Situation situation)
+void gf_setSituation(LiveAc& ac, Situation situation)
 {
     if (ac.situation != situation)
     {
@@ -146,7 +146,7 @@ void lf_setSituation(LiveAc& ac, Situation situation)
     }
 }
 
-void lf_clearLandingMarks(LiveAc& ac)
+void gf_clearLandingMarks(LiveAc& ac)
 {
     ac.landingMark = 0;
     ac.touchdownMark = 0;
@@ -155,7 +155,7 @@ void lf_clearLandingMarks(LiveAc& ac)
     ac.motion.flareTicksLeft = 0;
 }
 
-void lf_resetCurve(LiveAc& ac)
+void gf_resetCurve(LiveAc& ac)
 {
     ac.motion.curve.controlEast = std::numeric_limits<double>::quiet_NaN();
     ac.motion.curve.controlNorth = std::numeric_limits<double>::quiet_NaN();
@@ -164,11 +164,11 @@ void lf_resetCurve(LiveAc& ac)
     ac.motion.directTurn = 0;
 }
 
-bool lf_curveSet(const LiveAc& ac)
+bool gf_curveSet(const LiveAc& ac)
 {
     return !std::isnan(ac.motion.curve.controlEast) && !std::isnan(ac.motion.curve.controlNorth);
 }
-std::int64_t lf_toTicks(double value)
+std::int64_t gf_toTicks(double value)
 {
     if (!(std::fabs(value) < static_cast<double>(std::numeric_limits<std::int32_t>::max())))
     {
@@ -177,7 +177,7 @@ std::int64_t lf_toTicks(double value)
     return std::llround(value);
 }
 
-double lf_climbLimit(const LiveAc& ac)
+double gf_climbLimit(const LiveAc& ac)
 {
     const double usual = ac.maxAltitudeChangePerTick;
     if (ac.samples.size() < 2 || ac.samples[0].airborne == 0 || ac.samples[1].airborne == 0)
@@ -194,12 +194,12 @@ double lf_climbLimit(const LiveAc& ac)
 
 double gf_rotationSpeedKt(AircraftCategory category)
 {
-    return kRotationSpeedKt[lf_cat(category)];
+    return kRotationSpeedKt[gf_cat(category)];
 }
 
 double gf_maxBankDeg(AircraftCategory category)
 {
-    return kMaxBankDeg[lf_cat(category)];
+    return kMaxBankDeg[gf_cat(category)];
 }
 
 namespace
@@ -223,7 +223,7 @@ double lf_segmentSpeed(const LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    const double d = gf_distanceNm(lf_at(f), lf_at(n));
+    const double d = gf_distanceNm(gf_at(f), gf_at(n));
     // What reaching the next sample at its own time asks for.
     const double due = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
     const double implied = std::max(1.0, d * kTicksPerHour / due);
@@ -263,11 +263,11 @@ double lf_segmentSpeed(const LiveAc& ac)
     return speed > kSpeedsDisagree * implied ? implied : speed;
 }
 
-double lf_easedSpeed(const LiveAc& ac)
+double gf_easedSpeed(const LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    const double d = gf_distanceNm(lf_at(f), lf_at(n));
+    const double d = gf_distanceNm(gf_at(f), gf_at(n));
     // The aircraft's own speed: the samples' data times when they are far
     // enough apart, else the speed the feed reported.
     double own = lf_ownSpeed(f, n, d);
@@ -287,7 +287,7 @@ double lf_easedSpeed(const LiveAc& ac)
     return std::clamp(speed, own * kLeastCruiseShare, std::max(own, std::min(own * kMostCatchUp, kFastestCatchUpKt)));
 }
 
-double lf_steadySpeed(const LiveAc& ac, double speed, double nm)
+double gf_steadySpeed(const LiveAc& ac, double speed, double nm)
 {
     const double before = ac.motion.segmentSpeedKt;
     // A segment that ended a while ago says nothing about the speed now.
@@ -297,7 +297,7 @@ double lf_steadySpeed(const LiveAc& ac, double speed, double nm)
     return std::clamp(speed, std::max(1.0, before - most), before + most);
 }
 
-void lf_noteSegmentSpeed(LiveAc& ac, double nm)
+void gf_noteSegmentSpeed(LiveAc& ac, double nm)
 {
     const std::int64_t now = g_clock.load();
     const std::int64_t end = std::max(now + kShortestSegment, ac.samples[1].playMoment);

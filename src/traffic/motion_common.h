@@ -49,60 +49,60 @@ inline constexpr std::array<FlareStage, 4> kFlare{{{30.0, -0.1, -601.0},
                                                    {10.0, -0.05, -300.0},
                                                    {3.0, -0.025, -150.0}}};
 
-std::size_t lf_cat(AircraftCategory category);
+std::size_t gf_cat(AircraftCategory category);
 // A rotorcraft between two samples in the air that hovers or moves slowly:
 // it flies their own time and points where the feed says its nose is.
-bool lf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
+bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
 // A rotorcraft in the air that is slow or comes down onto the ground: its
 // nose points its own way, not along its path.
-bool lf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
-LatLon lf_at(const PositionSample& s);
-LatLon lf_here(const LiveAc& ac);
-bool lf_samePlace(const PositionSample& a, const PositionSample& b);
+bool gf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
+LatLon gf_at(const PositionSample& s);
+LatLon gf_here(const LiveAc& ac);
+bool gf_samePlace(const PositionSample& a, const PositionSample& b);
 // A heading brought into 0..2pi.
-double lf_wrap(double heading);
+double gf_wrap(double heading);
 // The signed shorter turn from one heading to another, in -pi..pi.
-double lf_turn(double from, double to);
-std::int64_t lf_toTicks(double value);
+double gf_turn(double from, double to);
+std::int64_t gf_toTicks(double value);
 // The largest climb per tick towards the next sample: the category's usual
 // one, or the climb that the data show between the two airborne samples of
 // the segment and a quarter more (so that a lag is made up), up to twice the
 // usual. A climb the data show is one the aircraft flew.
-double lf_climbLimit(const LiveAc& ac);
+double gf_climbLimit(const LiveAc& ac);
 
-void lf_decaySlack(LiveAc& ac);
-void lf_wideSlack(LiveAc& ac, std::int32_t early);
-void lf_setSituation(LiveAc& ac, Situation situation);
-void lf_clearLandingMarks(LiveAc& ac);
-void lf_resetCurve(LiveAc& ac);
-bool lf_curveSet(const LiveAc& ac);
+void gf_decaySlack(LiveAc& ac);
+void gf_wideSlack(LiveAc& ac, std::int32_t early);
+void gf_setSituation(LiveAc& ac, Situation situation);
+void gf_clearLandingMarks(LiveAc& ac);
+void gf_resetCurve(LiveAc& ac);
+bool gf_curveSet(const LiveAc& ac);
 
 // Per-tick parts of the phases, called by the per-tick step.
-void lf_curveTick(LiveAc& ac);
-void lf_turnTowards(LiveAc& ac, double target);
-void lf_takeOffTick(LiveAc& ac);
-void lf_airHeadingTick(LiveAc& ac);
+void gf_curveTick(LiveAc& ac);
+void gf_turnTowards(LiveAc& ac, double target);
+void gf_takeOffTick(LiveAc& ac);
+void gf_airHeadingTick(LiveAc& ac);
 // Turning towards a sample far off the nose, at a believable rate, before
 // flying on to it.
-void lf_turnFirstTick(LiveAc& ac);
-void lf_bankTick(LiveAc& ac);
+void gf_turnFirstTick(LiveAc& ac);
+void gf_bankTick(LiveAc& ac);
 // Outside rotation, flare and nose lowering the pitch eases towards the
 // attitude of the rate flown (feet per minute).
-void lf_pitchTick(LiveAc& ac, double fpm);
-void lf_flare(LiveAc& ac);
-void lf_flarePitchTick(LiveAc& ac);
+void gf_pitchTick(LiveAc& ac, double fpm);
+void gf_flare(LiveAc& ac);
+void gf_flarePitchTick(LiveAc& ac);
 void lf_airSegment(LiveAc& ac, std::int64_t ticks);
 
 // Configuration (motion_config.cpp).
-void lf_sendLights(LiveAc& ac, const LightSet& lights);
+void gf_sendLights(LiveAc& ac, const LightSet& lights);
 // The throttle levers and spoilers handle of an aircraft that lands or
 // finishes its roll-out; light aircraft have neither.
-void lf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle);
-void lf_gear(LiveAc& ac, bool down);
+void gf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle);
+void gf_gear(LiveAc& ac, bool down);
 // The landing (motion_landing.cpp).
-void lf_landingBegins(LiveAc& ac);
+void gf_landingBegins(LiveAc& ac);
 // After the touchdown, the segment to the next sample on the ground is
 // flown braking from the one speed to the other.
-void lf_rollOutBraking(LiveAc& ac);
+void gf_rollOutBraking(LiveAc& ac);
 
 } // namespace ovr

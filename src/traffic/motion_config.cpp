@@ -38,7 +38,7 @@ double lf_distanceToParkAirportNm(const LiveAc& ac)
     {
         return std::numeric_limits<double>::infinity();
     }
-    return gf_distanceNm(lf_here(ac), LatLon{g_parkAirport.latitude, g_parkAirport.longitude});
+    return gf_distanceNm(gf_here(ac), LatLon{g_parkAirport.latitude, g_parkAirport.longitude});
 }
 
 void lf_cabin(LiveAc& ac, bool on)
@@ -88,14 +88,14 @@ void lf_climbConfig(LiveAc& ac, double rate)
         m.climbFromFt = ac.aboveGround;
         const bool goAround = ac.landingMark != 0 || ac.lastFlapsIndex == kFlapsFull;
         gf_setThrottle(ac, 4);
-        lf_clearLandingMarks(ac);
-        lf_decaySlack(ac);
+        gf_clearLandingMarks(ac);
+        gf_decaySlack(ac);
         if (goAround)
         {
             gf_setFlaps(ac, 2);
             return;
         }
-        lf_gear(ac, false);
+        gf_gear(ac, false);
         gf_setFlaps(ac, 0);
         return;
     }
@@ -105,7 +105,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
     }
     if (m.gearDown != 0 && ac.aboveGround >= m.climbFromFt + kPositiveClimbFt)
     {
-        lf_gear(ac, false);
+        gf_gear(ac, false);
     }
     if (ac.lastFlapsIndex >= 2 && ac.lastFlapsIndex != kFlapsUnknown && ac.aboveGround >= kGoAroundFlapsFt)
     {
@@ -115,7 +115,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
 
 } // namespace
 
-void lf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
+void gf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
 {
     gf_setLights(ac.objectId, lights);
     ac.motion.cabin = static_cast<std::uint8_t>(lights[6]);
@@ -123,7 +123,7 @@ void lf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
 
 // The throttle levers and spoilers handle of an aircraft that lands or
 // finishes its roll-out; light aircraft have neither.
-void lf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
+void gf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
 {
     if (ac.category == AircraftCategory::light || ac.objectId == 0)
     {
@@ -134,7 +134,7 @@ void lf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
     SimConnect_SetDataOnSimObject(g_simConnect, kDefTouchdown, ac.objectId, 0, 0, kTouchdownBytes, values.data());
 }
 
-void lf_gear(LiveAc& ac, bool down)
+void gf_gear(LiveAc& ac, bool down)
 {
     gf_setGear(ac, down);
     ac.motion.gearDown = down ? 1 : 0;
@@ -146,7 +146,7 @@ void gf_configureAirSpawn(LiveAc& ac)
     // up at once rather than at its first segment, which may be far off.
     if (ac.aboveGround >= 2400.0)
     {
-        lf_gear(ac, false);
+        gf_gear(ac, false);
         gf_setFlaps(ac, 0);
         return;
     }
@@ -163,7 +163,7 @@ void lf_airConfig(LiveAc& ac)
     if (ac.airConfigDone == 0)
     {
         ac.airConfigDone = 1;
-        lf_sendLights(ac, kAllLights);
+        gf_sendLights(ac, kAllLights);
     }
     const double high = gf_isJetOrAirliner(ac.category) ? 2050.0 : 625.0;
     if (ac.aboveGround <= high)
@@ -171,10 +171,10 @@ void lf_airConfig(LiveAc& ac)
         lf_lowAirConfig(ac);
         return;
     }
-    lf_decaySlack(ac);
+    gf_decaySlack(ac);
     lf_cabin(ac, true);
     ac.takeOffMark = 0;
-    lf_clearLandingMarks(ac);
+    gf_clearLandingMarks(ac);
     const double rate = gf_segmentRateFpm(ac);
     if (rate <= -250.0 && ac.lastThrottleIndex == 3)
     {
@@ -189,7 +189,7 @@ void lf_airConfig(LiveAc& ac)
         // Only what is out goes in: a cruise segment queues no events.
         if (ac.motion.gearDown != 0)
         {
-            lf_gear(ac, false);
+            gf_gear(ac, false);
         }
         if (ac.lastFlapsIndex != 0)
         {
@@ -218,7 +218,7 @@ void lf_lowAirConfig(LiveAc& ac)
     if (descending && ac.landingMark == 0 && ac.situation != kSituationTakeOff &&
         (ac.aboveGround <= kApproachBelowFt || lf_distanceToParkAirportNm(ac) <= kLandingRangeNm))
     {
-        lf_landingBegins(ac);
+        gf_landingBegins(ac);
         return;
     }
     // The upper band of categories 1 to 3 ends at 2050 ft: their second flap

@@ -29,7 +29,7 @@ bool lf_waitOnTheSpot(LiveAc& ac)
     {
         if (&other != &ac && other.simState == kSimStateActive && other.situation == kSituationTaxi &&
             other.groundMode != 0 &&
-            gf_distanceNm(lf_here(ac), lf_here(other)) <= (ac.radius + other.radius) * 1.2)
+            gf_distanceNm(gf_here(ac), gf_here(other)) <= (ac.radius + other.radius) * 1.2)
         {
             ac.extrapolated = 0;
             ac.extrapolationStart = 0;
@@ -103,7 +103,7 @@ bool lf_extendStream(LiveAc& ac)
     if (front.airborne != 0)
     {
         if (gf_positionKnown(g_userPos.latitude, g_userPos.longitude) &&
-            gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, lf_at(front)) >= g_rangeNm.load() - 0.5)
+            gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, gf_at(front)) >= g_rangeNm.load() - 0.5)
         {
             return false;
         }
@@ -199,7 +199,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
         s.groundSpeed = 0.0;
     }
     const double feet = s.groundSpeed * seconds * kFeetPerNm / 3600.0;
-    const LatLon to = gf_destinationPoint(lf_at(s), ac.cur.heading, feet);
+    const LatLon to = gf_destinationPoint(gf_at(s), ac.cur.heading, feet);
     s.latitude = to.lat;
     s.longitude = to.lon;
     s.playMoment += static_cast<std::int64_t>(seconds * 100.0);
@@ -221,7 +221,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     ac.samples.push_back(s);
 }
 
-void lf_endExtrapolation(LiveAc& ac)
+void gf_endExtrapolation(LiveAc& ac)
 {
     ac.extrapolationCount = 0;
     ac.extrapolated = 0;

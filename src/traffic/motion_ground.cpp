@@ -84,7 +84,7 @@ void lf_offset(LatLon origin, LatLon p, double& north, double& east)
 // The way the aircraft rolls: along the nose, or against it while backing.
 double lf_travel(const LiveAc& ac)
 {
-    return ac.motion.backing != 0 ? lf_wrap(ac.cur.heading + kPi) : ac.cur.heading;
+    return ac.motion.backing != 0 ? gf_wrap(ac.cur.heading + kPi) : ac.cur.heading;
 }
 
 // The samples say the aircraft rolls backwards to `to` along `course`: its
@@ -94,7 +94,7 @@ bool lf_movesBackwards(const PositionSample& to, double course)
 {
     return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 &&
            to.groundSpeed <= kFastestBackingKt &&
-           std::fabs(lf_turn(lf_wrap(to.trueHeading), course)) > kPi / 2.0;
+           std::fabs(gf_turn(gf_wrap(to.trueHeading), course)) > kPi / 2.0;
 }
 
 // The aircraft rolls backwards to the next sample: the sample says so with
@@ -107,8 +107,8 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
     {
         return false;
     }
-    const LatLon here = lf_here(ac);
-    const double course = gf_bearing(here, lf_at(to));
+    const LatLon here = gf_here(ac);
+    const double course = gf_bearing(here, gf_at(to));
     if (to.headingKnown != 0)
     {
         if (!lf_movesBackwards(to, course))
@@ -120,14 +120,14 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
         // next): a pushback or a tow goes on backwards, or the sample after
         // says so too.
         const bool after = ac.samples.size() >= 3 && &ac.samples[1] == &to &&
-                           lf_movesBackwards(ac.samples[2], gf_bearing(lf_at(to), lf_at(ac.samples[2])));
+                           lf_movesBackwards(ac.samples[2], gf_bearing(gf_at(to), gf_at(ac.samples[2])));
         if ((ac.motion.backing != 0 || after) && to.groundSpeed > 0.0)
         {
             return true;
         }
     }
-    return std::fabs(lf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
-           gf_distanceNm(here, lf_at(to)) * kMetresPerNm < kShortestBackMetres;
+    return std::fabs(gf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
+           gf_distanceNm(here, gf_at(to)) * kMetresPerNm < kShortestBackMetres;
 }
 
 // A pushback along the samples goes on: the next one says so, or, saying
@@ -139,7 +139,7 @@ bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
         return lf_movesBackwards(to, course);
     }
     return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestBackingKt &&
-           std::fabs(lf_turn(ac.cur.heading, course)) > kPi / 2.0;
+           std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
 
 // A sample `metres` from where the smoothing starts, which plays at
@@ -175,7 +175,7 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
         }
         double north = 0.0;
         double east = 0.0;
-        lf_offset(from, lf_at(ahead), north, east);
+        lf_offset(from, gf_at(ahead), north, east);
         if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
         {
             break;
@@ -198,7 +198,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
     {
         return;
     }
-    const LatLon from = k == 1 ? lf_here(ac) : lf_at(ac.samples[k - 1]);
+    const LatLon from = k == 1 ? gf_here(ac) : gf_at(ac.samples[k - 1]);
     const std::int64_t fromPlay = k == 1 ? g_clock.load() : ac.samples[k - 1].playMoment;
     double sumNorth = 0.0;
     double sumEast = 0.0;
@@ -213,7 +213,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
         }
         double north = 0.0;
         double east = 0.0;
-        lf_offset(from, lf_at(ahead), north, east);
+        lf_offset(from, gf_at(ahead), north, east);
         if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
         {
             break;
@@ -230,7 +230,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
     }
     double north = 0.0;
     double east = 0.0;
-    lf_offset(from, lf_at(s), north, east);
+    lf_offset(from, gf_at(s), north, east);
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
     double along = east * ux + north * uy;
@@ -251,7 +251,7 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
     {
         // The way it came to `from`: along the aircraft for the next sample,
         // else from the sample before (already on its line).
-        const LatLon before = k == 1 ? from : (k == 2 ? lf_here(ac) : lf_at(ac.samples[k - 2]));
+        const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
         const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
         const double arrival = known ? gf_bearing(before, from) : lf_travel(ac);
         if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival, north * std::sin(arrival) - east * std::cos(arrival)))
@@ -299,22 +299,22 @@ LatLon lf_meetingPoint(LatLon here, double nose, LatLon end, double endHeading)
 void lf_turnOnTheMove(LiveAc& ac)
 {
     const PositionSample& n = ac.samples[1];
-    const LatLon here = lf_here(ac);
-    ac.course = gf_bearing(here, lf_at(n));
+    const LatLon here = gf_here(ac);
+    ac.course = gf_bearing(here, gf_at(n));
     const double travel = lf_travel(ac);
-    const double turn = std::fabs(lf_turn(travel, ac.course));
-    const double metres = gf_distanceNm(here, lf_at(n)) * kMetresPerNm;
+    const double turn = std::fabs(gf_turn(travel, ac.course));
+    const double metres = gf_distanceNm(here, gf_at(n)) * kMetresPerNm;
     // Rolled straight, the nose turns to point along the way, or, where the
     // sample says where its nose is, that agrees with the way and holds
     // steady into the sample after, there: such a heading does not scatter
     // with the positions (one made from them would, and is not taken).
-    const double way = ac.motion.backing != 0 ? lf_wrap(ac.course + kPi) : ac.course;
+    const double way = ac.motion.backing != 0 ? gf_wrap(ac.course + kPi) : ac.course;
     double nose = way;
-    if (n.headingKnown != 0 && std::fabs(lf_turn(way, lf_wrap(n.trueHeading))) <= kHeadingAgrees &&
+    if (n.headingKnown != 0 && std::fabs(gf_turn(way, gf_wrap(n.trueHeading))) <= kHeadingAgrees &&
         ac.samples.size() >= 3 && ac.samples[2].headingKnown != 0 &&
-        std::fabs(lf_turn(n.trueHeading, ac.samples[2].trueHeading)) <= kSteadyHeading)
+        std::fabs(gf_turn(n.trueHeading, ac.samples[2].trueHeading)) <= kSteadyHeading)
     {
-        nose = lf_wrap(n.trueHeading);
+        nose = gf_wrap(n.trueHeading);
     }
     ac.motion.noseTo = nose;
     ac.motion.directTurn = 0;
@@ -323,22 +323,22 @@ void lf_turnOnTheMove(LiveAc& ac)
                            std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
     if (metres < kLeastCurveMetres)
     {
-        ac.motion.directTurn = std::fabs(lf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
         return;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
-    if (intoStand && std::fabs(lf_turn(ac.course, ac.heading)) > kStraightEnough)
+    if (intoStand && std::fabs(gf_turn(ac.course, ac.heading)) > kStraightEnough)
     {
-        LatLon control = lf_meetingPoint(here, ac.cur.heading, lf_at(n), ac.heading);
+        LatLon control = lf_meetingPoint(here, ac.cur.heading, gf_at(n), ac.heading);
         if (std::isnan(control.lat))
         {
             // No single bend joins the nose to the stand's heading: arrive
             // along it, turning onto the path on the first metres.
-            control = gf_destinationPoint(lf_at(n), lf_wrap(ac.heading + kPi), lead);
+            control = gf_destinationPoint(gf_at(n), gf_wrap(ac.heading + kPi), lead);
         }
-        lf_curveVia(ac, control, lf_at(n));
+        gf_curveVia(ac, control, gf_at(n));
         const double leaving = gf_bearing(here, control);
-        ac.motion.turnAngle = (std::fabs(lf_turn(ac.cur.heading, leaving)) + std::fabs(lf_turn(leaving, ac.heading))) *
+        ac.motion.turnAngle = (std::fabs(gf_turn(ac.cur.heading, leaving)) + std::fabs(gf_turn(leaving, ac.heading))) *
                               kRadToDeg;
         return;
     }
@@ -349,21 +349,21 @@ void lf_turnOnTheMove(LiveAc& ac)
         // far off the other way, and the next bend swings back.
         double onward = ac.course;
         if (ac.samples.size() >= 3 && ac.samples[2].onGround == 0 &&
-            gf_distanceNm(lf_at(n), lf_at(ac.samples[2])) * kMetresPerNm >= kLeastCurveMetres)
+            gf_distanceNm(gf_at(n), gf_at(ac.samples[2])) * kMetresPerNm >= kLeastCurveMetres)
         {
-            onward = gf_bearing(lf_at(n), lf_at(ac.samples[2]));
+            onward = gf_bearing(gf_at(n), gf_at(ac.samples[2]));
         }
-        LatLon control = lf_meetingPoint(here, travel, lf_at(n), onward);
+        LatLon control = lf_meetingPoint(here, travel, gf_at(n), onward);
         if (std::isnan(control.lat))
         {
             control = gf_destinationPoint(here, travel, lead / 2.0);
         }
-        lf_curveVia(ac, control, lf_at(n));
+        gf_curveVia(ac, control, gf_at(n));
         ac.motion.turnAngle = turn * kRadToDeg;
     }
     else
     {
-        ac.motion.directTurn = std::fabs(lf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
     }
 }
 
@@ -380,8 +380,8 @@ bool lf_waitToRoll(LiveAc& ac)
         return false;
     }
     // Setting off from standing: on average half the speed it reaches.
-    const double ticks = gf_distanceNm(lf_at(f), lf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
-    const std::int64_t rolls = n.playMoment - lf_toTicks(ticks);
+    const double ticks = gf_distanceNm(gf_at(f), gf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
+    const std::int64_t rolls = n.playMoment - gf_toTicks(ticks);
     if (rolls <= g_clock.load() + kShortestSegment)
     {
         return false;
@@ -399,7 +399,7 @@ void lf_pushbackEnds(LiveAc& ac)
     gf_engineStart(ac.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
-    lf_setSituation(ac, kSituationPushedBack);
+    gf_setSituation(ac, kSituationPushedBack);
     m.pushbackStage = 1;
     m.pushedBackDistance = 900.0;
     m.backing = 0;
@@ -421,11 +421,11 @@ void lf_pushbackStep(LiveAc& ac)
             newest.longitude = end.lon;
             newest.onGround = 0;
             newest.groundSpeed = std::max(1.0, ac.standSpeed);
-            const LatLon here = lf_here(ac);
-            const LatLon corner = gf_destinationPoint(here, lf_wrap(ac.cur.heading + kPi),
+            const LatLon here = gf_here(ac);
+            const LatLon corner = gf_destinationPoint(here, gf_wrap(ac.cur.heading + kPi),
                                                       std::max(ac.radius, 0.005) * kFeetPerNm);
-            lf_curveVia(ac, corner, end);
-            const std::int64_t n = std::max<std::int64_t>(1, lf_toTicks(90.0 / ac.turnStep / 100.0));
+            gf_curveVia(ac, corner, end);
+            const std::int64_t n = std::max<std::int64_t>(1, gf_toTicks(90.0 / ac.turnStep / 100.0));
             m.curveStep = 1.0 / static_cast<double>(n);
             m.turnAngle = 90.0;
             newest.playMoment = g_clock.load() + n;
@@ -440,9 +440,9 @@ void lf_pushbackStep(LiveAc& ac)
 
 } // namespace
 
-void lf_turnTowards(LiveAc& ac, double target)
+void gf_turnTowards(LiveAc& ac, double target)
 {
-    const double diff = lf_turn(ac.cur.heading, target);
+    const double diff = gf_turn(ac.cur.heading, target);
     if (std::fabs(diff) <= kHeadingTolerance)
     {
         return;
@@ -460,7 +460,7 @@ void lf_turnTowards(LiveAc& ac, double target)
     }
 }
 
-void lf_curveTick(LiveAc& ac)
+void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
     m.curveU = std::clamp(m.curveU + m.curveStep, 0.0, 0.999999);
@@ -475,7 +475,7 @@ void lf_curveTick(LiveAc& ac)
     ac.cur.longitude = p.lon;
     if (m.backing != 0)
     {
-        tangent = lf_wrap(tangent + kPi);
+        tangent = gf_wrap(tangent + kPi);
     }
     // Rolling, forward or pushed back, the nose is the path's tangent: a
     // turn step behind the path would slide the aircraft sideways through
@@ -483,7 +483,7 @@ void lf_curveTick(LiveAc& ac)
     // at a quick but finite rate, not in one jump; so is a tangent that
     // swings quicker than wheels turn (a short curve that leaves along a
     // nose a little past the way on).
-    const double off = lf_turn(ac.cur.heading, tangent);
+    const double off = gf_turn(ac.cur.heading, tangent);
     const double most = m.onTangent != 0 ? kQuickestOnTangent : kQuickestGroundTurn;
     if (std::fabs(off) <= most)
     {
@@ -502,17 +502,17 @@ void lf_setupCurve(LiveAc& ac)
     PositionSample& e = ac.samples[2];
     // The curve rounds the corner at `c` but leaves along the nose: its
     // control point is where the nose's line comes nearest `c`.
-    const LatLon here = lf_here(ac);
+    const LatLon here = gf_here(ac);
     double north = 0.0;
     double east = 0.0;
-    lf_offset(here, lf_at(c), north, east);
+    lf_offset(here, gf_at(c), north, east);
     const double toCorner = std::hypot(north, east);
     const double travel = lf_travel(ac);
     const double along = east * std::sin(travel) + north * std::cos(travel);
     const double lead = std::clamp(along, 0.25 * toCorner, toCorner);
     const LatLon control =
-        toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : lf_at(c);
-    lf_curveVia(ac, control, lf_at(e));
+        toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : gf_at(c);
+    gf_curveVia(ac, control, gf_at(e));
     if (e.groundSpeed == 0.0)
     {
         e.groundSpeed = (ac.samples[0].groundSpeed + c.groundSpeed) / 2.0;
@@ -520,10 +520,10 @@ void lf_setupCurve(LiveAc& ac)
     ac.samples.erase(ac.samples.begin() + 1);
 }
 
-void lf_curveVia(LiveAc& ac, LatLon control, LatLon end)
+void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
 {
     MotionState& m = ac.motion;
-    const LatLon start = lf_here(ac);
+    const LatLon start = gf_here(ac);
     m.curve.originLat = start.lat;
     m.curve.originLon = start.lon;
     m.curve.startTime = 0.0;
@@ -532,7 +532,7 @@ void lf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     lf_offset(start, end, m.curve.endNorth, m.curve.endEast);
     m.curveU = 0.0;
     const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
-    m.onTangent = std::fabs(lf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
+    m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
 }
 
 void lf_speedChange(LiveAc& ac)
@@ -552,7 +552,7 @@ void lf_speedCheck(LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    if (std::fabs(n.groundSpeed - f.groundSpeed) > 5.0 && gf_distanceNm(lf_at(f), lf_at(n)) * 1852.0 >= 100.0)
+    if (std::fabs(n.groundSpeed - f.groundSpeed) > 5.0 && gf_distanceNm(gf_at(f), gf_at(n)) * 1852.0 >= 100.0)
     {
         lf_speedChange(ac);
     }
@@ -566,19 +566,19 @@ void lf_groundTiming(LiveAc& ac)
     if (n.onGround == 0)
     {
         ac.turnStep = ac.baseTurnStep;
-        const double d = gf_distanceNm(lf_at(f), lf_at(n));
+        const double d = gf_distanceNm(gf_at(f), gf_at(n));
         // Rolling, as in cruise: met sample by sample, the play moments'
         // jitter had a landing airliner brake from 73 to 36 m/s, run on at
         // 90 and stop dead from 35.
-        const double speed = lf_steadySpeed(ac, lf_easedSpeed(ac), d);
-        const std::int64_t t = std::max(lf_toTicks(d * kTicksPerHour / speed), kShortestSegment);
-        if (lf_curveSet(ac) || ac.motion.directTurn != 0)
+        const double speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
+        const std::int64_t t = std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment);
+        if (gf_curveSet(ac) || ac.motion.directTurn != 0)
         {
             const double a = ac.motion.directTurn != 0
-                                 ? std::fabs(lf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
+                                 ? std::fabs(gf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
                                  : ac.motion.turnAngle;
             // Degrees over the radian turn step, as the timing was tuned.
-            const std::int64_t n2 = lf_toTicks(a / ac.turnStep / 100.0);
+            const std::int64_t n2 = gf_toTicks(a / ac.turnStep / 100.0);
             if (a > 0.0 && d > 0.0)
             {
                 const double r = static_cast<double>(t) / static_cast<double>(std::max<std::int64_t>(n2, 1));
@@ -609,7 +609,7 @@ void lf_groundTiming(LiveAc& ac)
             }
         }
         lf_retimeNext(ac, t);
-        lf_noteSegmentSpeed(ac, d);
+        gf_noteSegmentSpeed(ac, d);
         return;
     }
     ac.motion.segmentSpeedKt = 0.0;
@@ -631,14 +631,14 @@ void lf_pushBack(LiveAc& ac)
     const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
     const double standRadius = stand != nullptr && stand->radius > 0.0 ? stand->radius : ac.radius;
     const double h = ac.cur.heading;
-    const LatLon here = lf_here(ac);
+    const LatLon here = gf_here(ac);
     const double backFt = 2.5 * standRadius * kFeetPerNm;
     const double rFt = std::max(ac.radius, 0.005) * kFeetPerNm;
-    const LatLon b = gf_destinationPoint(here, lf_wrap(h + kPi), backFt);
-    const LatLon corner = gf_destinationPoint(b, lf_wrap(h + kPi), rFt);
+    const LatLon b = gf_destinationPoint(here, gf_wrap(h + kPi), backFt);
+    const LatLon corner = gf_destinationPoint(b, gf_wrap(h + kPi), rFt);
     // Nose to the right: the tail swings to the left of the heading.
-    m.pushEndRight = gf_destinationPoint(corner, lf_wrap(h - kPi / 2.0), rFt);
-    m.pushEndLeft = gf_destinationPoint(corner, lf_wrap(h + kPi / 2.0), rFt);
+    m.pushEndRight = gf_destinationPoint(corner, gf_wrap(h - kPi / 2.0), rFt);
+    m.pushEndLeft = gf_destinationPoint(corner, gf_wrap(h + kPi / 2.0), rFt);
     const double speed = std::max(1.0, ac.standSpeed);
     const std::int64_t now = g_clock.load();
     PositionSample front = ac.samples.front();
@@ -648,7 +648,7 @@ void lf_pushBack(LiveAc& ac)
     PositionSample back = front;
     back.latitude = b.lat;
     back.longitude = b.lon;
-    back.playMoment = now + std::max(kShortestSegment, lf_toTicks(backFt / kFeetPerNm * kTicksPerHour / speed));
+    back.playMoment = now + std::max(kShortestSegment, gf_toTicks(backFt / kFeetPerNm * kTicksPerHour / speed));
     PositionSample end = back;
     end.onGround = 1;
     end.groundSpeed = 0.0;
@@ -657,8 +657,8 @@ void lf_pushBack(LiveAc& ac)
     ac.samples.push_back(front);
     ac.samples.push_back(back);
     ac.samples.push_back(end);
-    lf_sendLights(ac, kTaxiLights);
-    lf_setSituation(ac, kSituationPushingBack);
+    gf_sendLights(ac, kTaxiLights);
+    gf_setSituation(ac, kSituationPushingBack);
     m.pushbackStage = 2;
     m.backing = 1;
     m.leavesAlongData = 0;
@@ -673,29 +673,29 @@ void lf_pushBack(LiveAc& ac)
 void lf_leaveAlongData(LiveAc& ac, bool backwards)
 {
     MotionState& m = ac.motion;
-    lf_sendLights(ac, kTaxiLights);
-    ac.course = gf_bearing(lf_here(ac), lf_at(ac.samples[1]));
+    gf_sendLights(ac, kTaxiLights);
+    ac.course = gf_bearing(gf_here(ac), gf_at(ac.samples[1]));
     if (backwards)
     {
-        lf_setSituation(ac, kSituationPushingBack);
+        gf_setSituation(ac, kSituationPushingBack);
         m.pushbackStage = 2;
         m.backing = 1;
         return;
     }
     m.leavesAlongData = 0;
     m.backing = 0;
-    lf_setSituation(ac, kSituationTaxi);
+    gf_setSituation(ac, kSituationTaxi);
     gf_engineStart(ac.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
     gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.standId), ac.callsign));
 }
 
-void lf_pullOutStep(LiveAc& ac)
+void gf_pullOutStep(LiveAc& ac)
 {
     const double speed = std::max(1.0, ac.standSpeed);
     const double distNm = 2.0 * std::max(ac.radius, 0.005);
-    const LatLon to = gf_destinationPoint(lf_here(ac), ac.cur.heading, distNm * kFeetPerNm);
+    const LatLon to = gf_destinationPoint(gf_here(ac), ac.cur.heading, distNm * kFeetPerNm);
     PositionSample front = ac.samples.front();
     front.onGround = 0;
     front.groundSpeed = speed;
@@ -703,15 +703,15 @@ void lf_pullOutStep(LiveAc& ac)
     PositionSample target = front;
     target.latitude = to.lat;
     target.longitude = to.lon;
-    target.playMoment = g_clock.load() + std::max(kShortestSegment, lf_toTicks(distNm / speed * kTicksPerHour));
+    target.playMoment = g_clock.load() + std::max(kShortestSegment, gf_toTicks(distNm / speed * kTicksPerHour));
     ac.samples.clear();
     ac.samples.push_back(front);
     ac.samples.push_back(target);
     ac.motion.backing = 0;
     ac.motion.leavesAlongData = 0;
-    lf_setSituation(ac, kSituationTaxi);
+    gf_setSituation(ac, kSituationTaxi);
     ac.course = ac.cur.heading;
-    lf_sendLights(ac, kTaxiLights);
+    gf_sendLights(ac, kTaxiLights);
     gf_engineStart(ac.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
@@ -739,7 +739,7 @@ void nextPosGround(LiveAc& ac)
             lf_pushbackStep(ac);
             return;
         }
-        if (!lf_stillBacking(ac, ac.samples[1], gf_bearing(lf_here(ac), lf_at(ac.samples[1]))))
+        if (!lf_stillBacking(ac, ac.samples[1], gf_bearing(gf_here(ac), gf_at(ac.samples[1]))))
         {
             // The samples stand, or roll on forwards: the tug lets go.
             lf_pushbackEnds(ac);
@@ -747,7 +747,7 @@ void nextPosGround(LiveAc& ac)
         }
         break;
     case kSituationParked:
-        lf_wideSlack(ac, 3000);
+        gf_wideSlack(ac, 3000);
         if (ac.pullOutMark == 0 && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
             ac.samples[1].airborne == 0)
         {
@@ -760,11 +760,11 @@ void nextPosGround(LiveAc& ac)
         if (ac.pullOutMark != 0 && ac.samples.size() >= 2)
         {
             const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
-            const LatLon standAt = stand != nullptr ? LatLon{stand->latitude, stand->longitude} : lf_here(ac);
+            const LatLon standAt = stand != nullptr ? LatLon{stand->latitude, stand->longitude} : gf_here(ac);
             const double standHeading = stand != nullptr ? stand->heading : ac.cur.heading;
             const PositionSample& n = ac.samples[1];
-            const double way = gf_bearing(standAt, lf_at(n));
-            const double offNose = std::fabs(lf_turn(standHeading, way));
+            const double way = gf_bearing(standAt, gf_at(n));
+            const double offNose = std::fabs(gf_turn(standHeading, way));
             if (m.leavesAlongData == 0)
             {
                 if (offNose > kPi / 2.0)
@@ -773,7 +773,7 @@ void nextPosGround(LiveAc& ac)
                 }
                 else
                 {
-                    lf_pullOutStep(ac);
+                    gf_pullOutStep(ac);
                 }
                 return;
             }
@@ -790,7 +790,7 @@ void nextPosGround(LiveAc& ac)
             return;
         }
         // The samples roll on: a taxi from the place the pushback left it.
-        lf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, kSituationTaxi);
         m.leavesAlongData = 0;
         m.turnSideKnown = 0;
         m.pushbackStage = 0;
@@ -807,9 +807,9 @@ void nextPosGround(LiveAc& ac)
         // round or by rolling back.
         while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
                ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
-               gf_distanceNm(lf_here(ac), lf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
-               std::fabs(lf_turn(ac.cur.heading, gf_bearing(lf_here(ac), lf_at(ac.samples[1])))) > kPi / 2.0 &&
-               std::fabs(lf_turn(ac.cur.heading, gf_bearing(lf_here(ac), lf_at(ac.samples[2])))) < kPi / 2.0)
+               gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
+               std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[1])))) > kPi / 2.0 &&
+               std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[2])))) < kPi / 2.0)
         {
             ac.samples.erase(ac.samples.begin() + 1);
         }
@@ -828,17 +828,17 @@ void nextPosGround(LiveAc& ac)
         const PositionSample& f = ac.samples[0];
         const PositionSample& c = ac.samples[1];
         const PositionSample& e = ac.samples[2];
-        const double a = gf_bearing(lf_at(f), lf_at(c));
-        const double b = gf_bearing(lf_at(c), lf_at(e));
-        const double turn = std::fabs(lf_turn(a, b)) * kRadToDeg;
+        const double a = gf_bearing(gf_at(f), gf_at(c));
+        const double b = gf_bearing(gf_at(c), gf_at(e));
+        const double turn = std::fabs(gf_turn(a, b)) * kRadToDeg;
         if (turn > kCurveAbove * kRadToDeg)
         {
-            if (turn > 45.0 && gf_distanceNm(lf_at(f), lf_at(c)) > 0.027 && c.groundSpeed <= 43.0 &&
+            if (turn > 45.0 && gf_distanceNm(gf_at(f), gf_at(c)) > 0.027 && c.groundSpeed <= 43.0 &&
                 c.playMoment - f.playMoment >= 600)
             {
                 lf_speedChange(ac);
             }
-            else if (turn <= 160.0 && !lf_samePlace(e, f))
+            else if (turn <= 160.0 && !gf_samePlace(e, f))
             {
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
@@ -849,7 +849,7 @@ void nextPosGround(LiveAc& ac)
             }
         }
     }
-    if (!lf_curveSet(ac) && ac.samples[1].onGround == 0)
+    if (!gf_curveSet(ac) && ac.samples[1].onGround == 0)
     {
         lf_turnOnTheMove(ac);
     }
@@ -875,7 +875,7 @@ void nextPosGround(LiveAc& ac)
             return;
         }
         if (ac.extrapolationCount > 0 ||
-            (ac.samples[1].groundSpeed <= 5.0 && gf_distanceNm(lf_at(newest), lf_here(ac)) <= 0.0189))
+            (ac.samples[1].groundSpeed <= 5.0 && gf_distanceNm(gf_at(newest), gf_here(ac)) <= 0.0189))
         {
             // Stopped on made-up samples: the stand may lie a little farther.
             try2Park(ac, ac.extrapolationCount > 0);
@@ -883,7 +883,7 @@ void nextPosGround(LiveAc& ac)
             {
                 // The way now leads into the stand: the turn planned to the
                 // sample the stand replaced would end beside it.
-                lf_resetCurve(ac);
+                gf_resetCurve(ac);
                 lf_turnOnTheMove(ac);
                 lf_groundTiming(ac);
             }
@@ -916,21 +916,21 @@ void lf_groundSegment(LiveAc& ac)
     }
     if (ac.touchdownMark != 0)
     {
-        const double change = std::fabs(lf_turn(ac.touchdownHeading, ac.course)) * kRadToDeg;
+        const double change = std::fabs(gf_turn(ac.touchdownHeading, ac.course)) * kRadToDeg;
         if (change >= 15.0)
         {
             // Off the runway: the roll-out is over.
             gf_setFlaps(ac, 0);
             gf_setSpoilers(ac, false);
-            lf_sendTouchdownData(ac, 0.0, 0.0);
-            lf_sendLights(ac, kTaxiLights);
+            gf_sendTouchdownData(ac, 0.0, 0.0);
+            gf_sendLights(ac, kTaxiLights);
             ac.touchdownMark = 0;
             gf_setThrottle(ac, throttle);
         }
     }
     if (ac.takeOffMark == 0 && ac.touchdownMark == 0)
     {
-        lf_decaySlack(ac);
+        gf_decaySlack(ac);
     }
     ac.segmentVerticalSpeed = 0.0;
     ac.segmentAirspeed = next;
@@ -952,8 +952,8 @@ void drive2Stand(LiveAc& ac, const Stand& stand)
     }
     PositionSample& newest = ac.samples.back();
     const double speed = std::max(1.0, ac.standSpeed);
-    const double d = gf_distanceNm(lf_at(newest), LatLon{stand.latitude, stand.longitude});
-    const std::int64_t ticks = std::max<std::int64_t>(100, lf_toTicks(d * kTicksPerHour / speed));
+    const double d = gf_distanceNm(gf_at(newest), LatLon{stand.latitude, stand.longitude});
+    const std::int64_t ticks = std::max<std::int64_t>(100, gf_toTicks(d * kTicksPerHour / speed));
     const bool alreadyThere = newest.onGround != 0 && d < 0.00108;
     newest.groundSpeed = speed;
     PositionSample at = newest;
@@ -984,8 +984,8 @@ void drive2Stand(LiveAc& ac, const Stand& stand)
     ac.course = stand.heading;
     if (ac.extrapolationCount > 0 || ac.extrapolated != 0)
     {
-        lf_endExtrapolation(ac);
-        lf_wideSlack(ac, 3000);
+        gf_endExtrapolation(ac);
+        gf_wideSlack(ac, 3000);
     }
 }
 
@@ -1012,7 +1012,7 @@ void lf_arriveAtStand(LiveAc& ac)
     Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
     if (stand == nullptr)
     {
-        lf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, kSituationTaxi);
         return;
     }
     if (stand->occupied != 0)
@@ -1025,12 +1025,12 @@ void lf_arriveAtStand(LiveAc& ac)
         removeAircraftFromSim(ac);
         return;
     }
-    if (gf_distanceNm(lf_here(ac), LatLon{stand->latitude, stand->longitude}) > 0.00108)
+    if (gf_distanceNm(gf_here(ac), LatLon{stand->latitude, stand->longitude}) > 0.00108)
     {
-        lf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, kSituationTaxi);
         return;
     }
-    lf_setSituation(ac, kSituationParked);
+    gf_setSituation(ac, kSituationParked);
     ac.parkedSince = g_weekdayHour.load();
     stand->occupied = 1;
     if (ac.towedMark != 0)
@@ -1038,7 +1038,7 @@ void lf_arriveAtStand(LiveAc& ac)
         gf_log(fmt::format("          towed aircraft {} parks", ac.callsign));
     }
     // A short last segment cannot finish a wide turn: it stands straight.
-    ac.cur.heading = lf_wrap(stand->heading);
+    ac.cur.heading = gf_wrap(stand->heading);
     ac.heading = ac.cur.heading;
     ac.latitude = stand->latitude;
     ac.longitude = stand->longitude;

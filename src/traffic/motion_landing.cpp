@@ -34,12 +34,12 @@ constexpr std::int64_t kMostBrakingSteps = 30;
 
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
-    return std::fabs(lf_turn(ac.cur.heading, gf_bearing(from, lf_at(sample))));
+    return std::fabs(gf_turn(ac.cur.heading, gf_bearing(from, gf_at(sample))));
 }
 
 } // namespace
 
-void lf_flare(LiveAc& ac)
+void gf_flare(LiveAc& ac)
 {
     if (ac.landingMark == 0 || ac.groundMode != 0 || ac.aboveGround > kFlareStartFt)
     {
@@ -74,20 +74,20 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
         gf_logWarning(fmt::format("{} empty sz?", "checkNewPosDuringLanding"));
         return false;
     }
-    if (lf_samePlace(sample, ac.samples.back()))
+    if (gf_samePlace(sample, ac.samples.back()))
     {
         return false;
     }
     // In the air a landing never goes back over what it has flown: a sample
     // behind the aircraft itself is late news, whatever the samples ahead say.
-    if (ac.groundMode == 0 && gf_distanceNm(lf_here(ac), lf_at(sample)) > kBehindToleranceNm &&
-        lf_offHeading(ac, lf_here(ac), sample) >= kOffCourse)
+    if (ac.groundMode == 0 && gf_distanceNm(gf_here(ac), gf_at(sample)) > kBehindToleranceNm &&
+        lf_offHeading(ac, gf_here(ac), sample) >= kOffCourse)
     {
         return false;
     }
     if (ac.samples.size() == 1)
     {
-        const double off = lf_offHeading(ac, lf_at(ac.samples.front()), sample);
+        const double off = lf_offHeading(ac, gf_at(ac.samples.front()), sample);
         if (off >= kTurnedBack)
         {
             if (ac.extrapolationCount > 0)
@@ -105,17 +105,17 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
             return false;
         }
     }
-    else if (lf_offHeading(ac, lf_at(ac.samples.back()), sample) >= kOffCourse)
+    else if (lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)
     {
         ac.samples.pop_back();
-        if (ac.samples.size() >= 2 && lf_offHeading(ac, lf_at(ac.samples.back()), sample) >= kOffCourse)
+        if (ac.samples.size() >= 2 && lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)
         {
             ac.samples.pop_back();
         }
     }
-    lf_endExtrapolation(ac);
+    gf_endExtrapolation(ac);
     const PositionSample& newest = ac.samples.back();
-    if (lf_samePlace(sample, newest))
+    if (gf_samePlace(sample, newest))
     {
         sample.onGround = 1;
     }
@@ -126,7 +126,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
     return true;
 }
 
-void lf_flarePitchTick(LiveAc& ac)
+void gf_flarePitchTick(LiveAc& ac)
 {
     if (ac.motion.flareTicksLeft > 0)
     {
@@ -135,11 +135,11 @@ void lf_flarePitchTick(LiveAc& ac)
     }
 }
 
-void lf_landingBegins(LiveAc& ac)
+void gf_landingBegins(LiveAc& ac)
 {
     gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 1);
     gf_setFlaps(ac, 3);
-    lf_gear(ac, true);
+    gf_gear(ac, true);
     gf_queuePendingInit(ac.aiKey);
     ac.landingMark = 1;
     ac.motion.landingStage = 0;
@@ -149,7 +149,7 @@ void lf_landingBegins(LiveAc& ac)
     ac.latitude = 0.0;
     ac.longitude = 0.0;
     ac.attitudeTicks = 1;
-    lf_wideSlack(ac, 3000);
+    gf_wideSlack(ac, 3000);
 }
 
 void gf_onTouchdown(LiveAc& ac)
@@ -160,7 +160,7 @@ void gf_onTouchdown(LiveAc& ac)
     gf_setSpoilers(ac, true);
     // Spoilers out, thrust at idle or in reverse: a roll-out at full
     // forward thrust runs away from its data.
-    lf_sendTouchdownData(ac, kFullPercent, ac.reverseThrust != 0 ? -kFullPercent : 0.0);
+    gf_sendTouchdownData(ac, kFullPercent, ac.reverseThrust != 0 ? -kFullPercent : 0.0);
     const double ticks = std::max<double>(1.0, ac.noseLoweringTicks);
     ac.pitchStep = (ac.staticPitch - ac.cur.pitch) / ticks;
     ac.bankStep = (0.0 - ac.cur.bank) / ticks;
@@ -175,7 +175,7 @@ void gf_onTouchdown(LiveAc& ac)
     ac.previousSituation = kSituationFlying;
 }
 
-void lf_rollOutBraking(LiveAc& ac)
+void gf_rollOutBraking(LiveAc& ac)
 {
     if (ac.samples.size() < 2)
     {
@@ -195,7 +195,7 @@ void lf_rollOutBraking(LiveAc& ac)
     // their mean speed it would drop to that speed at once and hold it.
     // Samples a second apart carry the braking; the distance each covers
     // follows the speed falling from one sample's to the next's.
-    const LatLon here = lf_here(ac);
+    const LatLon here = gf_here(ac);
     const std::int64_t steps = std::min(span / kBrakingStepTicks, kMostBrakingSteps);
     const double mean = (from + to) / 2.0;
     std::vector<PositionSample> braking;

@@ -22,11 +22,11 @@ double lf_rotorcraftHeading(const LiveAc& ac, const PositionSample& front, const
 {
     if (next.headingKnown != 0)
     {
-        return lf_wrap(next.trueHeading);
+        return gf_wrap(next.trueHeading);
     }
-    if (gf_distanceNm(lf_at(front), lf_at(next)) * 1852.0 > kRotorcraftMovesMetres)
+    if (gf_distanceNm(gf_at(front), gf_at(next)) * 1852.0 > kRotorcraftMovesMetres)
     {
-        return gf_bearing(lf_at(front), lf_at(next));
+        return gf_bearing(gf_at(front), gf_at(next));
     }
     return ac.cur.heading;
 }
@@ -35,29 +35,29 @@ double lf_rotorcraftHeading(const LiveAc& ac, const PositionSample& front, const
 
 void lf_nextSegment(LiveAc& ac)
 {
-    lf_resetCurve(ac);
+    gf_resetCurve(ac);
     ac.motion.turnFirst = 0;
     if (ac.groundMode != 0 && ac.category == AircraftCategory::rotorcraft && ac.samples[1].airborne != 0)
     {
         // Before the course: a rotorcraft in the air points its own way.
-        lf_liftOff(ac);
+        gf_liftOff(ac);
     }
     {
         PositionSample& front = ac.samples[0];
         PositionSample& next = ac.samples[1];
         // A rotorcraft in the air at the same place hovers: it does not stand.
         const bool hovers = ac.category == AircraftCategory::rotorcraft && next.airborne != 0;
-        if (next.onGround == 0 && lf_samePlace(next, front) && !hovers)
+        if (next.onGround == 0 && gf_samePlace(next, front) && !hovers)
         {
             next.onGround = 1;
         }
-        if (lf_rotorcraftOwnHeading(ac, front, next))
+        if (gf_rotorcraftOwnHeading(ac, front, next))
         {
             ac.course = lf_rotorcraftHeading(ac, front, next);
         }
         else if (next.onGround == 0)
         {
-            ac.course = gf_bearing(lf_at(front), lf_at(next));
+            ac.course = gf_bearing(gf_at(front), gf_at(next));
         }
     }
     if (ac.groundMode != 0 && (ac.situation == kSituationTaxi || ac.situation == kSituationFlying) &&
@@ -70,7 +70,7 @@ void lf_nextSegment(LiveAc& ac)
     {
         if (ac.touchdownMark != 0 && ac.takeOffMark == 0)
         {
-            lf_rollOutBraking(ac);
+            gf_rollOutBraking(ac);
         }
         nextPosGround(ac);
     }
@@ -97,7 +97,7 @@ void lf_nextSegment(LiveAc& ac)
         ac.motion.curveStep = 0.0;
         if (ac.touchdownMark == 0 && ac.takeOffMark == 0)
         {
-            lf_decaySlack(ac);
+            gf_decaySlack(ac);
         }
         if (ac.groundMode == 0)
         {
@@ -110,7 +110,7 @@ void lf_nextSegment(LiveAc& ac)
         ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
         ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
         // The made-up pushback times its turn itself.
-        if (lf_curveSet(ac) && !(ac.situation == kSituationPushingBack && ac.motion.leavesAlongData == 0))
+        if (gf_curveSet(ac) && !(ac.situation == kSituationPushingBack && ac.motion.leavesAlongData == 0))
         {
             ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
         }
@@ -161,27 +161,27 @@ void lf_curveStep(LiveAc& ac)
 {
     const AcPosition before = ac.cur;
     const Situation s = ac.situation;
-    if (lf_curveSet(ac))
+    if (gf_curveSet(ac))
     {
-        lf_curveTick(ac);
+        gf_curveTick(ac);
     }
     else if (s == kSituationFlying && ac.motion.turnFirst != 0)
     {
-        lf_turnFirstTick(ac);
+        gf_turnFirstTick(ac);
     }
     else
     {
         if (s == kSituationTakeOff || s == kSituationFlying || s == kSituationParked || s == kSituationBirth)
         {
-            lf_airHeadingTick(ac);
+            gf_airHeadingTick(ac);
         }
         else if (ac.motion.directTurn != 0)
         {
-            lf_turnTowards(ac, ac.motion.noseTo);
+            gf_turnTowards(ac, ac.motion.noseTo);
         }
         else if (s == kSituationParking)
         {
-            lf_turnTowards(ac, ac.course);
+            gf_turnTowards(ac, ac.course);
         }
         if (s != kSituationPushedBack)
         {
@@ -191,7 +191,7 @@ void lf_curveStep(LiveAc& ac)
     }
     if (s == kSituationTakeOff)
     {
-        lf_takeOffTick(ac);
+        gf_takeOffTick(ac);
     }
     else
     {
@@ -203,9 +203,9 @@ void lf_curveStep(LiveAc& ac)
         }
         else if (ac.groundMode == 0)
         {
-            lf_bankTick(ac);
+            gf_bankTick(ac);
         }
-        lf_flarePitchTick(ac);
+        gf_flarePitchTick(ac);
         if (ac.groundMode == 0)
         {
             const double target = ac.motion.targetAltitude;
@@ -220,9 +220,9 @@ void lf_curveStep(LiveAc& ac)
             ac.cur.altitude = alt;
             if (ac.attitudeTicks <= 1 && ac.motion.flareTicksLeft == 0 && ac.motion.landingStage == 0)
             {
-                lf_pitchTick(ac, climbed * 6000.0);
+                gf_pitchTick(ac, climbed * 6000.0);
             }
-            lf_flare(ac);
+            gf_flare(ac);
             if (ac.landingMark != 0 && ac.staticCgHeight > 0.0 && ac.aboveGround < ac.staticCgHeight)
             {
                 // Never through the runway while the simulator's report is due.
@@ -231,7 +231,7 @@ void lf_curveStep(LiveAc& ac)
             }
         }
     }
-    ac.cur.heading = lf_wrap(ac.cur.heading);
+    ac.cur.heading = gf_wrap(ac.cur.heading);
     ac.cur.pitch = std::clamp(ac.cur.pitch, -kPi / 2.0, kPi / 2.0);
     const AcPosition& c = ac.cur;
     if (!std::isfinite(c.latitude) || !std::isfinite(c.longitude) || !std::isfinite(c.altitude) ||

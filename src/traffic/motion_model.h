@@ -44,7 +44,7 @@ bool checkNewPosDuringLanding(LiveAc& aircraft, PositionSample& sample);
 bool lf_extendStream(LiveAc& aircraft);
 void lf_extrapolate(LiveAc& aircraft, std::int32_t count);
 // The made-up samples end: a received one was accepted.
-void lf_endExtrapolation(LiveAc& aircraft);
+void gf_endExtrapolation(LiveAc& aircraft);
 
 void lf_airConfig(LiveAc& aircraft);
 // The configuration an aircraft created in the air wants, sent at its creation.
@@ -56,20 +56,20 @@ void lf_groundTiming(LiveAc& aircraft);
 void lf_airStep(LiveAc& aircraft);
 void lf_setupCurve(LiveAc& aircraft);
 // A turn curve from where the aircraft is, through a control point, to an end.
-void lf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
+void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
 void lf_speedCheck(LiveAc& aircraft);
 void lf_speedChange(LiveAc& aircraft);
 void lf_pushBack(LiveAc& aircraft);
-void lf_pullOutStep(LiveAc& aircraft);
+void gf_pullOutStep(LiveAc& aircraft);
 
 // The take-off roll begins.
 void lf_markTakeOff(LiveAc& aircraft);
 // The rotation.
 void lf_startTakeOff(LiveAc& aircraft);
 // A rotorcraft leaves the ground straight up.
-void lf_liftOff(LiveAc& aircraft);
+void gf_liftOff(LiveAc& aircraft);
 // A touch-and-go rolls off again: take-off thrust, spoilers in.
-void lf_goAgain(LiveAc& aircraft);
+void gf_goAgain(LiveAc& aircraft);
 void lf_climbStep(LiveAc& aircraft);
 // The samples ahead fly well above the ground (feet) and the newest is in
 // the air: a report of the ground is not a landing.
@@ -81,13 +81,13 @@ bool lf_atRotationSpeed(const LiveAc& aircraft, AircraftCategory category);
 double lf_segmentSpeed(const LiveAc& aircraft);
 // The speed of a segment in cruise or rolling on the ground: the aircraft's
 // own, eased towards the play moments.
-double lf_easedSpeed(const LiveAc& aircraft);
+double gf_easedSpeed(const LiveAc& aircraft);
 // `speed` for the segment over `nm` to the next sample, changed by no more
 // than an aircraft can from the segment flown just before.
-double lf_steadySpeed(const LiveAc& aircraft, double speed, double nm);
+double gf_steadySpeed(const LiveAc& aircraft, double speed, double nm);
 // Keeps the speed the next sample's play moment leaves for the segment over
 // `nm`, for the segment after it.
-void lf_noteSegmentSpeed(LiveAc& aircraft, double nm);
+void gf_noteSegmentSpeed(LiveAc& aircraft, double nm);
 double lf_descentRate(const LiveAc& aircraft);
 // The climb (+) or descent (-) of the segment being flown, feet per minute:
 // the reported rate of the sample it flies to, or what the altitudes of the

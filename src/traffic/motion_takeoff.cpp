@@ -25,7 +25,7 @@ constexpr double kFullThrottlePercent = 100.0;
 
 } // namespace
 
-void lf_takeOffTick(LiveAc& ac)
+void gf_takeOffTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
     if (m.sinceRotation >= 0 && m.sinceRotation < std::numeric_limits<std::int32_t>::max())
@@ -67,7 +67,7 @@ void lf_takeOffTick(LiveAc& ac)
     if (ac.pitchStep == 0.0 && ac.aboveGround >= 800.0)
     {
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 3);
-        lf_setSituation(ac, kSituationFlying);
+        gf_setSituation(ac, kSituationFlying);
         ac.attitudeTicks = 1;
         m.sinceRotation = -1;
         m.climbConfigDone = 1;
@@ -96,7 +96,7 @@ void lf_climbStep(LiveAc& ac)
     if (n.altitude > ac.cur.altitude)
     {
         const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
-        ac.verticalStep = std::min((n.altitude - ac.cur.altitude) / ticks, lf_climbLimit(ac));
+        ac.verticalStep = std::min((n.altitude - ac.cur.altitude) / ticks, gf_climbLimit(ac));
     }
     else
     {
@@ -145,8 +145,8 @@ void lf_markTakeOff(LiveAc& ac)
     gf_setThrottle(ac, 0);
     gf_setSpoilers(ac, false);
     gf_setFlaps(ac, 1);
-    lf_clearLandingMarks(ac);
-    lf_sendLights(ac, kTakeOffLights);
+    gf_clearLandingMarks(ac);
+    gf_sendLights(ac, kTakeOffLights);
     ac.slackEarly = 3000;
     ac.slackLate = 5000;
 }
@@ -164,9 +164,9 @@ void lf_startTakeOff(LiveAc& ac)
     {
         lf_markTakeOff(ac);
     }
-    lf_setSituation(ac, kSituationTakeOff);
+    gf_setSituation(ac, kSituationTakeOff);
     ac.headingStep = 0.0;
-    lf_resetCurve(ac);
+    gf_resetCurve(ac);
     // The wheels leave the simulator's hold at the rotation.
     ac.groundMode = 0;
     ac.motion.sinceRotation = 0;
@@ -177,28 +177,28 @@ void lf_startTakeOff(LiveAc& ac)
         ac.landingMark = 0;
         ac.motion.landingStage = 0;
         ac.motion.flareTicksLeft = 0;
-        lf_goAgain(ac);
+        gf_goAgain(ac);
     }
     lf_climbStep(ac);
 }
 
-void lf_goAgain(LiveAc& ac)
+void gf_goAgain(LiveAc& ac)
 {
     // The touchdown's spoilers and reverse thrust would stay out through the
     // climb: the handle and levers go back to a take-off's.
     gf_setThrottle(ac, 4);
     gf_setSpoilers(ac, false);
-    lf_sendTouchdownData(ac, 0.0, kFullThrottlePercent);
+    gf_sendTouchdownData(ac, 0.0, kFullThrottlePercent);
     gf_setFlaps(ac, 1);
 }
 
-void lf_liftOff(LiveAc& ac)
+void gf_liftOff(LiveAc& ac)
 {
     // Level and straight up: the climb is the samples' own, flown as a hover.
     gf_releaseStandOf(ac);
     ac.groundMode = 0;
-    lf_setSituation(ac, kSituationFlying);
-    lf_clearLandingMarks(ac);
+    gf_setSituation(ac, kSituationFlying);
+    gf_clearLandingMarks(ac);
     ac.takeOffMark = 0;
     ac.cur.bank = 0.0;
     ac.bankStep = 0.0;
@@ -208,15 +208,15 @@ void lf_liftOff(LiveAc& ac)
     ac.motion.bankTarget = 0.0;
     ac.motion.sinceRotation = -1;
     ac.motion.climbConfigDone = 1;
-    lf_resetCurve(ac);
-    lf_endExtrapolation(ac);
+    gf_resetCurve(ac);
+    gf_endExtrapolation(ac);
     // Off its stand, if it stood on one.
     ac.standId = 0;
     ac.standFlagCopy = 0;
     ac.latitude = 0.0;
     ac.longitude = 0.0;
     gf_setThrottle(ac, 4);
-    lf_sendLights(ac, kTakeOffLights);
+    gf_sendLights(ac, kTakeOffLights);
 }
 
 } // namespace ovr

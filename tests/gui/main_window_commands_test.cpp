@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, TbloButtonThatCannotOpenShowsAMessageBox)
 
 TEST_F(MainWindowTest, FitHoursBecomeHalfHoursMinusOne)
 {
-    lf_fillFloatCombo(MAX_FIT_FL);
+    gf_fillFloatCombo(MAX_FIT_FL);
     const struct
     {
         std::size_t index;

@@ -250,7 +250,7 @@ TEST_F(AigRegcodesTest, TheListIsDecryptedInMemoryOnly)
     {
         writeAigDocument(document);
         std::string text;
-        ASSERT_TRUE(lf_decryptAigRegcodes(text));
+        ASSERT_TRUE(gf_decryptAigRegcodes(text));
         EXPECT_EQ(text, document);
         EXPECT_FALSE(fs::exists("input/AIG-regcodes.xml"));
     }
@@ -264,7 +264,7 @@ TEST_F(AigRegcodesTest, AListThatDoesNotDecryptGivesNoText)
 {
     std::ofstream("input/AIG-regcodes.enc", std::ios::binary) << "not a secret stream at all";
     std::string text = "left from before";
-    EXPECT_FALSE(lf_decryptAigRegcodes(text));
+    EXPECT_FALSE(gf_decryptAigRegcodes(text));
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(fs::exists("input/AIG-regcodes.xml"));
 }

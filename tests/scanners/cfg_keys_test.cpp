@@ -134,7 +134,7 @@ TEST(CfgKeys, SectionNumbers)
     for (const auto& c : cases)
     {
         long long value = 0;
-        EXPECT_EQ(lf_readSectionNumber(c.text, value), c.read) << c.text;
+        EXPECT_EQ(gf_readSectionNumber(c.text, value), c.read) << c.text;
         if (c.read)
         {
             EXPECT_EQ(value, c.value) << c.text;
@@ -154,7 +154,7 @@ TEST(CfgKeys, LongLinesAndGarbageAreHarmless)
     garbage += "[fltsim.";
     EXPECT_EQ(lf_fltsimNumber(garbage), "10000");
     EXPECT_FALSE(lf_readTitle(garbage, out));
-    EXPECT_EQ(lf_upper("\xe4x"), "\xe4X");
+    EXPECT_EQ(gf_upper("\xe4x"), "\xe4X");
 }
 
 } // namespace

@@ -53,7 +53,7 @@ class AirSituationTest : public FlightTest
         {
             pass();
             const LiveAc& ac = g_liveAircraft.front();
-            passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, lf_here(ac), ac.cur.heading * kRadToDeg,
+            passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, gf_here(ac), ac.cur.heading * kRadToDeg,
                                   ac.groundMode != 0, ac.touchdownMark != 0, takeEvents()});
         }
         return passes;

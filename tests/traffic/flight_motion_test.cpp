@@ -363,12 +363,12 @@ TEST_F(MotionTest, FromOneSegmentToTheNextTheSpeedChangesAsAnAircraftsCan)
     ac.motion.segmentSpeedKt = 400.0;
     ac.motion.segmentEnd = g_clock.load();
     // A nautical mile at 400 kt takes 9 s: 45 kt at 5 kt a second.
-    EXPECT_NEAR(lf_steadySpeed(ac, 500.0, 1.0), 445.0, 0.01);
-    EXPECT_NEAR(lf_steadySpeed(ac, 300.0, 1.0), 355.0, 0.01);
-    EXPECT_DOUBLE_EQ(lf_steadySpeed(ac, 420.0, 1.0), 420.0);
+    EXPECT_NEAR(gf_steadySpeed(ac, 500.0, 1.0), 445.0, 0.01);
+    EXPECT_NEAR(gf_steadySpeed(ac, 300.0, 1.0), 355.0, 0.01);
+    EXPECT_DOUBLE_EQ(gf_steadySpeed(ac, 420.0, 1.0), 420.0);
     // A segment that ended a while ago says nothing about the speed now.
     ac.motion.segmentEnd = g_clock.load() - 1000;
-    EXPECT_DOUBLE_EQ(lf_steadySpeed(ac, 500.0, 1.0), 500.0);
+    EXPECT_DOUBLE_EQ(gf_steadySpeed(ac, 500.0, 1.0), 500.0);
 }
 
 class CruiseSpeedTest : public OwnTimesTest
@@ -378,7 +378,7 @@ class CruiseSpeedTest : public OwnTimesTest
 TEST_P(CruiseSpeedTest, InCruiseALeadOrLagOnThePlayMomentsIsMadeUpSlowly)
 {
     const OwnTimesCase& c = GetParam();
-    EXPECT_NEAR(lf_easedSpeed(caseAircraft(c, 35000.0, 35000.0)), c.expectedKt, c.expectedKt * 0.01);
+    EXPECT_NEAR(gf_easedSpeed(caseAircraft(c, 35000.0, 35000.0)), c.expectedKt, c.expectedKt * 0.01);
 }
 
 // A second or two of jitter on the play moments is made up over 45 s, not
@@ -613,7 +613,7 @@ TEST_P(ScatteredWayTest, TheNoseHoldsAStraightLineAndTurnsWhereTheWayDoes)
     constexpr double kHalfTaxiwayM = 11.5;
     const auto& w = c.corners;
     const double first = std::atan2(w[1][1] - w[0][1], w[1][0] - w[0][0]);
-    LiveAc ac = taxiingAt(lf_wrap(first));
+    LiveAc ac = taxiingAt(gf_wrap(first));
     const std::int64_t now = g_clock.load();
     ac.samples = {sampleAt(52.0, 4.0, 0.0, c.knots, now)};
     std::mt19937 random(c.seed);
@@ -637,7 +637,7 @@ TEST_P(ScatteredWayTest, TheNoseHoldsAStraightLineAndTurnsWhereTheWayDoes)
             carried = along + step - length;
         }
     }
-    const LatLon last = lf_at(ac.samples.back());
+    const LatLon last = gf_at(ac.samples.back());
     const GroundRoll r = rollOut(ac);
     ASSERT_GT(r.moving, 20);
     EXPECT_EQ(r.swinging, 0);
@@ -909,7 +909,7 @@ TEST_F(MotionTest, OnTheGroundTheNoseTurnsNoQuickerThanTwentyDegreesASecond)
     // As the timing quickens it to finish a wide turn within a short segment.
     ac.turnStep = 50.0 * ac.baseTurnStep;
     for (int tick = 0; tick < 100; ++tick)
-        lf_turnTowards(ac, kPi);
+        gf_turnTowards(ac, kPi);
     EXPECT_NEAR(ac.cur.heading, 20.0 * kDegToRad, 1e-9);
 }
 

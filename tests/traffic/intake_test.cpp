@@ -534,10 +534,10 @@ TEST_F(IntakeTest, TheInfoFileListsActiveAircraftOnly)
     LiveAc waiting = a;
     waiting.simState = kSimStateBuffer;
     g_liveAircraft = {a, parked, waiting};
-    EXPECT_EQ(lf_liveAcLines(), (std::vector<std::string>{"255;KLM1;PH-BXA;KLM;B738;AIR;",
+    EXPECT_EQ(gf_liveAcLines(), (std::vector<std::string>{"255;KLM1;PH-BXA;KLM;B738;AIR;",
                                                           "255;KLM2;PH-BXA;KLM;B738;GND;PARKED"}));
     g_simIs2020.store(0);
-    EXPECT_EQ(lf_liveAcLines().front(), "ff;KLM1;PH-BXA;KLM;B738;AIR;");
+    EXPECT_EQ(gf_liveAcLines().front(), "ff;KLM1;PH-BXA;KLM;B738;AIR;");
     EXPECT_TRUE(gf_updateLiveCallsignList());
     EXPECT_EQ(*g_callsignChoices, (std::vector<std::string>{"KLM1"})); // a parked one is not offered
 }

@@ -450,10 +450,10 @@ TEST(HeadingArithmetic, EqualsTheLibraryCallsBitForBit)
         values.push_back(wide(engine));
     for (const double v : values)
     {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(lf_wrap(v)), std::bit_cast<std::uint64_t>(wrapped(v))) << v;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(gf_wrap(v)), std::bit_cast<std::uint64_t>(wrapped(v))) << v;
         for (const double from : {0.0, 1.0, -2.5, 6.0})
         {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(lf_turn(from, v + from)),
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(gf_turn(from, v + from)),
                       std::bit_cast<std::uint64_t>(std::remainder((v + from) - from, kTwoPi)))
                 << from << " " << v;
         }

@@ -102,7 +102,7 @@ Flown RotorcraftTest::flyThrough(const std::vector<PositionSample>& wanted, std:
         }
         if (g_clock.load() <= wanted.back().playMoment)
         {
-            f.widestDriftM = std::max(f.widestDriftM, gf_distanceNm({52.0, 4.0}, lf_here(ac)) * 1852.0);
+            f.widestDriftM = std::max(f.widestDriftM, gf_distanceNm({52.0, 4.0}, gf_here(ac)) * 1852.0);
         }
         f.steepestPitchDeg = std::max(f.steepestPitchDeg, std::fabs(ac.cur.pitch) * kRadToDeg);
         f.steepestBankDeg = std::max(f.steepestBankDeg, std::fabs(ac.cur.bank) * kRadToDeg);
@@ -186,7 +186,7 @@ TEST_P(RotorcraftHeadingTest, ASlowRotorcraftPointsWhereTheFeedSaysAndFliesItsSa
     }
     const LiveAc& a = g_liveAircraft.front();
     EXPECT_NEAR(std::remainder(a.cur.heading * kRadToDeg - c.featureDeg, 360.0), 0.0, 1.0);
-    EXPECT_LE(gf_distanceNm(lf_here(a), {last.latitude, last.longitude}) * 1852.0, 3.0);
+    EXPECT_LE(gf_distanceNm(gf_here(a), {last.latitude, last.longitude}) * 1852.0, 3.0);
     EXPECT_LE(steepestBank, 1.0);
     EXPECT_LE(std::fabs(a.cur.pitch) * kRadToDeg, kMostPitchDeg);
 }
