@@ -35,6 +35,7 @@
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
 #include "traffic/live_life_shared.h"
 
@@ -44,9 +45,7 @@ namespace ovr
 namespace
 {
 
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::size_t kMostSamples = 200;
-constexpr double kSamePositionDeg = 1e-8;
 constexpr double kNearPositionDeg = 0.00015;
 constexpr double kRollingKt = 1.0;
 // A parked aircraft's samples within this of its stand keep it there (twice
@@ -61,11 +60,6 @@ constexpr double kLongestBridgedPauseS = 120.0;
 constexpr double kBridgeAheadDeg = 60.0;
 constexpr double kSlowestBridgeKt = 10.0;
 constexpr double kBridgeSpeedFactor = 1.5;
-
-LatLon lf_at(const PositionSample& s)
-{
-    return LatLon{s.latitude, s.longitude};
-}
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
@@ -102,7 +96,7 @@ void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
 // then it rolls on as a taxiing aircraft that has left its stand.
 bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
 {
-    const double d = gf_distanceNm(LatLon{ac.cur.latitude, ac.cur.longitude}, lf_at(sample));
+    const double d = gf_distanceNm(LatLon{ac.cur.latitude, ac.cur.longitude}, gf_at(sample));
     MotionState& m = ac.motion;
     if ((d > 2.75 * ac.radius && d > m.pushedBackDistance) || d > 6.0 * ac.radius)
     {
@@ -161,7 +155,7 @@ std::int64_t lf_towedBelowSeconds(AircraftCategory category)
 bool lf_standSample(LiveAc& ac, PositionSample& sample)
 {
     ac.reportedAtStand = 1;
-    const double d = gf_distanceNm(LatLon{ac.latitude, ac.longitude}, lf_at(sample));
+    const double d = gf_distanceNm(LatLon{ac.latitude, ac.longitude}, gf_at(sample));
     const double nearNm = ac.previousSituation == kSituationParking ? 2.0 * kStandNearNm : kStandNearNm;
     if (d <= nearNm)
     {
@@ -275,7 +269,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         {
             if (ac.groundMode == 0 && !ac.samples.empty())
             {
-                const double bearing = gf_bearing(lf_at(ac.samples.back()), lf_at(sample));
+                const double bearing = gf_bearing(gf_at(ac.samples.back()), gf_at(sample));
                 double turn = std::fabs(gf_normalisedHeading(bearing) - ac.cur.heading);
                 turn = std::min(turn, kTwoPi - turn);
                 if (turn >= 100.0 * kDegToRad)
@@ -370,8 +364,8 @@ static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample
         return false;
     }
     const LatLon here{ac.cur.latitude, ac.cur.longitude};
-    const double nm = gf_distanceNm(here, lf_at(sample));
-    const double turn = std::fabs(std::remainder(gf_bearing(here, lf_at(sample)) - ac.cur.heading, kTwoPi));
+    const double nm = gf_distanceNm(here, gf_at(sample));
+    const double turn = std::fabs(std::remainder(gf_bearing(here, gf_at(sample)) - ac.cur.heading, kTwoPi));
     const double fastest = std::max({ac.intake.before.groundSpeed, sample.groundSpeed, kSlowestBridgeKt});
     return turn <= kBridgeAheadDeg * kDegToRad && nm / (paused / 3600.0) <= kBridgeSpeedFactor * fastest;
 }
@@ -418,7 +412,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             return;
         }
         if (ac.extrapolated != 0 && !ac.samples.empty() &&
-            gf_distanceNm(lf_at(ac.samples.front()), lf_at(sample)) * 1852.0 >
+            gf_distanceNm(gf_at(ac.samples.front()), gf_at(sample)) * 1852.0 >
                 static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
             !lf_bridgesGroundPause(ac, sample))
         {
@@ -521,7 +515,7 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
         if (ac.motion.leavesAlongData != 0)
         {
             const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
-            const double ticks = gf_distanceNm(lf_at(front), lf_at(sample)) * 360000.0 / knots;
+            const double ticks = gf_distanceNm(gf_at(front), gf_at(sample)) * 360000.0 / knots;
             from = std::max(from, sample.playMoment - static_cast<std::int64_t>(ticks));
         }
         front.playMoment = from;

@@ -35,6 +35,7 @@
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
 #include "traffic/live_life_shared.h"
 
@@ -44,7 +45,6 @@ namespace ovr
 namespace
 {
 
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::size_t kMostQueuedCreates = 11;
 constexpr double kUserGroundHoldKt = 8.0;
 constexpr double kUserGroundClearNm = 500.0 / 1852.0;
@@ -52,17 +52,10 @@ constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
-// A rotorcraft that moves less than this between its first samples hovers.
-constexpr double kRotorcraftMovesMetres = 10.0;
 // An aircraft created in the air within this of a known field is created
 // above the field's elevation.
 constexpr double kFieldNearNm = 5.0;
 constexpr std::string_view kNoLivery = "no match found";
-
-LatLon lf_at(const PositionSample& s)
-{
-    return LatLon{s.latitude, s.longitude};
-}
 
 LatLon lf_userAt()
 {
@@ -226,7 +219,7 @@ bool lf_holdNearUser(LiveAc& ac)
     {
         if (ac.holdNearUser != 0)
         {
-            const double fromUser = gf_distanceNm(lf_userAt(), lf_at(front));
+            const double fromUser = gf_distanceNm(lf_userAt(), gf_at(front));
             if (g_userPos.groundSpeed > kUserGroundHoldKt ||
                 (front.airborne == 0 && !(front.groundSpeed <= kUserGroundHoldKt && fromUser >= kUserGroundClearNm)))
             {
@@ -235,7 +228,7 @@ bool lf_holdNearUser(LiveAc& ac)
             }
         }
         if (COLLISION_USER_GND.current.load() && front.airborne == 0 &&
-            gf_distanceNm(lf_userAt(), lf_at(front)) <= kGroundHoldNm)
+            gf_distanceNm(lf_userAt(), gf_at(front)) <= kGroundHoldNm)
         {
             ac.samples.pop_front();
             return true;
@@ -313,7 +306,7 @@ void lf_spawnDecision(LiveAc& ac)
     }
     if (g_liveSlots >= maxLive)
     {
-        const double d = gf_distanceNm(lf_userAt(), lf_at(ac.samples.front()));
+        const double d = gf_distanceNm(lf_userAt(), gf_at(ac.samples.front()));
         if (gf_removeFarthestLiveAc(d))
         {
             lf_notCreated(ac, fmt::format("MAX_LIVE_SEL {} reached", maxLive));
@@ -479,7 +472,7 @@ void lf_initialAttitude(LiveAc& ac)
         ac.staticCgHeight = lf_typicalCgHeight(ac);
         ac.cur.altitude += ac.staticCgHeight;
     }
-    else if (const std::optional<double> field = lf_fieldElevationNear(lf_at(front)))
+    else if (const std::optional<double> field = lf_fieldElevationNear(gf_at(front)))
     {
         // A pressure altitude a few feet below the field's elevation is no
         // reason to create the aircraft inside the ground.
@@ -518,14 +511,14 @@ void lf_initialAttitude(LiveAc& ac)
         heading = front.track * kDegToRad;
     }
     else if (ac.category == AircraftCategory::rotorcraft && front.headingKnown != 0 &&
-             gf_distanceNm(lf_at(front), lf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
+             gf_distanceNm(gf_at(front), gf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
     {
         // A hovering rotorcraft points where the feed says.
         heading = front.trueHeading;
     }
     else
     {
-        heading = gf_bearing(lf_at(front), lf_at(ac.samples[1]));
+        heading = gf_bearing(gf_at(front), gf_at(ac.samples[1]));
     }
     ac.cur.heading = gf_normalisedHeading(heading);
     ac.course = ac.cur.heading;
