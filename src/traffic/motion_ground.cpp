@@ -156,17 +156,15 @@ bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fro
             static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0);
 }
 
-// The samples after sample k (up to the smoothing's reach from `from`) lie,
-// on average, farther off the way the aircraft came to `from` than scatter
-// goes, to the side sample k lies `across` it: the path bends there. A
-// sample off to one side of a bend that goes off to the other is scatter,
-// as on the outside of a corner.
-bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
-                       double across)
+// Visits the rolling samples from `first` on, at most `most` of them, while
+// they lie within the smoothing's reach of `from`, with their offsets
+// (north, east metres) from it; returns how many it visited.
+template <typename Visit>
+std::size_t lf_forRollingAhead(const LiveAc& ac, std::size_t first, std::size_t most, LatLon from,
+                               std::int64_t fromPlay, double speed, Visit visit)
 {
-    double sumAcross = 0.0;
     std::size_t used = 0;
-    for (std::size_t i = k + 1; i < ac.samples.size() && used + 1 < kSmoothingSamples; ++i)
+    for (std::size_t i = first; i < ac.samples.size() && used < most; ++i)
     {
         const PositionSample& ahead = ac.samples[i];
         if (ahead.onGround != 0 || ahead.airborne != 0)
@@ -176,15 +174,32 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
         double north = 0.0;
         double east = 0.0;
         lf_offset(from, gf_at(ahead), north, east);
-        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, speed))
         {
             break;
         }
-        sumAcross += north * std::sin(arrival) - east * std::cos(arrival);
+        visit(ahead, north, east);
         ++used;
     }
+    return used;
+}
+
+// The samples after sample k (up to the smoothing's reach from `from`) lie,
+// on average, farther off the way the aircraft came to `from` than scatter
+// goes, to the side sample k lies `across` it: the path bends there. A
+// sample off to one side of a bend that goes off to the other is scatter,
+// as on the outside of a corner.
+bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
+                       double across)
+{
+    double sumAcross = 0.0;
+    const std::size_t used =
+        lf_forRollingAhead(ac, k + 1, kSmoothingSamples - 1, from, fromPlay, ac.samples[k].groundSpeed,
+                           [&](const PositionSample&, double north, double east)
+                           { sumAcross += north * std::sin(arrival) - east * std::cos(arrival); });
     // Without a sample after it there is nothing to say it is scatter.
-    return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres && sumAcross * across > 0.0);
+    return used == 0 ||
+           (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres && sumAcross * across > 0.0);
 }
 
 // Dense rolling samples: sample k is moved onto the line from the one
@@ -203,26 +218,13 @@ void lf_smoothSample(LiveAc& ac, std::size_t k)
     double sumNorth = 0.0;
     double sumEast = 0.0;
     double sumTicks = 0.0;
-    std::size_t used = 0;
-    for (std::size_t i = k; i < ac.samples.size() && used < kSmoothingSamples; ++i)
-    {
-        const PositionSample& ahead = ac.samples[i];
-        if (ahead.onGround != 0 || ahead.airborne != 0)
-        {
-            break;
-        }
-        double north = 0.0;
-        double east = 0.0;
-        lf_offset(from, gf_at(ahead), north, east);
-        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, ac.samples[k].groundSpeed))
-        {
-            break;
-        }
-        sumNorth += north;
-        sumEast += east;
-        sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
-        ++used;
-    }
+    const std::size_t used = lf_forRollingAhead(ac, k, kSmoothingSamples, from, fromPlay, ac.samples[k].groundSpeed,
+                                                [&](const PositionSample& ahead, double north, double east)
+                                                {
+                                                    sumNorth += north;
+                                                    sumEast += east;
+                                                    sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
+                                                });
     const double length = std::hypot(sumNorth, sumEast);
     if (used < 2 || length <= 0.0)
     {
