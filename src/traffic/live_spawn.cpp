@@ -293,7 +293,12 @@ void lf_spawnDecision(LiveAc& ac)
     {
         return;
     }
-    if (g_createQueueLive.size() >= kMostQueuedCreates && ac.situation == kSituationBirth)
+    // The keys on the adding stack count as queued: a whole reply of new
+    // aircraft is decided in one pass, before the stack turns any of them
+    // into requests, and would otherwise all pass. At one creation per
+    // 500 ms the requests past the first hundred or so outwait their minute
+    // in adding2sim and are dropped, to be decided again later.
+    if (g_addingStack.size() + g_createQueueLive.size() >= kMostQueuedCreates && ac.situation == kSituationBirth)
     {
         ac.samples.pop_front();
         return;

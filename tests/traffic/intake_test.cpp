@@ -182,6 +182,34 @@ TEST_F(IntakeTest, ABacklogThatNeverClearsKeepsThePassBoundedAndTheShownAircraft
     EXPECT_GT(detail::intakeCounts().superseded, 0u);
 }
 
+// New aircraft of a whole reply are decided in one pass. Only as many go in
+// line for creation as the throttle allows, counting those whose keys are
+// still on the adding stack: at one creation per 500 ms the rest would wait
+// out their minute in adding2sim and be dropped.
+TEST_F(IntakeTest, AReplyOfNewAircraftPutsNoMoreInLineForCreationThanTheThrottleAllows)
+{
+    constexpr std::uint32_t kAircraft = 300;
+    MAX_LIVE_SEL.current.store(static_cast<std::int32_t>(kAircraft));
+    std::size_t mostInLine = 0;
+    std::size_t entered = 0;
+    // Past the play offset, so that the aircraft's moments come.
+    for (int n = 0; n < 25; ++n)
+    {
+        reply(kAircraft, 2.0 * n);
+        for (int pass = 0; pass < 200; ++pass)
+        {
+            lf_handleAddingStack();
+            mostInLine = std::max(mostInLine, g_addingStack.size() + g_createQueueLive.size());
+        }
+    }
+    for (const LiveAc& ac : g_liveAircraft)
+    {
+        entered += ac.simState == kSimStateAdding ? 1 : 0;
+    }
+    EXPECT_GT(entered, 0u);
+    EXPECT_LE(mostInLine, 11u);
+}
+
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
 {
     std::vector<TrafficRecord> batch;
