@@ -60,6 +60,12 @@ constexpr double kSkippedBehindMetres = 20.0;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
+// A pushback read from the stand's heading alone, without a reported nose,
+// is what a tug does: at a walking pace and out of the stand. Samples that
+// roll on faster or farther (a taxi that keeps speeding up along the same
+// line, for hundreds of metres) were a roll-out forwards: the tug lets go.
+constexpr double kFastestInferredPushKt = 6.0;
+constexpr double kLongestInferredPushMetres = 100.0;
 // Rolling positions scatter by metres, which over the few metres between
 // dense samples turns their bearings by tens of degrees: the path aims at
 // the samples ahead within this reach, up to so many, and keeps from the
@@ -126,19 +132,41 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
             return true;
         }
     }
-    return std::fabs(gf_turn(ac.cur.heading, course)) > 0.75 * kPi &&
-           gf_distanceNm(here, gf_at(to)) * kMetresPerNm < kShortestBackMetres;
+    if (std::fabs(gf_turn(ac.cur.heading, course)) <= 0.75 * kPi ||
+        gf_distanceNm(here, gf_at(to)) * kMetresPerNm >= kShortestBackMetres)
+    {
+        return false;
+    }
+    // Unless the samples go on behind: dense samples of a way that leads off
+    // behind the nose each lie a few metres back, and would be backed along
+    // one after the other for as long as the way goes.
+    if (ac.samples.size() >= 3 && &ac.samples[1] == &to)
+    {
+        const PositionSample& after = ac.samples[2];
+        const double afterCourse = gf_bearing(here, gf_at(after));
+        return after.onGround != 0 || after.airborne != 0 ||
+               gf_distanceNm(here, gf_at(after)) * kMetresPerNm < kShortestBackMetres ||
+               std::fabs(gf_turn(ac.cur.heading, afterCourse)) <= 0.75 * kPi;
+    }
+    return true;
 }
 
 // A pushback along the samples goes on: the next one says so, or, saying
-// nothing of its nose, still lies behind the aircraft.
+// nothing of its nose, still lies behind the aircraft, as slow and as near
+// the stand as a tug takes it.
 bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
 {
     if (to.headingKnown != 0)
     {
         return lf_movesBackwards(to, course);
     }
-    return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestBackingKt &&
+    if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+        stand != nullptr &&
+        gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres)
+    {
+        return false;
+    }
+    return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestInferredPushKt &&
            std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
 

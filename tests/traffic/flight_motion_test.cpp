@@ -903,6 +903,33 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
                                            LeaveCase{"across", 95.0, false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Parked nose north; samples that say nothing of the nose go straight back
+// south, but at 8 kt and on for 250 m: faster than a tug pushes. The
+// aircraft is not pushed along them: it rolls out forwards.
+TEST_F(MotionTest, SamplesBehindTheStandFasterThanATugPushesAreRolledAlongForwards)
+{
+    LiveAc ac = taxiingAt(0.0);
+    ac.situation = kSituationParked;
+    ac.pullOutMark = 1;
+    ac.motion.leavesAlongData = 1;
+    const std::int64_t now = g_clock.load();
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = 1;
+    ac.samples = {stood};
+    constexpr double kKnots = 8.0;
+    const double metresPerSample = kKnots * 1852.0 / 3600.0 * 2.0;
+    for (int i = 1; i <= 30; ++i)
+    {
+        const LatLon p = metresFrom(-metresPerSample * i, 0.0);
+        ac.samples.push_back(sampleAt(p.lat, p.lon, 0.0, kKnots, now + 200 * i));
+    }
+    const GroundRoll r = rollOut(ac);
+    ASSERT_GT(r.rolling, 40);
+    EXPECT_GE(r.leading, r.rolling - 15) << "rolled backwards " << r.rolling - r.leading << " of " << r.rolling
+                                          << " s";
+    EXPECT_NEAR(std::remainder(ac.cur.heading - kPi, 2.0 * kPi), 0.0, 10.0 * kDegToRad);
+}
+
 TEST_F(MotionTest, OnTheGroundTheNoseTurnsNoQuickerThanTwentyDegreesASecond)
 {
     LiveAc ac = taxiingAt(0.0);
