@@ -611,8 +611,16 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         const EastNorth from = m_frame.toLocal(sc.stands[first].pos);
         const EastNorth to = m_frame.toLocal(sc.stands[second].pos);
         const EastNorth middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
-        f.path.emplace(from, bearingOf(from, to), airportElevation, 0.0, true);
-        f.path->stop(20.0).to(middle, airportElevation, 16.0).to(to, airportElevation, 0.0);
+        // From the stand's nose, as a departure: a way on behind it starts
+        // with a pushback.
+        const double standHeading = sc.stands[first].headingTrue;
+        f.path.emplace(from, standHeading, airportElevation, 0.0, true);
+        f.path->stop(20.0);
+        if (std::fabs(std::remainder(bearingOf(from, middle) - standHeading, 360.0)) > 90.0)
+        {
+            f.path->back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
+        }
+        f.path->to(middle, airportElevation, 16.0).to(to, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
         {
