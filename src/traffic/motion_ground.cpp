@@ -132,8 +132,11 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
             return true;
         }
     }
-    if (std::fabs(gf_turn(ac.cur.heading, course)) <= 0.75 * kPi ||
-        gf_distanceNm(here, gf_at(to)) * kMetresPerNm >= kShortestBackMetres)
+    const auto behind = [&](const PositionSample& p)
+    { return std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(p)))) > 0.75 * kPi; };
+    const auto fewMetres = [&](const PositionSample& p)
+    { return gf_distanceNm(here, gf_at(p)) * kMetresPerNm < kShortestBackMetres; };
+    if (!behind(to) || !fewMetres(to))
     {
         return false;
     }
@@ -143,10 +146,7 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
     if (ac.samples.size() >= 3 && &ac.samples[1] == &to)
     {
         const PositionSample& after = ac.samples[2];
-        const double afterCourse = gf_bearing(here, gf_at(after));
-        return after.onGround != 0 || after.airborne != 0 ||
-               gf_distanceNm(here, gf_at(after)) * kMetresPerNm < kShortestBackMetres ||
-               std::fabs(gf_turn(ac.cur.heading, afterCourse)) <= 0.75 * kPi;
+        return after.onGround != 0 || after.airborne != 0 || !behind(after) || fewMetres(after);
     }
     return true;
 }

@@ -64,7 +64,7 @@ void lf_collect(Waiting& w)
     // as before; what waited from the batch before stays under it. The
     // aircraft are looked up first, all of them, and the records moved
     // after: the look-ups' cache misses then overlap instead of each waiting
-    // behind a record's move, which halves the pass that takes a reply.
+    // behind a record's move, which nearly halves the collection.
     w.isShown.clear();
     for (const TrafficRecord& r : w.collected)
     {

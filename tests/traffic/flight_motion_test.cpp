@@ -852,6 +852,20 @@ struct LeaveCase
     bool backwards;
 };
 
+// Parked nose north at 52N 4E, seen leaving its stand, with its standing
+// sample played `now`: the samples after it say how it leaves.
+LiveAc parkedSeenLeaving(std::int64_t now)
+{
+    LiveAc ac = taxiingAt(0.0);
+    ac.situation = kSituationParked;
+    ac.pullOutMark = 1;
+    ac.motion.leavesAlongData = 1;
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = 1;
+    ac.samples = {stood};
+    return ac;
+}
+
 class LeaveStandTest : public MotionTest, public ::testing::WithParamInterface<LeaveCase>
 {
 };
@@ -861,14 +875,8 @@ class LeaveStandTest : public MotionTest, public ::testing::WithParamInterface<L
 TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
 {
     const LeaveCase& c = GetParam();
-    LiveAc ac = taxiingAt(0.0);
-    ac.situation = kSituationParked;
-    ac.pullOutMark = 1;
-    ac.motion.leavesAlongData = 1;
     const std::int64_t now = g_clock.load();
-    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
-    stood.onGround = 1;
-    ac.samples = {stood};
+    LiveAc ac = parkedSeenLeaving(now);
     const double way = c.wayDeg * kDegToRad;
     for (int i = 1; i <= 15; ++i)
     {
@@ -908,14 +916,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
 // aircraft is not pushed along them: it rolls out forwards.
 TEST_F(MotionTest, SamplesBehindTheStandFasterThanATugPushesAreRolledAlongForwards)
 {
-    LiveAc ac = taxiingAt(0.0);
-    ac.situation = kSituationParked;
-    ac.pullOutMark = 1;
-    ac.motion.leavesAlongData = 1;
     const std::int64_t now = g_clock.load();
-    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
-    stood.onGround = 1;
-    ac.samples = {stood};
+    LiveAc ac = parkedSeenLeaving(now);
     constexpr double kKnots = 8.0;
     const double metresPerSample = kKnots * 1852.0 / 3600.0 * 2.0;
     for (int i = 1; i <= 30; ++i)

@@ -201,6 +201,17 @@ struct Identity
     double targetAltitude = 0.0;
 };
 
+// Nobody turns round on a stand: a way on that lies behind the nose of an
+// aircraft standing at `standPos` starts with a pushback, the nose kept, and
+// a stop as the tug lets go.
+void pushBackIfBehind(FlightPath& path, EastNorth standPos, double standHeading, EastNorth wayTo)
+{
+    if (std::fabs(std::remainder(bearingOf(standPos, wayTo) - standHeading, 360.0)) > 90.0)
+    {
+        path.back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
+    }
+}
+
 } // namespace
 
 struct TrafficGenerator::Flight
@@ -551,12 +562,7 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         {
             FlightPath p(standPos, stand.headingTrue, airportElevation, 0.0, true);
             p.stop(wait);
-            // Nobody turns round on a stand: a way out behind the nose starts
-            // with a pushback, the nose kept, and a stop as the tug lets go.
-            if (std::fabs(std::remainder(bearingOf(standPos, hold) - stand.headingTrue, 360.0)) > 90.0)
-            {
-                p.back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
-            }
+            pushBackIfBehind(p, standPos, stand.headingTrue, hold);
             p.to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
             p.straight(1900.0, e, 155.0).onGround(false).straight(3.0 * kNm, e + 1800.0, 190.0);
             const double radius = turnRadius(200.0, 25.0);
@@ -611,15 +617,11 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         const EastNorth from = m_frame.toLocal(sc.stands[first].pos);
         const EastNorth to = m_frame.toLocal(sc.stands[second].pos);
         const EastNorth middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
-        // From the stand's nose, as a departure: a way on behind it starts
-        // with a pushback.
+        // From the stand's nose, as a departure.
         const double standHeading = sc.stands[first].headingTrue;
         f.path.emplace(from, standHeading, airportElevation, 0.0, true);
         f.path->stop(20.0);
-        if (std::fabs(std::remainder(bearingOf(from, middle) - standHeading, 360.0)) > 90.0)
-        {
-            f.path->back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
-        }
+        pushBackIfBehind(*f.path, from, standHeading, middle);
         f.path->to(middle, airportElevation, 16.0).to(to, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
