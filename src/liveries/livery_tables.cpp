@@ -295,6 +295,13 @@ void lf_logGenericLiveries()
     lf_logModelList(models, nullptr);
 }
 
+// Their memory too, not only their contents.
+void lf_forgetScannedLiveries()
+{
+    std::vector<LiveryData>().swap(g_liveries);
+    std::vector<std::string_view>().swap(g_liveryTitleViews);
+}
+
 std::uint16_t lf_randomOf(const std::vector<std::uint16_t>& models)
 {
     return models.empty() ? std::uint16_t{0} : models[gf_randomIndex(models.size())];
@@ -307,7 +314,7 @@ void gf_processScannedLiveries()
     if (g_scannedLiveriesProcessed.load() != 0)
     {
         gf_log("Processing scanned liveries skipped; already done in previous start-up");
-        std::vector<LiveryData>().swap(g_liveries);
+        lf_forgetScannedLiveries();
         return;
     }
     // The tables of an earlier start-up of this process go first, on this
@@ -325,6 +332,10 @@ void gf_processScannedLiveries()
     lf_buildAirlineModelTitles();
 
     lf_processInlineRegcodes();
+    // The in-line registrations were the last use of the scanned liveries:
+    // the registration lists and the tables still to come take their memory
+    // instead of pages never touched before, which a start-up pays for.
+    lf_forgetScannedLiveries();
     lf_processOfflineRegcodes();
     gf_log(fmt::format("{:5} registration codes", g_regcodeTitles.size()));
 
@@ -342,8 +353,6 @@ void gf_processScannedLiveries()
 
     g_scannedLiveriesProcessed.store(1);
     gf_repaintMainWindow();
-    std::vector<LiveryData>().swap(g_liveries);
-    std::vector<std::string_view>().swap(g_liveryTitleViews);
 }
 
 void gf_clearLiveryMatching()
