@@ -74,9 +74,16 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
 void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
                            double headingRadians, double radiusMetres, std::uint16_t type, bool heli)
 {
+    // In place, without the temporaries of lf_fill: a scan appends a stand
+    // for every parking of thousands of airports.
     Stand& stand = stands.emplace_back();
-    lf_fill(stand, {}, {}, latitude, longitude, headingRadians, radiusMetres, type, false, false, heli);
     stand.name.assign(name);
+    stand.latitude = latitude;
+    stand.longitude = longitude;
+    stand.heading = headingRadians;
+    stand.radius = radiusMetres * kNmPerMetre;
+    stand.type = type;
+    stand.heli = heli ? 1 : 0;
 }
 
 bool gf_standGeometryValid(double latitude, double longitude, double radiusMetres)

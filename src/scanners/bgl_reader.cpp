@@ -181,9 +181,16 @@ std::vector<std::uint32_t> lf_readBglWords(std::istream& in)
 }
 
 BglWords::BglWords(std::vector<std::uint32_t> words)
-    : words_(std::move(words)), present_((words_.size() + kBlockWords - 1) / kBlockWords, 1), size_(words_.size()),
-      bytes_(size_ * 4)
+    : pool_(std::move(words)), size_(pool_.size()), bytes_(size_ * 4)
 {
+    // Every block in its own place: the slot of block b is b + 1, the last
+    // one padded to a whole block.
+    const std::size_t blocks = (size_ + kBlockWords - 1) / kBlockWords;
+    pool_.resize(blocks * kBlockWords, 0);
+    slots_.resize(blocks);
+    for (std::size_t block = 0; block < blocks; ++block)
+        slots_[block] = static_cast<std::uint32_t>(block + 1);
+    usedBlocks_ = blocks;
 }
 
 void BglWords::open(std::istream& in)
@@ -196,11 +203,10 @@ void BglWords::open(std::istream& in)
     bytes_ = size > 0 ? static_cast<std::size_t>(size) : 0;
     size_ = (bytes_ + 3) / 4;
     blocksRead_ = 0;
-    // The storage only grows: a buffer kept for the files of a scan is not
-    // zeroed again for each; a block is filled when it is read.
-    if (words_.size() < size_)
-        words_.resize(size_);
-    present_.assign((size_ + kBlockWords - 1) / kBlockWords, 0);
+    // The pool keeps its memory for the next file; its slots are taken
+    // afresh.
+    usedBlocks_ = 0;
+    slots_.assign((size_ + kBlockWords - 1) / kBlockWords, 0);
 }
 
 void BglWords::close(std::size_t keptWords)
@@ -208,17 +214,21 @@ void BglWords::close(std::size_t keptWords)
     in_ = nullptr;
     size_ = 0;
     bytes_ = 0;
-    present_.clear();
-    if (words_.capacity() > keptWords)
-        std::vector<std::uint32_t>().swap(words_);
+    slots_.clear();
+    usedBlocks_ = 0;
+    if (pool_.size() > keptWords)
+        std::vector<std::uint32_t>().swap(pool_);
 }
 
-void BglWords::load(std::size_t block) const
+std::size_t BglWords::load(std::size_t block) const
 {
     const std::size_t first = block * kBlockWords;
     const std::size_t words = std::min(kBlockWords, size_ - first);
     const std::size_t want = std::min(words * 4, bytes_ - first * 4);
-    char* to = reinterpret_cast<char*>(words_.data() + first);
+    const std::size_t slot = ++usedBlocks_;
+    if (pool_.size() < slot * kBlockWords)
+        pool_.resize(slot * kBlockWords);
+    char* to = reinterpret_cast<char*>(pool_.data() + (slot - 1) * kBlockWords);
     std::size_t got = 0;
     if (in_ != nullptr)
     {
@@ -234,9 +244,10 @@ void BglWords::load(std::size_t block) const
     }
     // The pad of a final partial word, and what a stream that ended early
     // did not give.
-    std::memset(to + got, 0, words * 4 - got);
-    present_[block] = 1;
+    std::memset(to + got, 0, kBlockWords * 4 - got);
+    slots_[block] = static_cast<std::uint32_t>(slot);
     ++blocksRead_;
+    return slot;
 }
 
 void lf_walkBglSections(const Words& words, const std::filesystem::path& path, const BglAirportSink& sink)

@@ -31,7 +31,10 @@ void lf_readBglWords(std::istream& in, std::vector<std::uint32_t>& words);
 // but read from the stream a block at a time when a word of the block is
 // first asked for. The decode looks at the header, the section table and the
 // airport sections, a small part of a file that is mostly other records, so
-// most of a file is never read. Given a vector, every word is there.
+// most of a file is never read. The blocks read lie one after the other in a
+// pool that the files of a scan share, not at their place in the file: the
+// few blocks of a file are copied into memory the last file warmed rather
+// than anywhere in a megabyte. Given a vector, every word is there.
 class BglWords
 {
   public:
@@ -48,7 +51,7 @@ class BglWords
     // read through until the next open. A final partial word is zero-padded;
     // a stream that ends early reads as zeros beyond its end.
     void open(std::istream& in);
-    // Forgets the stream; a storage of more than `keptWords` words is given
+    // Forgets the stream; a pool of more than `keptWords` words is given
     // back.
     void close(std::size_t keptWords);
 
@@ -57,20 +60,25 @@ class BglWords
     std::uint32_t operator[](std::size_t index) const
     {
         const std::size_t block = index / kBlockWords;
-        if (present_[block] == 0)
-            load(block);
-        return words_[index];
+        std::size_t slot = slots_[block];
+        if (slot == 0)
+            slot = load(block);
+        return pool_[(slot - 1) * kBlockWords + index % kBlockWords];
     }
     // Blocks read from the stream since the last open.
     std::size_t blocksRead() const { return blocksRead_; }
     // Whether the block (of kBlockWords words) was read since the last open.
-    bool blockRead(std::size_t block) const { return block < present_.size() && present_[block] != 0; }
+    bool blockRead(std::size_t block) const { return block < slots_.size() && slots_[block] != 0; }
 
   private:
-    void load(std::size_t block) const;
+    // Reads the block into the next slot of the pool; the slot's number.
+    std::size_t load(std::size_t block) const;
 
-    mutable std::vector<std::uint32_t> words_;
-    mutable std::vector<std::uint8_t> present_;
+    // Room for whole blocks; the first usedBlocks_ of them hold this file's.
+    mutable std::vector<std::uint32_t> pool_;
+    mutable std::size_t usedBlocks_ = 0;
+    // Per block of the file, its slot in the pool plus one; 0: not read.
+    mutable std::vector<std::uint32_t> slots_;
     mutable std::size_t blocksRead_ = 0;
     std::istream* in_ = nullptr;
     std::size_t size_ = 0;
