@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/files.h"
 #include "core/globals.h"
 #include "core/log_detail.h"
 #include "core/time.h"
@@ -23,14 +24,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Made on first use and never destroyed, so that a line written at any time
-// (from a static initialiser or destructor too) finds a stream, which writes
-// nothing while the log is not open. The mutex is constant-initialised.
-std::ofstream& lf_logFile()
-{
-    static auto* const file = new std::ofstream;
-    return *file;
-}
+// Both constant-initialised, so that a line written at any time (from a
+// static initialiser or destructor too) finds them; no file while the log is
+// not open. The file is guarded by the mutex.
+std::FILE* g_logFile = nullptr;
 std::mutex g_logMutex;
 
 constexpr std::string_view kWarningPrefix = "==> ";
@@ -83,20 +80,21 @@ bool lf_countedRepeat(std::string_view text)
     return false;
 }
 
-// Straight into the file's buffer and through to the file: a line is written
+// Into the C library's buffer and through to the file: a line is written
 // often (a match, a creation) and mostly when nothing of the log's code is in
-// the processor's caches, where each layer of the stream above its buffer
-// costs its own misses.
+// the processor's caches, where each layer above the buffer costs its own
+// misses; a file stream's layers cost half as much again as these calls.
 void lf_writeLine(std::string_view prefix, std::string_view text)
 {
     std::lock_guard lock(g_logMutex);
-    if (!lf_logFile().is_open())
+    if (g_logFile == nullptr)
         return;
-    std::filebuf& file = *lf_logFile().rdbuf();
-    file.sputn(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    file.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-    file.sputc('\n');
-    file.pubsync();
+    // fwrite takes no null buffer, which an empty view may have.
+    for (const std::string_view part : {prefix, text})
+        if (!part.empty())
+            std::fwrite(part.data(), 1, part.size(), g_logFile);
+    std::fputc('\n', g_logFile);
+    std::fflush(g_logFile);
 }
 
 // One copy step of the generation shift: a missing source is nothing to do.
@@ -141,11 +139,10 @@ void openLogAt(const fs::path& file)
     gf_saveUpto3GenerationsOf(file);
     {
         std::lock_guard lock(g_logMutex);
-        if (lf_logFile().is_open())
-            lf_logFile().close();
-        lf_logFile().clear();
-        lf_logFile().open(file, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!lf_logFile().is_open())
+        if (g_logFile != nullptr)
+            std::fclose(g_logFile);
+        g_logFile = gf_openFile(file, "wb");
+        if (g_logFile == nullptr)
             throw std::runtime_error("Failed to write file " + file.string());
     }
     auto now =
@@ -159,7 +156,9 @@ void openLogAt(const fs::path& file)
 void closeLog()
 {
     std::lock_guard lock(g_logMutex);
-    lf_logFile().close();
+    if (g_logFile != nullptr)
+        std::fclose(g_logFile);
+    g_logFile = nullptr;
 }
 
 } // namespace detail
