@@ -68,6 +68,8 @@ void lf_processAigRegcodes(std::string& text)
         g_offlineRegcodeMessages.push_back(
             fmt::format("There were errors processing the AIG-regcode file '{}', see Log.txt",
                         g_aigRegcodesXmlPath.string()));
+    // Used up by the reader: its memory goes to the tables the merge grows.
+    std::string().swap(text);
     lf_mergeRegcodeEntries(entries);
 }
 
