@@ -220,4 +220,149 @@ std::vector<fs::directory_entry> gf_sortedFolderEntries(const fs::path& folder, 
     return entries;
 }
 
+namespace
+{
+
+char lf_foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares as the folded names of gf_sortedFolderEntries do, byte by byte
+// without a folded copy of either.
+bool lf_foldedLess(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+    {
+        const auto x = static_cast<unsigned char>(lf_foldAscii(a[i]));
+        const auto y = static_cast<unsigned char>(lf_foldAscii(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+bool lf_isNamed(const WCHAR* name, std::string_view wanted)
+{
+    std::size_t i = 0;
+    for (; name[i] != 0; ++i)
+    {
+        if (i >= wanted.size() || name[i] >= 0x80 ||
+            lf_foldAscii(static_cast<char>(name[i])) != lf_foldAscii(wanted[i]))
+            return false;
+    }
+    return i == wanted.size();
+}
+
+// Most names are ASCII, which needs no converter.
+void lf_appendName(std::string& text, const WCHAR* name)
+{
+    std::size_t length = 0;
+    bool ascii = true;
+    for (; name[length] != 0; ++length)
+        ascii = ascii && name[length] < 0x80;
+    if (!ascii)
+    {
+        text += gf_wideToUtf8(std::wstring_view(name, length));
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        text.push_back(static_cast<char>(name[i]));
+}
+
+std::wstring lf_findPattern(std::string_view prefix)
+{
+    std::wstring pattern;
+    if (std::all_of(prefix.begin(), prefix.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        pattern.assign(prefix.begin(), prefix.end());
+    else
+        pattern = gf_utf8ToWide(prefix);
+    pattern.push_back(L'*');
+    return pattern;
+}
+
+// The errors std::filesystem reports for a folder that cannot be listed,
+// with their texts.
+std::error_code lf_listingError(DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_DIRECTORY:
+        return std::make_error_code(std::errc::not_a_directory);
+    case ERROR_ACCESS_DENIED:
+        return std::make_error_code(std::errc::permission_denied);
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    case ERROR_FILENAME_EXCED_RANGE:
+        return std::make_error_code(std::errc::filename_too_long);
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return std::make_error_code(std::errc::not_enough_memory);
+    default:
+        return {static_cast<int>(error), std::system_category()};
+    }
+}
+
+// A link named as the wanted file counts when it leads to a file, as the
+// listing of std::filesystem has it.
+bool lf_keep(const WIN32_FIND_DATAW& data, std::string_view fileName, std::string_view path)
+{
+    const DWORD attributes = data.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0 || !lf_isNamed(data.cFileName, fileName))
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return true;
+    std::error_code ec;
+    return fs::is_regular_file(gf_utf8ToPath(path), ec) && !ec;
+}
+
+} // namespace
+
+std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName, std::vector<ListedEntry>& entries)
+{
+    entries.clear();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(lf_findPattern(prefix).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        // An empty drive has not even "." to list; a folder that may not be
+        // read is passed over.
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_ACCESS_DENIED ? std::error_code()
+                                                                            : lf_listingError(error);
+    }
+    std::error_code ec;
+    std::string path(prefix);
+    do
+    {
+        const WCHAR* name = data.cFileName;
+        if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
+            continue;
+        path.resize(prefix.size());
+        lf_appendName(path, name);
+        if (!lf_keep(data, fileName, path))
+            continue;
+        ListedEntry& entry = entries.emplace_back();
+        entry.path = path;
+        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    } while (FindNextFileW(find, &data));
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
+        ec = lf_listingError(error);
+    FindClose(find);
+    const std::size_t nameAt = prefix.size();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [nameAt](const ListedEntry& a, const ListedEntry& b) {
+                         return lf_foldedLess(std::string_view(a.path).substr(nameAt),
+                                              std::string_view(b.path).substr(nameAt));
+                     });
+    return ec;
+}
+
 } // namespace ovr
