@@ -1,7 +1,9 @@
 #include "core/text_lines.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
+#include <istream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -193,31 +195,34 @@ bool lf_textLines(EncodingCode code, std::string_view bytes, const std::filesyst
 bool lf_readFileBytes(const std::filesystem::path& path, std::string& bytes)
 {
     bytes.clear();
-    // The file's buffer without a stream around it: setting up a stream (its
-    // locale's facets) costs more than reading a small file.
-    std::filebuf file;
-    if (!file.open(path, std::ios::in | std::ios::binary))
+    // The C library's file unbuffered: no stream around it (its locale's
+    // facets cost more than reading a small file), and no buffer of its own
+    // (a file stream's, allocated and freed with each file, cost more than
+    // the copy below).
+    std::FILE* file = gf_openFile(path, "rb");
+    if (file == nullptr)
         return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);
     // Read to the end in blocks rather than asking for the size first: a file
     // smaller than a block takes a read and the one that finds its end, where
-    // three seeks and a read were needed (an aircraft.cfg is a few KB).
-    thread_local std::vector<char> block(std::size_t{1} << 16);
-    const auto size = static_cast<std::streamsize>(block.size());
+    // three seeks and a read were needed (an aircraft.cfg is a few KB). The
+    // block is not cleared: a page of it is touched only when a read reaches
+    // it.
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    thread_local const std::unique_ptr<char[]> block(new char[kBlock]);
+    bool read = true;
     for (;;)
     {
-        std::streamsize got = 0;
-        try
+        const std::size_t got = std::fread(block.get(), 1, kBlock, file);
+        bytes.append(block.get(), got);
+        if (got < kBlock)
         {
-            got = file.sgetn(block.data(), size);
+            read = std::ferror(file) == 0;
+            break;
         }
-        catch (const std::exception&)
-        {
-            return false; // a read error, as a stream reports it
-        }
-        bytes.append(block.data(), static_cast<std::size_t>(got));
-        if (got < size)
-            return true;
     }
+    std::fclose(file);
+    return read;
 }
 
 } // namespace
