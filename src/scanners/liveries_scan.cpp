@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,10 +65,8 @@ bool lf_contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-bool lf_isAircraftCfg(const fs::path& path)
-{
-    return gf_upperEquals(".CFG", path.extension().string()) && gf_upperEquals("AIRCRAFT", path.stem().string());
-}
+// What comes between a folder's path and a name in it, below the root.
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
 // The first entry of the Community folder whose name holds one of the
 // fragments and not "_CVT_".
@@ -104,33 +101,99 @@ struct FileResult
     std::string error; // empty when the file was read
 };
 
-// The files of one hand-over, read in walk order by one worker; `reading` is
-// the index of the file its worker is on, for the walk's "still waiting".
-struct FileBatch
+// Work the walk hands out and does itself when no worker has begun it by the
+// time the walk needs it: whoever claims it first does it. Waiting for a
+// worker that has not begun costs two wake-ups, and a wake-up costs about as
+// much as listing a small folder.
+class Claimed
 {
-    std::vector<fs::directory_entry> files; // as listed: moved, never copied
+  public:
+    bool claim() { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
+
+  private:
+    std::atomic<bool> m_claimed{false};
+};
+
+// Tells the walk that the claimed work is done. Only a walk that finds it
+// not done yet waits in the system: setting it wakes nobody otherwise.
+class DoneFlag
+{
+  public:
+    void set()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_doneChanged.notify_one();
+    }
+
+    // False when the time passed first.
+    bool waitFor(std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_doneChanged.wait_for(lock, time, [this] { return m_done; });
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+    bool m_done = false;
+};
+
+// The files of one hand-over, read in walk order by one worker or the walk;
+// `reading` is the index of the file its worker is on, for the walk's "still
+// waiting".
+struct FileBatch : Claimed
+{
+    std::uint32_t folderNumber = 0;
+    std::vector<std::string> files; // paths as listed: moved, never copied
     std::vector<detail::LiveryReader> readers;
     std::atomic<std::size_t> reading{0};
+    std::vector<FileResult> results; // by whoever claimed the batch
+    DoneFlag done;                    // set by a worker that claimed it
 };
+
+std::vector<FileResult> lf_readBatch(FileBatch& batch)
+{
+    std::vector<FileResult> results(batch.files.size());
+    for (std::size_t i = 0; i < batch.files.size(); ++i)
+    {
+        batch.reading.store(i);
+        try
+        {
+            results[i].liveries = batch.readers[i](batch.folderNumber, gf_utf8ToPath(batch.files[i]));
+        }
+        catch (const std::exception& e)
+        {
+            results[i].error = e.what();
+            if (results[i].error.empty())
+                results[i].error = "unknown error";
+        }
+    }
+    return results;
+}
+
+class ListedAhead;
+using ListingBatch = std::vector<std::shared_ptr<ListedAhead>>;
 
 // The scan's workers: a fixed set of threads that list the folders of the
 // walk ahead of it and read the batches of files handed to them, in order,
 // listings first (the walk waits for them). A thread per file costs more to
 // start than most files cost to read, and so does a hand-over per file: the
-// walk gives each worker a batch of files at a time.
+// walk gives each worker a batch of files at a time. The walk's own thread
+// is one of the scan's workers: the threads are one fewer, and without any
+// the walk does all the work itself, in walk order.
 class ScanWorkers
 {
   public:
-    // Any move-only work; its result travels through a future of its own.
-    using Task = std::packaged_task<void()>;
-
     // Throws std::system_error when a thread cannot be started; the threads
     // started before it are ended.
-    explicit ScanWorkers(std::size_t count)
+    explicit ScanWorkers(std::size_t threads)
     {
         try
         {
-            for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t i = 0; i < threads; ++i)
                 m_threads.emplace_back([this] { run(); });
         }
         catch (...)
@@ -143,41 +206,42 @@ class ScanWorkers
     ScanWorkers(const ScanWorkers&) = delete;
     ScanWorkers& operator=(const ScanWorkers&) = delete;
 
-    // Any thread, a worker's own task included.
-    void submit(Task task, bool listing)
+    // Any thread, a worker's own listing included. Without threads nothing
+    // is kept: the walk claims it all.
+    void submit(ListingBatch folders)
     {
+        if (m_threads.empty())
+            return;
         {
             std::lock_guard lock(m_mutex);
-            (listing ? m_listings : m_tasks).push_back(std::move(task));
+            if (m_stopping)
+                return;
+            m_listings.push_back(std::move(folders));
+        }
+        m_wake.notify_one();
+    }
+    void submit(std::shared_ptr<FileBatch> batch)
+    {
+        if (m_threads.empty())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_reads.push_back(std::move(batch));
         }
         m_wake.notify_one();
     }
 
   private:
-    void run()
-    {
-        for (;;)
-        {
-            Task task;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_listings.empty() || !m_tasks.empty(); });
-                std::deque<Task>& queue = m_listings.empty() ? m_tasks : m_listings;
-                if (queue.empty())
-                    return;
-                task = std::move(queue.front());
-                queue.pop_front();
-            }
-            task();
-        }
-    }
+    void run();
 
-    // Every handed-out file is read before the threads end.
+    // Every handed-out file is read before the threads end; listings no walk
+    // will take are dropped.
     void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
+            m_listings.clear();
         }
         m_wake.notify_all();
         for (std::thread& thread : m_threads)
@@ -188,8 +252,8 @@ class ScanWorkers
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Task> m_listings;
-    std::deque<Task> m_tasks;
+    std::deque<ListingBatch> m_listings;
+    std::deque<std::shared_ptr<FileBatch>> m_reads;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -198,15 +262,13 @@ class ScanWorkers
 // aircraft.cfg files and the folders it may enter. A folder that is no link
 // is listed by a worker as soon as its parent is; a link is listed only when
 // the walk enters it, so that a loop of links is never listed ahead.
-class ListedAhead;
-
 struct FolderListing
 {
     struct Entry
     {
-        // Moved from the listing: a path that is copied costs an allocation
-        // per component.
-        fs::directory_entry listed;
+        // The text the listing made, moved on, never copied: a path object
+        // would cost an allocation per component of it.
+        std::string path;
         bool aircraftCfg = false;
         bool folder = false; // not skipped by name or length
         bool link = false;
@@ -216,144 +278,150 @@ struct FolderListing
     std::vector<Entry> entries;
 };
 
-// A listing made ahead by a worker, taken by the walk. A future per folder
-// cost a system call for each (setting a promise's value wakes its waiters
-// through the system whether any wait or not); here only a walk that finds
-// the listing not done yet waits in the system.
-class ListedAhead
+// `prefix`: the folder's path and the separator before a name in it.
+FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers);
+
+// A listing made ahead by a worker, taken by the walk; a listing no worker
+// has begun the walk makes itself. A future per folder cost a system call
+// for each (setting a promise's value wakes its waiters through the system
+// whether any wait or not).
+class ListedAhead : public Claimed
 {
   public:
-    void set(FolderListing listing, std::exception_ptr failure)
+    explicit ListedAhead(std::string prefix) : m_prefix(std::move(prefix)) {}
+
+    // By a worker that claimed it.
+    void list(ScanWorkers& workers)
     {
+        try
         {
-            std::lock_guard lock(m_mutex);
-            m_listing = std::move(listing);
-            m_failure = std::move(failure);
-            m_done = true;
+            m_listing = lf_listFolder(m_prefix, workers);
         }
-        m_doneChanged.notify_one();
+        catch (...)
+        {
+            m_failure = std::current_exception();
+        }
+        m_done.set();
     }
 
-    // Waits for the listing; a listing that failed throws as it did.
-    FolderListing take()
+    // A listing that failed throws as it did.
+    FolderListing take(ScanWorkers& workers)
     {
-        std::unique_lock lock(m_mutex);
-        m_doneChanged.wait(lock, [this] { return m_done; });
+        if (claim())
+            return lf_listFolder(m_prefix, workers);
+        while (!m_done.waitFor(kStillWaitingEvery))
+        {
+        }
         if (m_failure)
             std::rethrow_exception(m_failure);
         return std::move(m_listing);
     }
 
   private:
-    std::mutex m_mutex;
-    std::condition_variable m_doneChanged;
-    bool m_done = false;
+    std::string m_prefix;
+    DoneFlag m_done;
     FolderListing m_listing;
     std::exception_ptr m_failure;
 };
 
-// A folder to list ahead and where its listing goes.
-struct ListingTask
+void ScanWorkers::run()
 {
-    fs::path folder;
-    std::shared_ptr<ListedAhead> ahead;
-};
-
-std::shared_ptr<ListedAhead> lf_listAhead(const fs::path& folder, ScanWorkers& workers,
-                                          std::vector<ListingTask>& tasks);
-void lf_handOverListings(std::vector<ListingTask>& tasks, ScanWorkers& workers);
-
-FolderListing lf_listFolder(const fs::path& folder, ScanWorkers& workers)
-{
-    FolderListing listing;
-    std::vector<ListingTask> tasks;
-    std::vector<fs::directory_entry> entries = gf_sortedFolderEntries(folder, listing.error);
-    if (listing.error)
-        return listing;
-    for (fs::directory_entry& entry : entries)
+    for (;;)
     {
-        FolderListing::Entry taken;
-        const fs::path& path = entry.path();
-        // The listing's own file types save a status query per entry; a link
-        // is followed.
-        std::error_code statusError;
-        taken.aircraftCfg = lf_isAircraftCfg(path) && entry.is_regular_file(statusError) && !statusError;
-        if (entry.is_directory(statusError) && !statusError)
+        ListingBatch folders;
+        std::shared_ptr<FileBatch> batch;
         {
-            const std::string text = gf_pathToUtf8(path);
-            taken.folder = std::none_of(std::begin(kSkipFragments), std::end(kSkipFragments),
-                                        [&](std::string_view fragment) { return lf_contains(text, fragment); }) &&
-                           text.size() < kMaxWalkPathBytes;
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_listings.empty() || !m_reads.empty(); });
+            if (!m_listings.empty())
+            {
+                folders = std::move(m_listings.front());
+                m_listings.pop_front();
+            }
+            else if (!m_reads.empty())
+            {
+                batch = std::move(m_reads.front());
+                m_reads.pop_front();
+            }
+            else
+            {
+                return;
+            }
         }
-        if (!taken.aircraftCfg && !taken.folder)
-            continue;
-        if (taken.folder)
+        // From the last: the walk takes the folders from the first, and lists
+        // those no worker has begun itself; worker and walk meet once a batch
+        // rather than wait for each other at every folder.
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            if ((*folder)->claim())
+                (*folder)->list(*this);
+        if (batch && batch->claim())
         {
-#ifdef _WIN32
-            // The Windows library reports neither a junction nor a link as a
-            // symlink: every folder is resolved, so that a loop is still
-            // entered once.
-            taken.link = true;
-#else
-            std::error_code linkError;
-            taken.link = entry.is_symlink(linkError) || linkError;
-#endif
-            if (!taken.link)
-                taken.ahead = lf_listAhead(path, workers, tasks);
+            batch->results = lf_readBatch(*batch);
+            batch->done.set();
         }
-        taken.listed = std::move(entry);
-        listing.entries.push_back(std::move(taken));
     }
-    lf_handOverListings(tasks, workers);
-    return listing;
 }
 
 // The folders listed ahead are handed to the workers a few at a time, in
 // walk order: a hand-over per folder woke a worker, a system call, for each.
 constexpr std::size_t kFoldersPerHandOver = 16;
 
-std::shared_ptr<ListedAhead> lf_listAhead(const fs::path& folder, ScanWorkers& workers,
-                                          std::vector<ListingTask>& tasks)
+std::shared_ptr<ListedAhead> lf_listAhead(std::string prefix, ScanWorkers& workers, ListingBatch& folders)
 {
-    auto ahead = std::make_shared<ListedAhead>();
-    tasks.push_back(ListingTask{folder, ahead});
-    if (tasks.size() >= kFoldersPerHandOver)
-        lf_handOverListings(tasks, workers);
+    auto ahead = std::make_shared<ListedAhead>(std::move(prefix));
+    folders.push_back(ahead);
+    if (folders.size() >= kFoldersPerHandOver)
+    {
+        workers.submit(std::move(folders));
+        folders.clear();
+    }
     return ahead;
 }
 
-void lf_handOverListings(std::vector<ListingTask>& tasks, ScanWorkers& workers)
+FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers)
 {
-    if (tasks.empty())
-        return;
-    workers.submit(ScanWorkers::Task(
-                       [lists = std::move(tasks), &workers]
-                       {
-                           for (const ListingTask& list : lists)
-                           {
-                               FolderListing listing;
-                               std::exception_ptr failure;
-                               try
-                               {
-                                   listing = lf_listFolder(list.folder, workers);
-                               }
-                               catch (...)
-                               {
-                                   failure = std::current_exception();
-                               }
-                               list.ahead->set(std::move(listing), std::move(failure));
-                           }
-                       }),
-                   true);
-    tasks.clear();
+    FolderListing listing;
+    ListingBatch folders;
+    std::vector<ListedEntry> entries;
+    // The listing's own file types save a status query per entry; a link is
+    // followed.
+    listing.error = gf_listFolder(prefix, "aircraft.cfg", entries);
+    if (listing.error)
+        return listing;
+    listing.entries.reserve(entries.size());
+    for (ListedEntry& entry : entries)
+    {
+        FolderListing::Entry taken;
+        if (entry.folder)
+        {
+            const std::string& text = entry.path;
+            taken.folder = std::none_of(std::begin(kSkipFragments), std::end(kSkipFragments),
+                                        [&](std::string_view fragment) { return lf_contains(text, fragment); }) &&
+                           text.size() < kMaxWalkPathBytes;
+            if (!taken.folder)
+                continue;
+#ifdef _WIN32
+            // The Windows library reports neither a junction nor a link as a
+            // symlink: every folder is resolved, so that a loop is still
+            // entered once.
+            taken.link = true;
+#else
+            taken.link = entry.link;
+#endif
+            if (!taken.link)
+                taken.ahead = lf_listAhead(text + kSeparator, workers, folders);
+        }
+        else
+        {
+            taken.aircraftCfg = true;
+        }
+        taken.path = std::move(entry.path);
+        listing.entries.push_back(std::move(taken));
+    }
+    if (!folders.empty())
+        workers.submit(std::move(folders));
+    return listing;
 }
-
-// One batch's results, in start order.
-struct PendingBatch
-{
-    std::shared_ptr<FileBatch> batch;
-    std::future<std::vector<FileResult>> results;
-};
 
 // The walk of one package folder: the batch it is filling, the batches
 // handed out and not yet collected, and the workers.
@@ -366,21 +434,22 @@ class ScanWalk
     static constexpr std::size_t kFilesPerBatch = 16;
 
     ScanWalk(std::size_t workers, std::uint32_t folderNumber)
-        : m_workers(workers), m_maxPending(2 * workers), m_folderNumber(folderNumber)
+        : m_workers(workers - 1), m_maxPending(2 * workers), m_folderNumber(folderNumber)
     {
     }
     ScanWalk(const ScanWalk&) = delete;
     ScanWalk& operator=(const ScanWalk&) = delete;
 
-    void add(fs::directory_entry file)
+    void add(std::string file)
     {
-        const std::string narrow = gf_narrow(file.path());
         if (!m_filling)
+        {
             m_filling = std::make_shared<FileBatch>();
+            m_filling->folderNumber = m_folderNumber;
+        }
+        m_filling->readers.push_back(lf_contains(file, "ivao_x-csl") || lf_contains(file, "IVAO_MTL") ? g_ivaoReader
+                                                                                                    : g_ordinaryReader);
         m_filling->files.push_back(std::move(file));
-        m_filling->readers.push_back(lf_contains(narrow, "ivao_x-csl") || lf_contains(narrow, "IVAO_MTL")
-                                         ? g_ivaoReader
-                                         : g_ordinaryReader);
         if (m_filling->files.size() >= kFilesPerBatch)
             handOver();
     }
@@ -391,13 +460,10 @@ class ScanWalk
     {
         if (m_filling && !m_filling->files.empty())
         {
-            std::shared_ptr<FileBatch> batch = std::move(m_filling);
-            std::packaged_task<std::vector<FileResult>()> read(
-                [batch, folderNumber = m_folderNumber] { return lf_readBatch(*batch, folderNumber); });
-            std::future<std::vector<FileResult>> results = read.get_future();
-            g_runningScanTasks.fetch_add(static_cast<std::int32_t>(batch->files.size()));
-            m_pending.push_back(PendingBatch{std::move(batch), std::move(results)});
-            m_workers.submit(ScanWorkers::Task([read = std::move(read)]() mutable { read(); }), false);
+            g_runningScanTasks.fetch_add(static_cast<std::int32_t>(m_filling->files.size()));
+            m_pending.push_back(m_filling);
+            m_workers.submit(std::move(m_filling));
+            m_filling.reset();
         }
         while (m_pending.size() > m_maxPending)
             collectOldest("liveries inner search aborted: ");
@@ -414,41 +480,27 @@ class ScanWalk
     }
 
   private:
-    static std::vector<FileResult> lf_readBatch(FileBatch& batch, std::uint32_t folderNumber)
-    {
-        std::vector<FileResult> results(batch.files.size());
-        for (std::size_t i = 0; i < batch.files.size(); ++i)
-        {
-            batch.reading.store(i);
-            try
-            {
-                results[i].liveries = batch.readers[i](folderNumber, batch.files[i].path());
-            }
-            catch (const std::exception& e)
-            {
-                results[i].error = e.what();
-                if (results[i].error.empty())
-                    results[i].error = "unknown error";
-            }
-        }
-        return results;
-    }
-
-    // Waits for the oldest batch (no deadline: its readers must end before
-    // the scan does) and takes its liveries. A reader that failed loses only
-    // its own file.
+    // Reads the oldest batch unless a worker has begun it, else waits for it
+    // (no deadline: its readers must end before the scan does), and takes its
+    // liveries. A reader that failed loses only its own file.
     void collectOldest(std::string_view failure)
     {
-        PendingBatch& oldest = m_pending.front();
-        while (oldest.results.wait_for(kStillWaitingEvery) != std::future_status::ready)
+        FileBatch& oldest = *m_pending.front();
+        if (oldest.claim())
         {
-            const std::size_t reading = std::min(oldest.batch->reading.load(), oldest.batch->files.size() - 1);
-            gf_log(fmt::format("liveries scan still waiting for {}", gf_pathToUtf8(oldest.batch->files[reading].path())));
+            oldest.results = lf_readBatch(oldest);
         }
-        std::vector<FileResult> results = oldest.results.get();
-        for (std::size_t i = 0; i < results.size(); ++i)
+        else
         {
-            FileResult& read = results[i];
+            while (!oldest.done.waitFor(kStillWaitingEvery))
+            {
+                const std::size_t reading = std::min(oldest.reading.load(), oldest.files.size() - 1);
+                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files[reading]));
+            }
+        }
+        for (std::size_t i = 0; i < oldest.results.size(); ++i)
+        {
+            FileResult& read = oldest.results[i];
             if (read.error.empty())
             {
                 for (LiveryData& livery : read.liveries)
@@ -456,8 +508,7 @@ class ScanWalk
             }
             else
             {
-                gf_logWarning(
-                    fmt::format("{}{}, file: {}", failure, read.error, gf_pathToUtf8(oldest.batch->files[i].path())));
+                gf_logWarning(fmt::format("{}{}, file: {}", failure, read.error, oldest.files[i]));
             }
         }
         m_pending.pop_front();
@@ -467,19 +518,19 @@ class ScanWalk
     std::size_t m_maxPending;
     std::uint32_t m_folderNumber;
     std::shared_ptr<FileBatch> m_filling;
-    std::deque<PendingBatch> m_pending;
+    std::deque<std::shared_ptr<FileBatch>> m_pending;
 };
 
 // The walk of one folder, depth first in name order, over the listings the
-// workers made. False when the walk must end (an iteration error, a worker
-// that did not start).
-bool lf_walk(const fs::path& root, const fs::path& folder, const fs::path& real, FolderListing listing,
-             ScanWalk& walk, FolderVisits& visits)
+// workers made; the names in the listing start at `nameAt`. False when the
+// walk must end (an iteration error, a worker that did not start).
+bool lf_walk(const std::string& root, std::string_view folder, std::size_t nameAt, const std::string& real,
+             FolderListing listing, ScanWalk& walk, FolderVisits& visits)
 {
     if (listing.error)
     {
-        gf_logWarning(fmt::format("liveries search in {} stopped at {}: {}", gf_pathToUtf8(root),
-                                  gf_pathToUtf8(folder), listing.error.message()));
+        gf_logWarning(
+            fmt::format("liveries search in {} stopped at {}: {}", root, folder, listing.error.message()));
         return false;
     }
     for (FolderListing::Entry& entry : listing.entries)
@@ -487,15 +538,17 @@ bool lf_walk(const fs::path& root, const fs::path& folder, const fs::path& real,
         if (entry.aircraftCfg)
         {
             // A file is no folder: nothing below needs its entry.
-            walk.add(std::move(entry.listed));
+            walk.add(std::move(entry.path));
             continue;
         }
-        const fs::path& path = entry.listed.path();
-        fs::path entryReal;
-        if (!entry.folder || !visits.enterListed(real, path, entry.link, entryReal))
+        const std::string& path = entry.path;
+        std::string entryReal;
+        if (!entry.folder || !visits.enterListed(real, path, std::string_view(path).substr(nameAt), entry.link,
+                                                 entryReal))
             continue;
-        FolderListing inner = entry.ahead ? entry.ahead->take() : lf_listFolder(path, walk.workers());
-        if (!lf_walk(root, path, entryReal, std::move(inner), walk, visits))
+        FolderListing inner =
+            entry.ahead ? entry.ahead->take(walk.workers()) : lf_listFolder(path + kSeparator, walk.workers());
+        if (!lf_walk(root, path, path.size() + 1, entryReal, std::move(inner), walk, visits))
             return false;
     }
     return true;
@@ -625,10 +678,15 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         FolderVisits visits;
         // A root that does not resolve is still listed (and its failure
         // reported); its folders are then resolved one by one.
-        fs::path real;
-        if (!visits.enter(folder, real))
-            real.clear();
-        lf_walk(folder, folder, real, lf_listFolder(folder, walk->workers()), *walk, visits);
+        fs::path resolved;
+        std::string real;
+        if (visits.enter(folder, resolved))
+            real = gf_pathToUtf8(resolved);
+        // The root's names follow it as the path's own operator puts them.
+        std::string prefix = gf_pathToUtf8(folder / "x");
+        prefix.pop_back();
+        const std::string root = gf_pathToUtf8(folder);
+        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, walk->workers()), *walk, visits);
     }
     catch (const std::exception& e)
     {
