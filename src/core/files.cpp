@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -83,6 +84,52 @@ std::FILE* gf_openFile(const fs::path& file, const char* mode)
 #else
     return std::fopen(file.c_str(), mode);
 #endif
+}
+
+namespace
+{
+
+bool lf_appendAll(std::FILE* file, std::string& bytes)
+{
+    // Unbuffered: no buffer of the C library's own, allocated and freed with
+    // each file, between the system and the block. Read to the end in blocks
+    // rather than asking for the size first: a file smaller than a block
+    // takes a read and the one that finds its end. The block is not cleared:
+    // a page of it is touched only when a read reaches it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    thread_local const std::unique_ptr<char[]> block(new char[kBlock]);
+    bool read = true;
+    for (;;)
+    {
+        const std::size_t got = std::fread(block.get(), 1, kBlock, file);
+        bytes.append(block.get(), got);
+        if (got < kBlock)
+        {
+            read = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return read;
+}
+
+} // namespace
+
+bool gf_appendFileBytes(const std::string& utf8Path, std::string& bytes)
+{
+#ifdef _WIN32
+    std::FILE* file = _wfopen(gf_utf8ToWideLenient(utf8Path).c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(utf8Path.c_str(), "rb");
+#endif
+    return file != nullptr && lf_appendAll(file, bytes);
+}
+
+bool gf_appendFileBytes(const fs::path& file, std::string& bytes)
+{
+    std::FILE* opened = gf_openFile(file, "rb");
+    return opened != nullptr && lf_appendAll(opened, bytes);
 }
 
 void gf_removeFileWarn(const fs::path& file)
@@ -357,7 +404,8 @@ std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName
         ec = lf_listingError(error);
     FindClose(find);
     const std::size_t nameAt = prefix.size();
-    std::stable_sort(entries.begin(), entries.end(),
+    if (entries.size() > 1)
+        std::stable_sort(entries.begin(), entries.end(),
                      [nameAt](const ListedEntry& a, const ListedEntry& b) {
                          return lf_foldedLess(std::string_view(a.path).substr(nameAt),
                                               std::string_view(b.path).substr(nameAt));

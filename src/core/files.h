@@ -21,6 +21,10 @@ namespace ovr
 // Opens a file as std::fopen does, with a name that is not limited to the
 // ANSI code page on Windows.
 std::FILE* gf_openFile(const std::filesystem::path& file, const char* mode);
+// Appends the whole of a file to `bytes`, the path given as UTF-8 text or as
+// a path; false when it cannot be opened or read to its end.
+bool gf_appendFileBytes(const std::string& utf8Path, std::string& bytes);
+bool gf_appendFileBytes(const std::filesystem::path& file, std::string& bytes);
 // Removes a file if it exists; a failed removal is logged. A failed existence
 // query (other than "not found") throws std::filesystem::filesystem_error.
 void gf_removeFileWarn(const std::filesystem::path& file);

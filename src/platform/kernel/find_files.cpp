@@ -158,8 +158,12 @@ bool lf_next(FindObject& find, WIN32_FIND_DATAW& data)
     }
     const auto* entry = reinterpret_cast<const dirent64*>(find.buffer.get() + find.at);
     find.at += entry->d_reclen;
-    data = WIN32_FIND_DATAW{};
+    // The fields one by one: clearing the whole of it (a kilobyte with the
+    // name's room) for every entry cost more than the rest of the entry.
     data.dwFileAttributes = lf_attributes(find.fd, *entry);
+    data.ftCreationTime = data.ftLastAccessTime = data.ftLastWriteTime = FILETIME{0, 0};
+    data.nFileSizeHigh = data.nFileSizeLow = 0;
+    data.dwReserved0 = data.dwReserved1 = 0;
     lf_setName(data, entry->d_name);
     return true;
 }
