@@ -51,8 +51,17 @@ namespace fs = std::filesystem;
 namespace
 {
 
-detail::LiveryReader g_ordinaryReader = &lf_searchLiveriesinFile;
-detail::LiveryReader g_ivaoReader = &lf_searchLiveriesinIVAOFile;
+// A file's readers: from its bytes, which the walk reads, when there is one
+// (a reader a test puts in place reads by the path).
+struct Readers
+{
+    detail::LiveryReader byPath;
+    detail::LiveryBytesReader byBytes;
+};
+constexpr Readers kOrdinaryReaders{&lf_searchLiveriesinFile, &lf_searchLiveriesinBytes};
+constexpr Readers kIvaoReaders{&lf_searchLiveriesinIVAOFile, &lf_searchLiveriesinIVAOBytes};
+Readers g_ordinaryReaders = kOrdinaryReaders;
+Readers g_ivaoReaders = kIvaoReaders;
 
 // How often the final wait for a worker says it is still waiting.
 constexpr std::chrono::seconds kStillWaitingEvery{10};
@@ -101,30 +110,17 @@ struct FileResult
     std::string error; // empty when the file was read
 };
 
-// Work the walk hands out and does itself when no worker has begun it by the
-// time the walk needs it: whoever claims it first does it. Waiting for a
-// worker that has not begun costs two wake-ups, and a wake-up costs about as
-// much as listing a small folder.
-class Claimed
-{
-  public:
-    bool claim() { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
-
-  private:
-    std::atomic<bool> m_claimed{false};
-};
-
-// Tells the walk that the claimed work is done. Only a walk that finds it
-// not done yet waits in the system: setting it wakes nobody otherwise.
+// Tells the walk that a worker has parsed a batch. Set under its lock, so
+// that the walk, which frees the batch once it sees it set, cannot free it
+// while the worker still touches it; only a walk that finds it not set yet
+// waits in the system.
 class DoneFlag
 {
   public:
     void set()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
+        std::lock_guard lock(m_mutex);
+        m_done = true;
         m_doneChanged.notify_one();
     }
 
@@ -141,28 +137,77 @@ class DoneFlag
     bool m_done = false;
 };
 
-// The files of one hand-over, read in walk order by one worker or the walk;
-// `reading` is the index of the file its worker is on, for the walk's "still
-// waiting".
-struct FileBatch : Claimed
+// One file of a batch: read ahead of its parse when its reader takes the
+// bytes (its bytes are those of the batch from `begin` to `end`), else read
+// by its reader from the path.
+struct BatchFile
 {
-    std::uint32_t folderNumber = 0;
-    std::vector<std::string> files; // paths as listed: moved, never copied
-    std::vector<detail::LiveryReader> readers;
-    std::atomic<std::size_t> reading{0};
-    std::vector<FileResult> results; // by whoever claimed the batch
-    DoneFlag done;                    // set by a worker that claimed it
+    std::string path;
+    detail::LiveryReader byPath = nullptr;
+    detail::LiveryBytesReader byBytes = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool read = false;
 };
 
-std::vector<FileResult> lf_readBatch(FileBatch& batch)
+// The files of one hand-over, read and then parsed in walk order. Each step
+// is done by whoever claims it first: a worker, or the walk when it needs
+// the batch's liveries and no worker has begun the step; `parsing` is the
+// index of the file its worker is on, for the walk's "still waiting".
+struct FileBatch
+{
+    bool claimRead() { return !readClaimed.exchange(true, std::memory_order_acq_rel); }
+    bool claimParse() { return !parseClaimed.exchange(true, std::memory_order_acq_rel); }
+
+    std::uint32_t folderNumber = 0;
+    std::vector<BatchFile> files;
+    std::string bytes; // the files read ahead, one after the other
+    std::atomic<bool> readClaimed{false};
+    std::atomic<bool> parseClaimed{false};
+    std::atomic<std::size_t> parsing{0};
+    std::vector<FileResult> results; // by whoever claimed the parse
+    DoneFlag readDone;                // set by a worker that claimed the read
+    DoneFlag done;                    // set by a worker that claimed the parse
+};
+
+// Room for a batch of files of the usual size: it grows for larger ones.
+constexpr std::size_t kBatchBytesReserved = 32 * 1024;
+
+void lf_readBatch(FileBatch& batch)
+{
+    batch.bytes.reserve(kBatchBytesReserved);
+    for (BatchFile& file : batch.files)
+    {
+        if (!file.byBytes)
+            continue;
+        file.begin = batch.bytes.size();
+        file.read = gf_appendFileBytes(file.path, batch.bytes);
+        if (!file.read)
+            batch.bytes.resize(file.begin);
+        file.end = batch.bytes.size();
+    }
+}
+
+std::vector<FileResult> lf_parseBatch(FileBatch& batch)
 {
     std::vector<FileResult> results(batch.files.size());
     for (std::size_t i = 0; i < batch.files.size(); ++i)
     {
-        batch.reading.store(i);
+        const BatchFile& file = batch.files[i];
+        batch.parsing.store(i);
         try
         {
-            results[i].liveries = batch.readers[i](batch.folderNumber, gf_utf8ToPath(batch.files[i]));
+            const fs::path path = gf_utf8ToPath(file.path);
+            if (file.byBytes)
+            {
+                const CfgFileBytes read{std::string_view(batch.bytes).substr(file.begin, file.end - file.begin),
+                                        file.read};
+                results[i].liveries = file.byBytes(batch.folderNumber, path, read);
+            }
+            else
+            {
+                results[i].liveries = file.byPath(batch.folderNumber, path);
+            }
         }
         catch (const std::exception& e)
         {
@@ -170,20 +215,26 @@ std::vector<FileResult> lf_readBatch(FileBatch& batch)
             if (results[i].error.empty())
                 results[i].error = "unknown error";
         }
+        catch (...)
+        {
+            // Nothing may leave a worker's thread.
+            results[i].error = "unknown error";
+        }
     }
     return results;
 }
 
-class ListedAhead;
-using ListingBatch = std::vector<std::shared_ptr<ListedAhead>>;
-
-// The scan's workers: a fixed set of threads that list the folders of the
-// walk ahead of it and read the batches of files handed to them, in order,
-// listings first (the walk waits for them). A thread per file costs more to
-// start than most files cost to read, and so does a hand-over per file: the
-// walk gives each worker a batch of files at a time. The walk's own thread
-// is one of the scan's workers: the threads are one fewer, and without any
-// the walk does all the work itself, in walk order.
+// The scan's workers: a fixed set of threads that read the files of the
+// batches the walk hands out and parse them, in the order handed out. The
+// walk's own thread is one of the scan's workers: the threads are one fewer,
+// and without any the walk reads and parses every batch itself, in walk
+// order. One thread reads (the first) and the others parse: threads of one
+// process that open files at the same time wait for each other in the
+// system (its table of open files), and each further thread listing or
+// reading beside the walk cost a fifth more of every one's system calls.
+// The reader parses what it read itself while nothing waits to be read. A
+// thread is woken only when more batches wait than its kind has busy
+// threads: each wake-up costs about as much as parsing a few files.
 class ScanWorkers
 {
   public:
@@ -194,7 +245,7 @@ class ScanWorkers
         try
         {
             for (std::size_t i = 0; i < threads; ++i)
-                m_threads.emplace_back([this] { run(); });
+                m_threads.emplace_back([this, i] { i == 0 ? runReader() : runParser(); });
         }
         catch (...)
         {
@@ -206,44 +257,101 @@ class ScanWorkers
     ScanWorkers(const ScanWorkers&) = delete;
     ScanWorkers& operator=(const ScanWorkers&) = delete;
 
-    // Any thread, a worker's own listing included. Without threads nothing
-    // is kept: the walk claims it all.
-    void submit(ListingBatch folders)
-    {
-        if (m_threads.empty())
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                return;
-            m_listings.push_back(std::move(folders));
-        }
-        m_wake.notify_one();
-    }
+    // Without threads nothing is kept: the walk claims every step itself.
     void submit(std::shared_ptr<FileBatch> batch)
     {
         if (m_threads.empty())
             return;
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
-            m_reads.push_back(std::move(batch));
+            m_toRead.push_back(std::move(batch));
+            wake = m_readerIdle;
         }
-        m_wake.notify_one();
+        if (wake)
+            m_readerWake.notify_one();
     }
 
   private:
-    void run();
+    void runReader()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            m_readerIdle = true;
+            m_readerWake.wait(lock, [this] { return m_stopping || !m_toRead.empty(); });
+            m_readerIdle = false;
+            if (m_toRead.empty())
+                return;
+            std::shared_ptr<FileBatch> batch = std::move(m_toRead.front());
+            m_toRead.pop_front();
+            lock.unlock();
+            if (!batch->claimRead())
+            {
+                // The walk reads it, and parses it then.
+                lock.lock();
+                continue;
+            }
+            lf_readBatch(*batch);
+            batch->readDone.set();
+            lock.lock();
+            if (!m_toRead.empty() && m_threads.size() > 1)
+            {
+                m_toParse.push_back(std::move(batch));
+                if (m_idleParsers > 0 && m_toParse.size() > m_threads.size() - 1 - m_idleParsers)
+                    m_parserWake.notify_one();
+                continue;
+            }
+            lock.unlock();
+            lf_parseClaimed(std::move(batch));
+            lock.lock();
+        }
+    }
 
-    // Every handed-out file is read before the threads end; listings no walk
-    // will take are dropped.
+    void runParser()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            ++m_idleParsers;
+            m_parserWake.wait(lock, [this] { return m_stopping || !m_toParse.empty(); });
+            --m_idleParsers;
+            if (m_toParse.empty())
+                return;
+            std::shared_ptr<FileBatch> batch = std::move(m_toParse.front());
+            m_toParse.pop_front();
+            lock.unlock();
+            lf_parseClaimed(std::move(batch));
+            lock.lock();
+        }
+    }
+
+    // Parses the batch unless the walk has begun it. The walk frees what it
+    // made: the batch is its own to let go once it is done.
+    static void lf_parseClaimed(std::shared_ptr<FileBatch> batch)
+    {
+        if (!batch->claimParse())
+            return;
+        FileBatch& parsed = *batch;
+        parsed.results = lf_parseBatch(parsed);
+        batch.reset();
+        parsed.done.set();
+    }
+
+    // Every handed-out batch is read and parsed before the threads end: the
+    // reader hands nothing over once they are to stop, the parsers end when
+    // nothing is left.
     void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
-            m_listings.clear();
         }
-        m_wake.notify_all();
+        m_readerWake.notify_all();
+        m_parserWake.notify_all();
+        if (!m_threads.empty() && m_threads.front().joinable())
+            m_threads.front().join();
+        m_parserWake.notify_all();
         for (std::thread& thread : m_threads)
             if (thread.joinable())
                 thread.join();
@@ -251,17 +359,18 @@ class ScanWorkers
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<ListingBatch> m_listings;
-    std::deque<std::shared_ptr<FileBatch>> m_reads;
+    std::condition_variable m_readerWake;
+    std::condition_variable m_parserWake;
+    std::deque<std::shared_ptr<FileBatch>> m_toRead;
+    std::deque<std::shared_ptr<FileBatch>> m_toParse;
+    bool m_readerIdle = false;
+    std::size_t m_idleParsers = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
 
 // One folder's entries as the walk takes them, in name order: its
-// aircraft.cfg files and the folders it may enter. A folder that is no link
-// is listed by a worker as soon as its parent is; a link is listed only when
-// the walk enters it, so that a loop of links is never listed ahead.
+// aircraft.cfg files and the folders it may enter.
 struct FolderListing
 {
     struct Entry
@@ -272,116 +381,15 @@ struct FolderListing
         bool aircraftCfg = false;
         bool folder = false; // not skipped by name or length
         bool link = false;
-        std::shared_ptr<ListedAhead> ahead; // a folder that is no link
     };
     std::error_code error;
     std::vector<Entry> entries;
 };
 
 // `prefix`: the folder's path and the separator before a name in it.
-FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers);
-
-// A listing made ahead by a worker, taken by the walk; a listing no worker
-// has begun the walk makes itself. A future per folder cost a system call
-// for each (setting a promise's value wakes its waiters through the system
-// whether any wait or not).
-class ListedAhead : public Claimed
-{
-  public:
-    explicit ListedAhead(std::string prefix) : m_prefix(std::move(prefix)) {}
-
-    // By a worker that claimed it.
-    void list(ScanWorkers& workers)
-    {
-        try
-        {
-            m_listing = lf_listFolder(m_prefix, workers);
-        }
-        catch (...)
-        {
-            m_failure = std::current_exception();
-        }
-        m_done.set();
-    }
-
-    // A listing that failed throws as it did.
-    FolderListing take(ScanWorkers& workers)
-    {
-        if (claim())
-            return lf_listFolder(m_prefix, workers);
-        while (!m_done.waitFor(kStillWaitingEvery))
-        {
-        }
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        return std::move(m_listing);
-    }
-
-  private:
-    std::string m_prefix;
-    DoneFlag m_done;
-    FolderListing m_listing;
-    std::exception_ptr m_failure;
-};
-
-void ScanWorkers::run()
-{
-    for (;;)
-    {
-        ListingBatch folders;
-        std::shared_ptr<FileBatch> batch;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_listings.empty() || !m_reads.empty(); });
-            if (!m_listings.empty())
-            {
-                folders = std::move(m_listings.front());
-                m_listings.pop_front();
-            }
-            else if (!m_reads.empty())
-            {
-                batch = std::move(m_reads.front());
-                m_reads.pop_front();
-            }
-            else
-            {
-                return;
-            }
-        }
-        // From the last: the walk takes the folders from the first, and lists
-        // those no worker has begun itself; worker and walk meet once a batch
-        // rather than wait for each other at every folder.
-        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-            if ((*folder)->claim())
-                (*folder)->list(*this);
-        if (batch && batch->claim())
-        {
-            batch->results = lf_readBatch(*batch);
-            batch->done.set();
-        }
-    }
-}
-
-// The folders listed ahead are handed to the workers a few at a time, in
-// walk order: a hand-over per folder woke a worker, a system call, for each.
-constexpr std::size_t kFoldersPerHandOver = 16;
-
-std::shared_ptr<ListedAhead> lf_listAhead(std::string prefix, ScanWorkers& workers, ListingBatch& folders)
-{
-    auto ahead = std::make_shared<ListedAhead>(std::move(prefix));
-    folders.push_back(ahead);
-    if (folders.size() >= kFoldersPerHandOver)
-    {
-        workers.submit(std::move(folders));
-        folders.clear();
-    }
-    return ahead;
-}
-
-FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers)
+FolderListing lf_listFolder(std::string_view prefix)
 {
     FolderListing listing;
-    ListingBatch folders;
     std::vector<ListedEntry> entries;
     // The listing's own file types save a status query per entry; a link is
     // followed.
@@ -389,14 +397,21 @@ FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers)
     if (listing.error)
         return listing;
     listing.entries.reserve(entries.size());
+    // No fragment holds a separator: one is found in the folder's own path,
+    // the same for all its entries, or in an entry's name.
+    const auto skipped = [](std::string_view text)
+    {
+        return std::any_of(std::begin(kSkipFragments), std::end(kSkipFragments),
+                           [&](std::string_view fragment) { return lf_contains(text, fragment); });
+    };
+    const bool prefixSkipped = skipped(prefix);
     for (ListedEntry& entry : entries)
     {
         FolderListing::Entry taken;
         if (entry.folder)
         {
             const std::string& text = entry.path;
-            taken.folder = std::none_of(std::begin(kSkipFragments), std::end(kSkipFragments),
-                                        [&](std::string_view fragment) { return lf_contains(text, fragment); }) &&
+            taken.folder = !prefixSkipped && !skipped(std::string_view(text).substr(prefix.size())) &&
                            text.size() < kMaxWalkPathBytes;
             if (!taken.folder)
                 continue;
@@ -408,8 +423,6 @@ FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers)
 #else
             taken.link = entry.link;
 #endif
-            if (!taken.link)
-                taken.ahead = lf_listAhead(text + kSeparator, workers, folders);
         }
         else
         {
@@ -418,8 +431,6 @@ FolderListing lf_listFolder(std::string_view prefix, ScanWorkers& workers)
         taken.path = std::move(entry.path);
         listing.entries.push_back(std::move(taken));
     }
-    if (!folders.empty())
-        workers.submit(std::move(folders));
     return listing;
 }
 
@@ -434,7 +445,7 @@ class ScanWalk
     static constexpr std::size_t kFilesPerBatch = 16;
 
     ScanWalk(std::size_t workers, std::uint32_t folderNumber)
-        : m_workers(workers - 1), m_maxPending(2 * workers), m_folderNumber(folderNumber)
+        : m_maxPending(2 * workers), m_folderNumber(folderNumber), m_workers(workers - 1)
     {
     }
     ScanWalk(const ScanWalk&) = delete;
@@ -447,15 +458,19 @@ class ScanWalk
             m_filling = std::make_shared<FileBatch>();
             m_filling->folderNumber = m_folderNumber;
         }
-        m_filling->readers.push_back(lf_contains(file, "ivao_x-csl") || lf_contains(file, "IVAO_MTL") ? g_ivaoReader
-                                                                                                    : g_ordinaryReader);
-        m_filling->files.push_back(std::move(file));
-        if (m_filling->files.size() >= kFilesPerBatch)
+        FileBatch& batch = *m_filling;
+        const Readers& readers =
+            lf_contains(file, "ivao_x-csl") || lf_contains(file, "IVAO_MTL") ? g_ivaoReaders : g_ordinaryReaders;
+        BatchFile& added = batch.files.emplace_back();
+        added.byPath = readers.byPath;
+        added.byBytes = readers.byBytes;
+        added.path = std::move(file);
+        if (batch.files.size() >= kFilesPerBatch)
             handOver();
     }
 
     // Hands out the batch being filled; then, while more than two batches
-    // per worker are unread, takes the oldest.
+    // per worker are not collected, takes the oldest.
     void handOver()
     {
         if (m_filling && !m_filling->files.empty())
@@ -469,8 +484,6 @@ class ScanWalk
             collectOldest("liveries inner search aborted: ");
     }
 
-    ScanWorkers& workers() { return m_workers; }
-
     // Hands out what is left and takes every result.
     void finish(std::string_view failure)
     {
@@ -480,22 +493,27 @@ class ScanWalk
     }
 
   private:
-    // Reads the oldest batch unless a worker has begun it, else waits for it
+    // Parses the oldest batch unless a worker has begun it, else waits for it
     // (no deadline: its readers must end before the scan does), and takes its
     // liveries. A reader that failed loses only its own file.
     void collectOldest(std::string_view failure)
     {
         FileBatch& oldest = *m_pending.front();
-        if (oldest.claim())
+        if (oldest.claimRead())
+            lf_readBatch(oldest);
+        else
+            while (!oldest.readDone.waitFor(kStillWaitingEvery))
+                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files.front().path));
+        if (oldest.claimParse())
         {
-            oldest.results = lf_readBatch(oldest);
+            oldest.results = lf_parseBatch(oldest);
         }
         else
         {
             while (!oldest.done.waitFor(kStillWaitingEvery))
             {
-                const std::size_t reading = std::min(oldest.reading.load(), oldest.files.size() - 1);
-                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files[reading]));
+                const std::size_t parsing = std::min(oldest.parsing.load(), oldest.files.size() - 1);
+                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files[parsing].path));
             }
         }
         for (std::size_t i = 0; i < oldest.results.size(); ++i)
@@ -508,22 +526,23 @@ class ScanWalk
             }
             else
             {
-                gf_logWarning(fmt::format("{}{}, file: {}", failure, read.error, oldest.files[i]));
+                gf_logWarning(fmt::format("{}{}, file: {}", failure, read.error, oldest.files[i].path));
             }
         }
         m_pending.pop_front();
     }
 
-    ScanWorkers m_workers;
     std::size_t m_maxPending;
     std::uint32_t m_folderNumber;
     std::shared_ptr<FileBatch> m_filling;
     std::deque<std::shared_ptr<FileBatch>> m_pending;
+    // Last: its threads end before the batches they may still hold are freed.
+    ScanWorkers m_workers;
 };
 
-// The walk of one folder, depth first in name order, over the listings the
-// workers made; the names in the listing start at `nameAt`. False when the
-// walk must end (an iteration error, a worker that did not start).
+// The walk of one folder, depth first in name order; the names in the
+// listing start at `nameAt`. False when the walk must end (an iteration
+// error).
 bool lf_walk(const std::string& root, std::string_view folder, std::size_t nameAt, const std::string& real,
              FolderListing listing, ScanWalk& walk, FolderVisits& visits)
 {
@@ -546,9 +565,7 @@ bool lf_walk(const std::string& root, std::string_view folder, std::size_t nameA
         if (!entry.folder || !visits.enterListed(real, path, std::string_view(path).substr(nameAt), entry.link,
                                                  entryReal))
             continue;
-        FolderListing inner =
-            entry.ahead ? entry.ahead->take(walk.workers()) : lf_listFolder(path + kSeparator, walk.workers());
-        if (!lf_walk(root, path, path.size() + 1, entryReal, std::move(inner), walk, visits))
+        if (!lf_walk(root, path, path.size() + 1, entryReal, lf_listFolder(path + kSeparator), walk, visits))
             return false;
     }
     return true;
@@ -601,8 +618,8 @@ namespace detail
 
 void setLiveryReaders(LiveryReader ordinary, LiveryReader ivao)
 {
-    g_ordinaryReader = ordinary ? ordinary : &lf_searchLiveriesinFile;
-    g_ivaoReader = ivao ? ivao : &lf_searchLiveriesinIVAOFile;
+    g_ordinaryReaders = ordinary ? Readers{ordinary, nullptr} : kOrdinaryReaders;
+    g_ivaoReaders = ivao ? Readers{ivao, nullptr} : kIvaoReaders;
 }
 
 } // namespace detail
@@ -686,7 +703,7 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         std::string prefix = gf_pathToUtf8(folder / "x");
         prefix.pop_back();
         const std::string root = gf_pathToUtf8(folder);
-        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, walk->workers()), *walk, visits);
+        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix), *walk, visits);
     }
     catch (const std::exception& e)
     {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "liveries/livery_data.h"
+#include "scanners/aircraft_cfg.h"
 
 namespace ovr
 {
@@ -78,8 +79,10 @@ bool lf_writeFixes();
 namespace detail
 {
 
-// The per-file readers; tests put slow or failing ones in their place.
+// The per-file readers; tests put slow or failing ones in their place,
+// which read by the path (the scan's own read files the walk has read).
 using LiveryReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&);
+using LiveryBytesReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&, const CfgFileBytes&);
 void setLiveryReaders(LiveryReader ordinary, LiveryReader ivao);
 
 } // namespace detail
