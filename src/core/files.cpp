@@ -276,8 +276,8 @@ char lf_foldAscii(char c)
 }
 
 // Compares as the folded names of gf_sortedFolderEntries do, byte by byte
-// without a folded copy of either.
-bool lf_foldedLess(std::string_view a, std::string_view b)
+// without a folded copy of either: below zero when `a` comes first.
+int lf_foldedCompare(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i)
@@ -285,9 +285,31 @@ bool lf_foldedLess(std::string_view a, std::string_view b)
         const auto x = static_cast<unsigned char>(lf_foldAscii(a[i]));
         const auto y = static_cast<unsigned char>(lf_foldAscii(b[i]));
         if (x != y)
-            return x < y;
+            return x < y ? -1 : 1;
     }
-    return a.size() < b.size();
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Sorted through their indexes, names equal when folded in listing order:
+// moving the entries themselves at every step cost more than the compares.
+void lf_sortByName(std::vector<ListedEntry>& entries, std::size_t nameAt)
+{
+    std::vector<std::uint32_t> indexes(entries.size());
+    for (std::uint32_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = i;
+    std::sort(indexes.begin(), indexes.end(),
+              [&](std::uint32_t a, std::uint32_t b)
+              {
+                  const std::string_view x = std::string_view(entries[a].path).substr(nameAt);
+                  const std::string_view y = std::string_view(entries[b].path).substr(nameAt);
+                  const int order = lf_foldedCompare(x, y);
+                  return order < 0 || (order == 0 && a < b);
+              });
+    std::vector<ListedEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::uint32_t i : indexes)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 bool lf_isNamed(const WCHAR* name, std::string_view wanted)
@@ -305,17 +327,20 @@ bool lf_isNamed(const WCHAR* name, std::string_view wanted)
 // Most names are ASCII, which needs no converter.
 void lf_appendName(std::string& text, const WCHAR* name)
 {
+    char ascii[MAX_PATH];
     std::size_t length = 0;
-    bool ascii = true;
     for (; name[length] != 0; ++length)
-        ascii = ascii && name[length] < 0x80;
-    if (!ascii)
     {
-        text += gf_wideToUtf8(std::wstring_view(name, length));
-        return;
+        if (name[length] >= 0x80 || length >= MAX_PATH)
+        {
+            while (name[length] != 0)
+                ++length;
+            text += gf_wideToUtf8(std::wstring_view(name, length));
+            return;
+        }
+        ascii[length] = static_cast<char>(name[length]);
     }
-    for (std::size_t i = 0; i < length; ++i)
-        text.push_back(static_cast<char>(name[i]));
+    text.append(ascii, length);
 }
 
 std::wstring lf_findPattern(std::string_view prefix)
@@ -355,15 +380,8 @@ std::error_code lf_listingError(DWORD error)
 
 // A link named as the wanted file counts when it leads to a file, as the
 // listing of std::filesystem has it.
-bool lf_keep(const WIN32_FIND_DATAW& data, std::string_view fileName, std::string_view path)
+bool lf_isLinkToFile(const std::string& path)
 {
-    const DWORD attributes = data.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return true;
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0 || !lf_isNamed(data.cFileName, fileName))
-        return false;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return true;
     std::error_code ec;
     return fs::is_regular_file(gf_utf8ToPath(path), ec) && !ec;
 }
@@ -385,31 +403,30 @@ std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName
                                                                             : lf_listingError(error);
     }
     std::error_code ec;
-    std::string path(prefix);
     do
     {
         const WCHAR* name = data.cFileName;
         if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
             continue;
-        path.resize(prefix.size());
-        lf_appendName(path, name);
-        if (!lf_keep(data, fileName, path))
+        // A name is made into a path only for an entry that is kept.
+        const DWORD attributes = data.dwFileAttributes;
+        const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (!folder && ((attributes & FILE_ATTRIBUTE_DEVICE) != 0 || !lf_isNamed(name, fileName)))
             continue;
         ListedEntry& entry = entries.emplace_back();
-        entry.path = path;
-        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.path.assign(prefix);
+        lf_appendName(entry.path, name);
+        entry.folder = folder;
+        entry.link = link;
+        if (!folder && link && !lf_isLinkToFile(entry.path))
+            entries.pop_back();
     } while (FindNextFileW(find, &data));
     if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
         ec = lf_listingError(error);
     FindClose(find);
-    const std::size_t nameAt = prefix.size();
     if (entries.size() > 1)
-        std::stable_sort(entries.begin(), entries.end(),
-                     [nameAt](const ListedEntry& a, const ListedEntry& b) {
-                         return lf_foldedLess(std::string_view(a.path).substr(nameAt),
-                                              std::string_view(b.path).substr(nameAt));
-                     });
+        lf_sortByName(entries, prefix.size());
     return ec;
 }
 

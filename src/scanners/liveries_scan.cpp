@@ -74,6 +74,12 @@ bool lf_contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
+bool lf_holdsSkipFragment(std::string_view text)
+{
+    return std::any_of(std::begin(kSkipFragments), std::end(kSkipFragments),
+                       [&](std::string_view fragment) { return lf_contains(text, fragment); });
+}
+
 // What comes between a folder's path and a name in it, below the root.
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
@@ -387,7 +393,9 @@ struct FolderListing
 };
 
 // `prefix`: the folder's path and the separator before a name in it.
-FolderListing lf_listFolder(std::string_view prefix)
+// `prefixSkipped`: whether a skip fragment is in that path; only the root's
+// can hold one (a folder whose path holds one is not entered).
+FolderListing lf_listFolder(std::string_view prefix, bool prefixSkipped = false)
 {
     FolderListing listing;
     std::vector<ListedEntry> entries;
@@ -397,21 +405,15 @@ FolderListing lf_listFolder(std::string_view prefix)
     if (listing.error)
         return listing;
     listing.entries.reserve(entries.size());
-    // No fragment holds a separator: one is found in the folder's own path,
-    // the same for all its entries, or in an entry's name.
-    const auto skipped = [](std::string_view text)
-    {
-        return std::any_of(std::begin(kSkipFragments), std::end(kSkipFragments),
-                           [&](std::string_view fragment) { return lf_contains(text, fragment); });
-    };
-    const bool prefixSkipped = skipped(prefix);
     for (ListedEntry& entry : entries)
     {
         FolderListing::Entry taken;
         if (entry.folder)
         {
             const std::string& text = entry.path;
-            taken.folder = !prefixSkipped && !skipped(std::string_view(text).substr(prefix.size())) &&
+            // No fragment holds a separator: one is in the folder's own path or
+            // in the entry's name.
+            taken.folder = !prefixSkipped && !lf_holdsSkipFragment(std::string_view(text).substr(prefix.size())) &&
                            text.size() < kMaxWalkPathBytes;
             if (!taken.folder)
                 continue;
@@ -493,9 +495,9 @@ class ScanWalk
     }
 
   private:
-    // Parses the oldest batch unless a worker has begun it, else waits for it
-    // (no deadline: its readers must end before the scan does), and takes its
-    // liveries. A reader that failed loses only its own file.
+    // Reads and parses the oldest batch unless a worker has begun it, else
+    // waits for it (no deadline: its readers must end before the scan does),
+    // and takes its liveries. A reader that failed loses only its own file.
     void collectOldest(std::string_view failure)
     {
         FileBatch& oldest = *m_pending.front();
@@ -703,7 +705,7 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         std::string prefix = gf_pathToUtf8(folder / "x");
         prefix.pop_back();
         const std::string root = gf_pathToUtf8(folder);
-        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix), *walk, visits);
+        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, lf_holdsSkipFragment(prefix)), *walk, visits);
     }
     catch (const std::exception& e)
     {
