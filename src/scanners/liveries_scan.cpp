@@ -116,10 +116,10 @@ struct FileResult
     std::string error; // empty when the file was read
 };
 
-// Tells the walk that a worker has parsed a batch. Set under its lock, so
-// that the walk, which frees the batch once it sees it set, cannot free it
-// while the worker still touches it; only a walk that finds it not set yet
-// waits in the system.
+// Tells the walk that a worker has done a step of a batch. Set under its
+// lock, so that the walk, which frees the batch once it sees it set, cannot
+// free it while the worker still touches it; only a walk that finds it not
+// set yet waits in the system.
 class DoneFlag
 {
   public:
@@ -288,7 +288,12 @@ class ScanWorkers
             m_readerWake.wait(lock, [this] { return m_stopping || !m_toRead.empty(); });
             m_readerIdle = false;
             if (m_toRead.empty())
+            {
+                // The parsers end after the last batch the reader hands over.
+                m_readerEnded = true;
+                m_parserWake.notify_all();
                 return;
+            }
             std::shared_ptr<FileBatch> batch = std::move(m_toRead.front());
             m_toRead.pop_front();
             lock.unlock();
@@ -320,7 +325,7 @@ class ScanWorkers
         for (;;)
         {
             ++m_idleParsers;
-            m_parserWake.wait(lock, [this] { return m_stopping || !m_toParse.empty(); });
+            m_parserWake.wait(lock, [this] { return m_readerEnded || !m_toParse.empty(); });
             --m_idleParsers;
             if (m_toParse.empty())
                 return;
@@ -345,19 +350,17 @@ class ScanWorkers
     }
 
     // Every handed-out batch is read and parsed before the threads end: the
-    // reader hands nothing over once they are to stop, the parsers end when
-    // nothing is left.
+    // reader ends when nothing is left to read, the parsers when it has ended
+    // and nothing is left to parse.
     void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
+            if (m_threads.empty())
+                m_readerEnded = true;
         }
         m_readerWake.notify_all();
-        m_parserWake.notify_all();
-        if (!m_threads.empty() && m_threads.front().joinable())
-            m_threads.front().join();
-        m_parserWake.notify_all();
         for (std::thread& thread : m_threads)
             if (thread.joinable())
                 thread.join();
@@ -370,6 +373,7 @@ class ScanWorkers
     std::deque<std::shared_ptr<FileBatch>> m_toRead;
     std::deque<std::shared_ptr<FileBatch>> m_toParse;
     bool m_readerIdle = false;
+    bool m_readerEnded = false;
     std::size_t m_idleParsers = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;

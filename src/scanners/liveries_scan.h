@@ -1,7 +1,8 @@
 // The liveries scan: the choice of package folders, the walk of each folder
-// with one worker per aircraft.cfg file, and the outputs (LiveriesScanned.xml
-// and the lists under output/errors and output/info). gf_scanLiveries
-// (scanners/package_scans.h) drives it on the start-up thread.
+// with the workers that read and parse its aircraft.cfg files, and the
+// outputs (LiveriesScanned.xml and the lists under output/errors and
+// output/info). gf_scanLiveries (scanners/package_scans.h) drives it on the
+// start-up thread.
 #pragma once
 
 #include <cstdint>
