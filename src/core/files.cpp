@@ -356,26 +356,27 @@ std::wstring lf_findPattern(std::string_view prefix)
 
 // The errors std::filesystem reports for a folder that cannot be listed,
 // with their texts.
+struct ListingError
+{
+    DWORD error;
+    std::errc code;
+};
+constexpr ListingError kListingErrors[] = {
+    {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_DIRECTORY, std::errc::not_a_directory},
+    {ERROR_ACCESS_DENIED, std::errc::permission_denied},
+    {ERROR_CANT_RESOLVE_FILENAME, std::errc::too_many_symbolic_link_levels},
+    {ERROR_FILENAME_EXCED_RANGE, std::errc::filename_too_long},
+    {ERROR_NOT_ENOUGH_MEMORY, std::errc::not_enough_memory},
+};
+
 std::error_code lf_listingError(DWORD error)
 {
-    switch (error)
-    {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_DIRECTORY:
-        return std::make_error_code(std::errc::not_a_directory);
-    case ERROR_ACCESS_DENIED:
-        return std::make_error_code(std::errc::permission_denied);
-    case ERROR_CANT_RESOLVE_FILENAME:
-        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    case ERROR_FILENAME_EXCED_RANGE:
-        return std::make_error_code(std::errc::filename_too_long);
-    case ERROR_NOT_ENOUGH_MEMORY:
-        return std::make_error_code(std::errc::not_enough_memory);
-    default:
-        return {static_cast<int>(error), std::system_category()};
-    }
+    for (const ListingError& known : kListingErrors)
+        if (known.error == error)
+            return std::make_error_code(known.code);
+    return {static_cast<int>(error), std::system_category()};
 }
 
 // A link named as the wanted file counts when it leads to a file, as the

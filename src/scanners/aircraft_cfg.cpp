@@ -295,18 +295,16 @@ std::string lf_modelFromBaseContainer(const fs::path& file, const std::vector<st
 namespace
 {
 
-// The file's bytes, read when they are asked for.
-auto lf_readNow(const fs::path& file, std::string& bytes)
+// The bytes read before (`given`), or the file's read now into `bytes`.
+CfgFileBytes lf_bytesOf(const fs::path& file, const CfgFileBytes* given, std::string& bytes)
 {
-    return [&file, &bytes]
-    {
-        const bool read = gf_appendFileBytes(file, bytes);
-        return CfgFileBytes{bytes, read};
-    };
+    if (given)
+        return *given;
+    const bool read = gf_appendFileBytes(file, bytes);
+    return CfgFileBytes{bytes, read};
 }
 
-template <class Read>
-std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::path& file, Read read)
+std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -314,7 +312,8 @@ std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::
         // Whether the file is there is asked only when it cannot be read,
         // not of every file: one system call less per file.
         std::vector<std::string> lines;
-        if (!lf_decodeLines(file, read(), lines, false, true))
+        std::string bytes;
+        if (!lf_decodeLines(file, lf_bytesOf(file, given, bytes), lines, false, true))
             return {};
         const fs::path folder = file.parent_path();
         if (!lf_checkFltsimSections(lines, file))
@@ -335,14 +334,13 @@ std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::
 
 std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const fs::path& file)
 {
-    std::string bytes;
-    return lf_ordinaryLiveries(folderNumber, file, lf_readNow(file, bytes));
+    return lf_ordinaryLiveries(folderNumber, file, nullptr);
 }
 
 std::list<LiveryData> lf_searchLiveriesinBytes(std::uint32_t folderNumber, const fs::path& file,
                                                const CfgFileBytes& read)
 {
-    return lf_ordinaryLiveries(folderNumber, file, [&read] { return read; });
+    return lf_ordinaryLiveries(folderNumber, file, &read);
 }
 
 std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
@@ -603,8 +601,7 @@ std::string lf_ivaoModelFromPath(const fs::path& file)
 namespace
 {
 
-template <class Read>
-std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path& file, Read read)
+std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -614,7 +611,8 @@ std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path
             return {};
         const fs::path folder = file.parent_path();
         std::vector<std::string> lines;
-        if (!lf_decodeLines(file, read(), lines, true, false))
+        std::string bytes;
+        if (!lf_decodeLines(file, lf_bytesOf(file, given, bytes), lines, true, false))
             return {};
         if (!lf_checkFltsimSections(lines, file))
             return {};
@@ -636,14 +634,13 @@ std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path
 
 std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file)
 {
-    std::string bytes;
-    return lf_ivaoLiveries(folderNumber, file, lf_readNow(file, bytes));
+    return lf_ivaoLiveries(folderNumber, file, nullptr);
 }
 
 std::list<LiveryData> lf_searchLiveriesinIVAOBytes(std::uint32_t folderNumber, const fs::path& file,
                                                    const CfgFileBytes& read)
 {
-    return lf_ivaoLiveries(folderNumber, file, [&read] { return read; });
+    return lf_ivaoLiveries(folderNumber, file, &read);
 }
 
 std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
