@@ -304,7 +304,10 @@ CfgFileBytes lf_bytesOf(const fs::path& file, const CfgFileBytes* given, std::st
     return CfgFileBytes{bytes, read};
 }
 
-std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes* given)
+} // namespace
+
+std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const fs::path& file,
+                                              const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -330,18 +333,6 @@ std::list<LiveryData> lf_ordinaryLiveries(std::uint32_t folderNumber, const fs::
     }
 }
 
-} // namespace
-
-std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const fs::path& file)
-{
-    return lf_ordinaryLiveries(folderNumber, file, nullptr);
-}
-
-std::list<LiveryData> lf_searchLiveriesinBytes(std::uint32_t folderNumber, const fs::path& file,
-                                               const CfgFileBytes& read)
-{
-    return lf_ordinaryLiveries(folderNumber, file, &read);
-}
 
 std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                              const std::string& model, const fs::path& file, const fs::path& folder)
@@ -598,10 +589,8 @@ std::string lf_ivaoModelFromPath(const fs::path& file)
     return gf_typeCodeRule(word->substr(0, 4), file);
 }
 
-namespace
-{
-
-std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes* given)
+std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file,
+                                                  const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -630,18 +619,6 @@ std::list<LiveryData> lf_ivaoLiveries(std::uint32_t folderNumber, const fs::path
     }
 }
 
-} // namespace
-
-std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file)
-{
-    return lf_ivaoLiveries(folderNumber, file, nullptr);
-}
-
-std::list<LiveryData> lf_searchLiveriesinIVAOBytes(std::uint32_t folderNumber, const fs::path& file,
-                                                   const CfgFileBytes& read)
-{
-    return lf_ivaoLiveries(folderNumber, file, &read);
-}
 
 std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                            const std::string& model, const fs::path& file, const fs::path& folder)

@@ -33,17 +33,15 @@ struct CfgFileBytes
     bool read = false;
 };
 
-// The liveries of one ordinary aircraft.cfg, in the order of its sections.
+// The liveries of one ordinary aircraft.cfg, in the order of its sections,
+// from its bytes when they were read before (`read`), else read now.
 // Decrements g_runningScanTasks once on every way out. A failure is logged
 // with the file and thrown on.
-std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const std::filesystem::path& file);
+std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const std::filesystem::path& file,
+                                              const CfgFileBytes* read = nullptr);
 // The same for a file of an IVAO package.
-std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const std::filesystem::path& file);
-// The same two for a file read before.
-std::list<LiveryData> lf_searchLiveriesinBytes(std::uint32_t folderNumber, const std::filesystem::path& file,
-                                               const CfgFileBytes& read);
-std::list<LiveryData> lf_searchLiveriesinIVAOBytes(std::uint32_t folderNumber, const std::filesystem::path& file,
-                                                   const CfgFileBytes& read);
+std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const std::filesystem::path& file,
+                                                  const CfgFileBytes* read = nullptr);
 
 // False when the file must not be used (a header number that cannot be read
 // or lies outside 0..10000); a file without header is listed and true.

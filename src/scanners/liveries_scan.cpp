@@ -58,8 +58,14 @@ struct Readers
     detail::LiveryReader byPath;
     detail::LiveryBytesReader byBytes;
 };
-constexpr Readers kOrdinaryReaders{&lf_searchLiveriesinFile, &lf_searchLiveriesinBytes};
-constexpr Readers kIvaoReaders{&lf_searchLiveriesinIVAOFile, &lf_searchLiveriesinIVAOBytes};
+constexpr Readers kOrdinaryReaders{
+    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinFile(folderNumber, file); },
+    [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
+    { return lf_searchLiveriesinFile(folderNumber, file, &read); }};
+constexpr Readers kIvaoReaders{
+    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinIVAOFile(folderNumber, file); },
+    [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
+    { return lf_searchLiveriesinIVAOFile(folderNumber, file, &read); }};
 Readers g_ordinaryReaders = kOrdinaryReaders;
 Readers g_ivaoReaders = kIvaoReaders;
 
