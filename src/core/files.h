@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -19,6 +21,10 @@ namespace ovr
 // Opens a file as std::fopen does, with a name that is not limited to the
 // ANSI code page on Windows.
 std::FILE* gf_openFile(const std::filesystem::path& file, const char* mode);
+// Appends the whole of a file to `bytes`, the path given as UTF-8 text or as
+// a path; false when it cannot be opened or read to its end.
+bool gf_appendFileBytes(const std::string& utf8Path, std::string& bytes);
+bool gf_appendFileBytes(const std::filesystem::path& file, std::string& bytes);
 // Removes a file if it exists; a failed removal is logged. A failed existence
 // query (other than "not found") throws std::filesystem::filesystem_error.
 void gf_removeFileWarn(const std::filesystem::path& file);
@@ -42,6 +48,25 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const std::filesystem::path& folde
 // before it are returned.
 std::vector<std::filesystem::directory_entry> gf_sortedFolderEntries(const std::filesystem::path& folder,
                                                                     std::error_code& ec);
+
+// One entry of gf_listFolder, as the listing gives it, without asking the
+// file system again.
+struct ListedEntry
+{
+    std::string path;    // the prefix given, then the entry's name (UTF-8)
+    bool folder = false; // a folder, or a link or junction to one
+    bool link = false;   // a link or a junction
+};
+
+// The folders directly in a folder and its files named `fileName` (ASCII
+// letters in any case), in the order of gf_sortedFolderEntries. `prefix` is
+// the folder's path with the separator that comes before a name in it
+// ("C:\x\", "/x/"). Lean where gf_sortedFolderEntries is not: one call to
+// the system per few hundred entries, no path object and no name kept of an
+// entry that is neither. A folder that may not be read lists as empty.
+// Clears `entries`; returns the error of a listing that failed, with the
+// entries read before it kept.
+std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName, std::vector<ListedEntry>& entries);
 
 // The file's data on the disk, not only in the system's cache: a file
 // renamed over another before that could be empty after a power cut. A file

@@ -13,26 +13,23 @@ namespace ovr
 namespace
 {
 
-// The two-call pattern of the Windows converters: ask for the size, then
-// convert. Empty when either call fails.
+// One call of the Windows converter into room for the longest result: no
+// code page makes more UTF-16 units than bytes. Asking for the size first
+// converted every text twice. Empty when the call fails.
 std::wstring lf_toWide(UINT codePage, DWORD flags, std::string_view text, bool& ok)
 {
     ok = true;
     if (text.empty())
         return {};
     int length = gsl::narrow<int>(text.size());
-    int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
-    if (needed <= 0)
+    std::wstring wide(text.size(), L'\0');
+    const int made = MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), length);
+    if (made <= 0)
     {
         ok = false;
         return {};
     }
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    if (MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), needed) != needed)
-    {
-        ok = false;
-        return {};
-    }
+    wide.resize(static_cast<std::size_t>(made));
     return wide;
 }
 
@@ -59,14 +56,15 @@ std::string gf_wideToUtf8(std::wstring_view text)
     if (text.empty())
         return {};
     int length = gsl::narrow<int>(text.size());
-    int needed =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
+    // One call into room for the longest result, three bytes a unit (a pair
+    // of units makes four).
+    const int room = gsl::narrow<int>(text.size() * 3);
+    std::string utf8(static_cast<std::size_t>(room), '\0');
+    const int made =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(), room, nullptr, nullptr);
+    if (made <= 0)
         throw std::runtime_error("wide_to_utf8: invalid UTF-16");
-    std::string utf8(static_cast<std::size_t>(needed), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(), needed, nullptr,
-                            nullptr) != needed)
-        throw std::runtime_error("wide_to_utf8: invalid UTF-16");
+    utf8.resize(static_cast<std::size_t>(made));
     return utf8;
 }
 

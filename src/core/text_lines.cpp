@@ -1,7 +1,7 @@
 #include "core/text_lines.h"
 
 #include <algorithm>
-#include <fstream>
+#include <istream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -68,6 +68,57 @@ void gf_readLines(std::istream& in, std::vector<std::string>& lines)
 namespace
 {
 
+// The text's units as UTF-8. A unit that is no surrogate is a character of
+// its own, with one UTF-8 form: it is written here. Only the runs of
+// surrogates (pairs, or lone ones that make the text invalid) go through the
+// converter, which gives the same bytes (and the same failure) as the whole
+// text would. Written into room for the longest result (three bytes a unit;
+// a pair makes four) rather than appended byte by byte.
+template <bool BigEndian> std::string lf_utf16ToUtf8(std::string_view bytes, std::size_t offset)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t end = bytes.size() - bytes.size() % 2;
+    std::string utf8((end - offset) / 2 * 3, '\0');
+    char* out = utf8.data();
+    std::wstring surrogates;
+    const auto flush = [&]
+    {
+        const std::string run = gf_wideToUtf8(surrogates);
+        out = std::copy(run.begin(), run.end(), out);
+        surrogates.clear();
+    };
+    for (std::size_t i = offset; i < end; i += 2)
+    {
+        const unsigned unit = BigEndian ? (unsigned{in[i]} << 8) | in[i + 1] : (unsigned{in[i + 1]} << 8) | in[i];
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+        {
+            surrogates.push_back(static_cast<wchar_t>(unit));
+            continue;
+        }
+        if (!surrogates.empty())
+            flush();
+        if (unit < 0x80)
+        {
+            *out++ = static_cast<char>(unit);
+        }
+        else if (unit < 0x800)
+        {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            *out++ = static_cast<char>(0xE0 | (unit >> 12));
+            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    if (!surrogates.empty())
+        flush();
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+    return utf8;
+}
+
 void lf_utf16Lines(std::string_view bytes, std::vector<std::string>& lines, EncodingCode assumed)
 {
     if (bytes.size() < 2)
@@ -88,48 +139,7 @@ void lf_utf16Lines(std::string_view bytes, std::vector<std::string>& lines, Enco
         bigEndian = true;
         offset = 2;
     }
-
-    // A unit that is no surrogate is a character of its own, with one UTF-8
-    // form: it is written here. Only the runs of surrogates (pairs, or lone
-    // ones that make the text invalid) go through the converter, which gives
-    // the same bytes (and the same failure) as the whole text would.
-    std::string utf8;
-    utf8.reserve(bytes.size() - offset);
-    std::wstring surrogates;
-    for (std::size_t i = offset; i + 1 < bytes.size(); i += 2)
-    {
-        const unsigned high = bigEndian ? byte(i) : byte(i + 1);
-        const unsigned low = bigEndian ? byte(i + 1) : byte(i);
-        const unsigned unit = (high << 8) | low;
-        if (unit >= 0xD800 && unit <= 0xDFFF)
-        {
-            surrogates.push_back(static_cast<wchar_t>(unit));
-            continue;
-        }
-        if (!surrogates.empty())
-        {
-            utf8 += gf_wideToUtf8(surrogates);
-            surrogates.clear();
-        }
-        if (unit < 0x80)
-        {
-            utf8.push_back(static_cast<char>(unit));
-        }
-        else if (unit < 0x800)
-        {
-            utf8.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
-        else
-        {
-            utf8.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-        }
-    }
-    if (!surrogates.empty())
-        utf8 += gf_wideToUtf8(surrogates);
-    gf_splitLines(utf8, lines);
+    gf_splitLines(bigEndian ? lf_utf16ToUtf8<true>(bytes, offset) : lf_utf16ToUtf8<false>(bytes, offset), lines);
 }
 
 } // namespace
@@ -193,31 +203,7 @@ bool lf_textLines(EncodingCode code, std::string_view bytes, const std::filesyst
 bool lf_readFileBytes(const std::filesystem::path& path, std::string& bytes)
 {
     bytes.clear();
-    // The file's buffer without a stream around it: setting up a stream (its
-    // locale's facets) costs more than reading a small file.
-    std::filebuf file;
-    if (!file.open(path, std::ios::in | std::ios::binary))
-        return false;
-    // Read to the end in blocks rather than asking for the size first: a file
-    // smaller than a block takes a read and the one that finds its end, where
-    // three seeks and a read were needed (an aircraft.cfg is a few KB).
-    thread_local std::vector<char> block(std::size_t{1} << 16);
-    const auto size = static_cast<std::streamsize>(block.size());
-    for (;;)
-    {
-        std::streamsize got = 0;
-        try
-        {
-            got = file.sgetn(block.data(), size);
-        }
-        catch (const std::exception&)
-        {
-            return false; // a read error, as a stream reports it
-        }
-        bytes.append(block.data(), static_cast<std::size_t>(got));
-        if (got < size)
-            return true;
-    }
+    return gf_appendFileBytes(path, bytes);
 }
 
 } // namespace
@@ -241,6 +227,12 @@ DetectedLines gf_readDetectedLines(const std::filesystem::path& path, std::vecto
         lines.clear();
         return {kEncodingNotOpened, false};
     }
+    return gf_decodeDetectedLines(bytes, path, lines);
+}
+
+DetectedLines gf_decodeDetectedLines(std::string_view bytes, const std::filesystem::path& path,
+                                     std::vector<std::string>& lines)
+{
     const EncodingCode code = gf_detectEncodingOf(bytes);
     return {code, lf_textLines(code, bytes, path, lines)};
 }

@@ -56,6 +56,9 @@ struct DetectedLines
     bool decoded;
 };
 DetectedLines gf_readDetectedLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+// The same for a file's bytes read before; `path` names it in a failure.
+DetectedLines gf_decodeDetectedLines(std::string_view bytes, const std::filesystem::path& path,
+                                     std::vector<std::string>& lines);
 // Reads the file's lines (no conversion) into file.lines, with room made for
 // `expected` lines first.
 LinesResult gf_readFileLines(LineFile& file, std::size_t expected);

@@ -12,6 +12,7 @@
 
 #include "core/code_pool.h"
 #include "core/encoding.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "core/text_convert.h"
@@ -79,12 +80,14 @@ std::optional<std::string> lf_registrationOf(std::string_view value)
     return std::string();
 }
 
-// A file that cannot be read is reported, unless `quietWhenMissing` and it
+// A file that could not be read is reported, unless `quietWhenMissing` and it
 // does not exist (any more).
-bool lf_readLines(const fs::path& file, std::vector<std::string>& lines, bool warnOnOpen, bool quietWhenMissing)
+bool lf_decodeLines(const fs::path& file, const CfgFileBytes& bytes, std::vector<std::string>& lines,
+                    bool warnOnOpen, bool quietWhenMissing)
 {
     lines.reserve(kCfgLinesReserved);
-    const DetectedLines read = gf_readDetectedLines(file, lines);
+    const DetectedLines read =
+        bytes.read ? gf_decodeDetectedLines(bytes.bytes, file, lines) : DetectedLines{kEncodingNotOpened, false};
     if (read.code == kEncodingNotOpened)
     {
         std::error_code ec;
@@ -122,12 +125,18 @@ bool lf_isWordChar(char c)
     return std::isalnum(u) != 0 || c == '_';
 }
 
+// std::tolower of the "C" locale the program keeps, inline.
+char lf_lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool lf_equalsBlind(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (lf_lowerAscii(a[i]) != lf_lowerAscii(b[i]))
             return false;
     return true;
 }
@@ -156,9 +165,10 @@ std::optional<std::string> lf_ivaoTitleAirline(std::string_view title, std::stri
 
 // Hands each [fltsim.N] section of the lines to `take`: its header and the
 // lines after it up to the next section header, blank lines kept. A '['
-// before `headerColumn` marks the next header.
+// before `headerColumn` marks the next header. The lines are moved into the
+// sections, not copied: the file needs them no more.
 template <class Take>
-void lf_forEachFltsimSection(const std::vector<std::string>& lines, std::size_t headerColumn, Take take)
+void lf_forEachFltsimSection(std::vector<std::string>& lines, std::size_t headerColumn, Take take)
 {
     std::vector<std::string> section;
     section.reserve(kSectionLinesReserved);
@@ -170,18 +180,18 @@ void lf_forEachFltsimSection(const std::vector<std::string>& lines, std::size_t 
         take(section);
         section.clear();
     };
-    for (const std::string& line : lines)
+    for (std::string& line : lines)
     {
         if (!lf_fltsimNumber(line).empty())
         {
             process();
             inSection = true;
-            section.push_back(line);
+            section.push_back(std::move(line));
         }
         else if (line.empty())
         {
             if (inSection)
-                section.push_back(line);
+                section.push_back(std::move(line));
         }
         else if (line.find('[') < headerColumn)
         {
@@ -190,7 +200,7 @@ void lf_forEachFltsimSection(const std::vector<std::string>& lines, std::size_t 
         }
         else if (inSection)
         {
-            section.push_back(line);
+            section.push_back(std::move(line));
         }
     }
     process();
@@ -282,7 +292,22 @@ std::string lf_modelFromBaseContainer(const fs::path& file, const std::vector<st
     return {};
 }
 
-std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const fs::path& file)
+namespace
+{
+
+// The bytes read before (`given`), or the file's read now into `bytes`.
+CfgFileBytes lf_bytesOf(const fs::path& file, const CfgFileBytes* given, std::string& bytes)
+{
+    if (given)
+        return *given;
+    const bool read = gf_appendFileBytes(file, bytes);
+    return CfgFileBytes{bytes, read};
+}
+
+} // namespace
+
+std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const fs::path& file,
+                                              const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -290,7 +315,8 @@ std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const 
         // Whether the file is there is asked only when it cannot be read,
         // not of every file: one system call less per file.
         std::vector<std::string> lines;
-        if (!lf_readLines(file, lines, false, true))
+        std::string bytes;
+        if (!lf_decodeLines(file, lf_bytesOf(file, given, bytes), lines, false, true))
             return {};
         const fs::path folder = file.parent_path();
         if (!lf_checkFltsimSections(lines, file))
@@ -307,7 +333,8 @@ std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const 
     }
 }
 
-std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, const std::vector<std::string>& lines,
+
+std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                              const std::string& model, const fs::path& file, const fs::path& folder)
 {
     std::list<LiveryData> liveries;
@@ -323,9 +350,11 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
 {
     try
     {
-        const std::string F = gf_narrow(folder);
-        const std::string P = gf_narrow(file);
-        const std::string H = section.empty() ? std::string() : section.front();
+        // The folder's and the file's texts only for a section that is
+        // reported; the header stays the section's first line.
+        const auto F = [&folder] { return gf_narrow(folder); };
+        const auto P = [&file] { return gf_narrow(file); };
+        const std::string_view H = section.empty() ? std::string_view() : std::string_view(section.front());
         lf_trimSectionEnd(section);
 
         std::string title;
@@ -347,13 +376,13 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             }
             else if (!title.empty() && lf_readTitle(line, value))
             {
-                lf_addIncompleteSection(fmt::format("{} {} has more than one title key", F, H));
+                lf_addIncompleteSection(fmt::format("{} {} has more than one title key", F(), H));
                 dropped = true;
                 break;
             }
             else if (!airline.empty() && lf_contains(line, "icao_airline"))
             {
-                lf_addIncompleteSection(fmt::format("{} {} has more than one icao_airline key", F, H));
+                lf_addIncompleteSection(fmt::format("{} {} has more than one icao_airline key", F(), H));
                 dropped = true;
                 break;
             }
@@ -386,13 +415,13 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             }
             else if (!parking.empty() && lf_hasParkingTypesKey(line))
             {
-                lf_addIncompleteSection(fmt::format("{} {} has more than one atc_parking_types key", F, H));
+                lf_addIncompleteSection(fmt::format("{} {} has more than one atc_parking_types key", F(), H));
                 dropped = true;
                 break;
             }
             else if (!registration.empty() && lf_hasAtcIdKey(line))
             {
-                lf_addIncompleteSection(fmt::format("{}, {}, has more than one atc_id key", F, H));
+                lf_addIncompleteSection(fmt::format("{}, {}, has more than one atc_id key", F(), H));
                 dropped = true;
                 break;
             }
@@ -413,12 +442,12 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
         }
 
         if (airline.empty())
-            lf_addIncompleteSection(fmt::format("{} {} icao_airline is missing, or it has invalid info ", P, H));
+            lf_addIncompleteSection(fmt::format("{} {} icao_airline is missing, or it has invalid info ", P(), H));
         if (dropped)
             return {};
         if (title.empty())
         {
-            lf_addIncompleteSection(fmt::format("{} {} misses title", F, H));
+            lf_addIncompleteSection(fmt::format("{} {} misses title", F(), H));
             return {};
         }
         if (lf_contains(title, "Fictional"))
@@ -439,7 +468,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
                 {
                     if (heavy)
                     {
-                        lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and regcode not in dbase", F, H));
+                        lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and regcode not in dbase", F(), H));
                         return {};
                     }
                     airline = "PVT";
@@ -449,7 +478,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             {
                 if (heavy)
                 {
-                    lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and no regcode info", F, H));
+                    lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and no regcode info", F(), H));
                     return {};
                 }
                 airline = "PVT";
@@ -471,13 +500,13 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
         }
         if (!gf_takeTitle(title))
         {
-            lf_addIncompleteSection(fmt::format("{} {} title '{}' already exists", F, H, title));
+            lf_addIncompleteSection(fmt::format("{} {} title '{}' already exists", F(), H, title));
             return {};
         }
         if (key.airline == 0 || key.model == 0)
         {
             // Only a database key without type gets here; the title stays taken.
-            lf_addIncompleteSection(fmt::format("{} {} title '{}' has no airline or model", F, H, title));
+            lf_addIncompleteSection(fmt::format("{} {} title '{}' has no airline or model", F(), H, title));
             return {};
         }
         std::list<LiveryData> result;
@@ -560,7 +589,8 @@ std::string lf_ivaoModelFromPath(const fs::path& file)
     return gf_typeCodeRule(word->substr(0, 4), file);
 }
 
-std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file)
+std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const fs::path& file,
+                                                  const CfgFileBytes* given)
 {
     RunningTaskEnd end;
     try
@@ -570,7 +600,8 @@ std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, co
             return {};
         const fs::path folder = file.parent_path();
         std::vector<std::string> lines;
-        if (!lf_readLines(file, lines, true, false))
+        std::string bytes;
+        if (!lf_decodeLines(file, lf_bytesOf(file, given, bytes), lines, true, false))
             return {};
         if (!lf_checkFltsimSections(lines, file))
             return {};
@@ -588,7 +619,8 @@ std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, co
     }
 }
 
-std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, const std::vector<std::string>& lines,
+
+std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                            const std::string& model, const fs::path& file, const fs::path& folder)
 {
     std::list<LiveryData> liveries;
@@ -603,7 +635,12 @@ std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, const std
     return liveries;
 }
 
-fs::path gf_windowsFolder(const fs::path& path)
+namespace
+{
+
+// gf_windowsFolder, with the status of the folder it found when it asked the
+// system for that already.
+fs::path lf_windowsFolder(const fs::path& path, std::optional<fs::file_status>& found)
 {
     std::string name = path.filename().string();
     while (!name.empty() && (name.back() == '.' || name.back() == ' '))
@@ -613,8 +650,13 @@ fs::path gf_windowsFolder(const fs::path& path)
     const fs::path parent = path.parent_path();
     fs::path stripped = parent / name;
     std::error_code ec;
-    if (fs::exists(stripped, ec))
+    const fs::file_status status = fs::status(stripped, ec);
+    if (!ec && fs::exists(status))
+    {
+        found = status;
         return stripped;
+    }
+    ec.clear();
     fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
         if (lf_equalsBlind(it->path().filename().string(), name))
@@ -622,11 +664,18 @@ fs::path gf_windowsFolder(const fs::path& path)
     return stripped;
 }
 
+} // namespace
+
+fs::path gf_windowsFolder(const fs::path& path)
+{
+    std::optional<fs::file_status> found;
+    return lf_windowsFolder(path, found);
+}
+
 LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<std::string>& section,
                                       const std::string& model, const fs::path& file, const fs::path& folder)
 {
     const std::string F = gf_narrow(folder);
-    const std::string P = gf_narrow(file);
     const std::string H = section.empty() ? std::string() : section.front();
     const bool marked = std::any_of(kMarkedFolders.begin(), kMarkedFolders.end(),
                                     [&](std::string_view name) { return lf_contains(F, name); });
@@ -686,7 +735,10 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
     }
 
     const fs::path textureFolder = folder / ("texture." + texture);
-    const fs::file_status status = fs::status(gf_windowsFolder(textureFolder));
+    // The folder found by its name as given is asked for its status once.
+    std::optional<fs::file_status> known;
+    const fs::path textureFound = lf_windowsFolder(textureFolder, known);
+    const fs::file_status status = known ? *known : fs::status(textureFound);
     if (!fs::is_directory(status))
     {
         lf_addIncompleteSection(gf_narrow(textureFolder) + " " + H + " does not exist");

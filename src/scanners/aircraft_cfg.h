@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "liveries/livery_data.h"
@@ -16,18 +17,31 @@
 namespace ovr
 {
 
-// The most lines and section lines reserved up front.
-inline constexpr std::size_t kCfgLinesReserved = 4096;
-inline constexpr std::size_t kSectionLinesReserved = 48;
+// The lines and section lines reserved up front: a file of a few dozen
+// lines, a section of a dozen (a larger one grows). Room for thousands cost
+// a large block from the heap for every file.
+inline constexpr std::size_t kCfgLinesReserved = 64;
+inline constexpr std::size_t kSectionLinesReserved = 16;
 // Section numbers accepted, both included.
 inline constexpr long long kMaxFltsimNumber = 10000;
 
-// The liveries of one ordinary aircraft.cfg, in the order of its sections.
+// An aircraft.cfg as the scan's walk read it ahead of its parse: its bytes,
+// or that it could not be read.
+struct CfgFileBytes
+{
+    std::string_view bytes;
+    bool read = false;
+};
+
+// The liveries of one ordinary aircraft.cfg, in the order of its sections,
+// from its bytes when they were read before (`read`), else read now.
 // Decrements g_runningScanTasks once on every way out. A failure is logged
 // with the file and thrown on.
-std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const std::filesystem::path& file);
+std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const std::filesystem::path& file,
+                                              const CfgFileBytes* read = nullptr);
 // The same for a file of an IVAO package.
-std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const std::filesystem::path& file);
+std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const std::filesystem::path& file,
+                                                  const CfgFileBytes* read = nullptr);
 
 // False when the file must not be used (a header number that cannot be read
 // or lies outside 0..10000); a file without header is listed and true.
@@ -40,7 +54,8 @@ std::string lf_modelFromBaseContainer(const std::filesystem::path& file, const s
 // line in the fix list); any other is listed as invalid and gives empty.
 std::string gf_typeCodeRule(const std::string& code, const std::filesystem::path& file);
 
-std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, const std::vector<std::string>& lines,
+// The lines are moved into the sections.
+std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                              const std::string& model, const std::filesystem::path& file,
                                              const std::filesystem::path& folder);
 
@@ -53,7 +68,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
 // The IVAO model folder's type (first 4 characters of the name after
 // "IVAO_", through the type-code rule), or the empty text.
 std::string lf_ivaoModelFromPath(const std::filesystem::path& file);
-std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, const std::vector<std::string>& lines,
+std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                            const std::string& model, const std::filesystem::path& file,
                                            const std::filesystem::path& folder);
 LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<std::string>& section,

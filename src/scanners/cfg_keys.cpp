@@ -23,9 +23,11 @@ bool lf_isLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
+// What std::tolower does in the "C" locale the program keeps, without a
+// call into the C library for every letter compared.
 char lf_lower(char c)
 {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view lf_keyName(CfgKey key)
@@ -85,25 +87,10 @@ std::string lf_headerDigits(std::string_view line)
     return std::string(line.substr(first, at - first));
 }
 
-std::string lf_readValue(std::string_view line, CfgKey key)
-{
-    std::string value = lf_keyValue(line, key);
-    if (value.empty())
-        return value;
-    return gf_unquote(std::move(value));
-}
-
-} // namespace
-
-std::string gf_upper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-std::string lf_keyValue(std::string_view line, CfgKey key)
+// lf_keyValue and gf_unquote on views of the line: the reads below make
+// one text of the value at most, where a text per step cost an allocation
+// each.
+std::string_view lf_keyValueView(std::string_view line, CfgKey key)
 {
     const std::string_view name = lf_keyName(key);
     std::size_t at = lf_skipSpaces(line, 0);
@@ -122,18 +109,58 @@ std::string lf_keyValue(std::string_view line, CfgKey key)
     for (std::size_t i = first; i < last; ++i)
         if (lf_isLineEnd(line[i]))
             return {};
-    return std::string(line.substr(first, last - first));
+    return line.substr(first, last - first);
+}
+
+std::string_view lf_unquoteView(std::string_view value)
+{
+    const std::size_t open = value.find('"');
+    if (open == std::string_view::npos)
+        return value;
+    const std::size_t close = value.find('"', open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return value.substr(open + 1, close - open - 1);
+}
+
+std::string_view lf_readValue(std::string_view line, CfgKey key)
+{
+    return lf_unquoteView(lf_keyValueView(line, key));
+}
+
+// A non-empty value into `out`, whose room is used again.
+bool lf_take(std::string_view value, std::string& out)
+{
+    if (value.empty())
+        return false;
+    out.assign(value);
+    return true;
+}
+
+void lf_upperInPlace(std::string& text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+std::string gf_upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+std::string lf_keyValue(std::string_view line, CfgKey key)
+{
+    return std::string(lf_keyValueView(line, key));
 }
 
 std::string gf_unquote(std::string value)
 {
-    const std::size_t open = value.find('"');
-    if (open == std::string::npos)
-        return value;
-    const std::size_t close = value.find('"', open + 1);
-    if (close == std::string::npos)
-        return {};
-    return value.substr(open + 1, close - open - 1);
+    return std::string(lf_unquoteView(value));
 }
 
 std::string lf_fltsimNumber(std::string_view line)
@@ -153,64 +180,54 @@ std::string lf_fltsimNumber(std::string_view line)
 
 bool lf_readTitle(std::string_view line, std::string& out)
 {
-    std::string value = lf_readValue(line, CfgKey::title);
-    if (value.empty())
-        return false;
-    out = std::move(value);
-    return true;
+    return lf_take(lf_readValue(line, CfgKey::title), out);
 }
 
 bool lf_readTexture(std::string_view line, std::string& out)
 {
-    std::string value = lf_readValue(line, CfgKey::texture);
-    if (value.empty())
-        return false;
-    out = std::move(value);
-    return true;
+    return lf_take(lf_readValue(line, CfgKey::texture), out);
 }
 
 bool lf_readParkingTypes(std::string_view line, std::string& out)
 {
-    std::string value = lf_readValue(line, CfgKey::parkingTypes);
-    if (value.empty())
-        return false;
-    out = std::move(value);
-    return true;
+    return lf_take(lf_readValue(line, CfgKey::parkingTypes), out);
 }
 
 bool lf_readAtcId(std::string_view line, std::string& out)
 {
-    std::string value = lf_readValue(line, CfgKey::atcId);
-    if (value.size() < 5)
-        return false;
-    out = std::move(value);
-    return true;
+    const std::string_view value = lf_readValue(line, CfgKey::atcId);
+    return value.size() >= 5 && lf_take(value, out);
 }
 
 bool lf_readIcaoAirline(std::string_view line, std::string& out)
 {
-    std::string value = lf_keyValue(line, CfgKey::icaoAirline);
-    if (value.empty())
+    const std::string_view key = lf_keyValueView(line, CfgKey::icaoAirline);
+    if (key.empty())
         return false;
-    value = gf_unquote(std::move(value));
-    out = value.empty() || value == "ZZZZ" ? std::string("ZZZ") : gf_upper(value);
+    const std::string_view value = lf_unquoteView(key);
+    if (value.empty() || value == "ZZZZ")
+    {
+        out = "ZZZ";
+        return true;
+    }
+    out.assign(value);
+    lf_upperInPlace(out);
     return true;
 }
 
 std::string lf_readTypeDesignator(std::string_view line)
 {
-    std::string value = lf_readValue(line, CfgKey::typeDesignator);
-    if (value.size() > 4)
-        value.resize(4);
-    return gf_upper(value);
+    std::string value(lf_readValue(line, CfgKey::typeDesignator).substr(0, 4));
+    lf_upperInPlace(value);
+    return value;
 }
 
 std::string lf_readBaseContainer(std::string_view line)
 {
-    const std::string value = lf_readValue(line, CfgKey::baseContainer);
+    const std::string_view value = lf_readValue(line, CfgKey::baseContainer);
     if (value.size() <= 3)
         return {};
-    const std::optional<std::string_view> type = gf_stockModelType(std::string_view(value).substr(3));
+    const std::optional<std::string_view> type = gf_stockModelType(value.substr(3));
     if (!type)
         return {};
     return gf_upper(*type);

@@ -2,13 +2,26 @@
 
 #include <system_error>
 
+#include "core/text_convert.h"
+
 namespace ovr
 {
 
-bool FolderVisits::remember(std::filesystem::path& real)
+namespace
+{
+
+bool lf_endsWithSeparator(std::string_view text)
+{
+    return !text.empty() && (text.back() == '/' ||
+                             text.back() == static_cast<char>(std::filesystem::path::preferred_separator));
+}
+
+} // namespace
+
+bool FolderVisits::remember(const std::string& real)
 {
     // A resolved path has one spelling, so its text is its identity.
-    return m_entered.insert(real.native()).second;
+    return m_entered.insert(real).second;
 }
 
 bool FolderVisits::enter(const std::filesystem::path& folder, std::filesystem::path& real)
@@ -19,7 +32,7 @@ bool FolderVisits::enter(const std::filesystem::path& folder, std::filesystem::p
     real = std::filesystem::canonical(folder, ec);
     if (ec)
         return false;
-    return remember(real);
+    return remember(gf_pathToUtf8(real));
 }
 
 bool FolderVisits::enter(const std::filesystem::path& folder)
@@ -28,14 +41,25 @@ bool FolderVisits::enter(const std::filesystem::path& folder)
     return enter(folder, real);
 }
 
-bool FolderVisits::enterListed(const std::filesystem::path& parentReal, const std::filesystem::path& folder, bool link,
-                               std::filesystem::path& real)
+bool FolderVisits::enterListed(const std::string& parentReal, const std::string& folder, std::string_view name,
+                               bool link, std::string& real)
 {
     // A listing holds no "." or "..", and the parent's path holds no link:
     // only a link needs resolving.
     if (link || parentReal.empty())
-        return enter(folder, real);
-    real = parentReal / folder.filename();
+    {
+        std::filesystem::path resolved;
+        if (!enter(gf_utf8ToPath(folder), resolved))
+            return false;
+        real = gf_pathToUtf8(resolved);
+        return true;
+    }
+    real.reserve(parentReal.size() + 1 + name.size());
+    real = parentReal;
+    // Only a root ("/", "C:\") ends with its separator.
+    if (!lf_endsWithSeparator(real))
+        real.push_back(static_cast<char>(std::filesystem::path::preferred_separator));
+    real += name;
     return remember(real);
 }
 

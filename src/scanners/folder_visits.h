@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace ovr
@@ -19,17 +21,19 @@ class FolderVisits
     // path when it is true.
     bool enter(const std::filesystem::path& folder, std::filesystem::path& real);
     bool enter(const std::filesystem::path& folder);
-    // The same for a folder listed in a folder entered as `parentReal`
-    // (`link` as its listing says): one that is no link resolves to its name under the parent without asking
-    // the file system about every folder of its path again. An empty
+    // The same for a folder named `name` listed in a folder entered as
+    // `parentReal` (`link` as its listing says), all as UTF-8 text: one that
+    // is no link resolves to its name under the parent without asking the
+    // file system about every folder of its path again. An empty
     // `parentReal` (a parent that did not resolve) resolves the folder whole.
-    bool enterListed(const std::filesystem::path& parentReal, const std::filesystem::path& folder, bool link,
-                     std::filesystem::path& real);
+    bool enterListed(const std::string& parentReal, const std::string& folder, std::string_view name, bool link,
+                     std::string& real);
 
   private:
-    bool remember(std::filesystem::path& real);
+    bool remember(const std::string& real);
 
-    std::unordered_set<std::filesystem::path::string_type> m_entered;
+    // The resolved paths as UTF-8 text.
+    std::unordered_set<std::string> m_entered;
 };
 
 } // namespace ovr

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -52,8 +51,23 @@ namespace fs = std::filesystem;
 namespace
 {
 
-detail::LiveryReader g_ordinaryReader = &lf_searchLiveriesinFile;
-detail::LiveryReader g_ivaoReader = &lf_searchLiveriesinIVAOFile;
+// A file's readers: from its bytes, which the walk reads, when there is one
+// (a reader a test puts in place reads by the path).
+struct Readers
+{
+    detail::LiveryReader byPath;
+    detail::LiveryBytesReader byBytes;
+};
+constexpr Readers kOrdinaryReaders{
+    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinFile(folderNumber, file); },
+    [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
+    { return lf_searchLiveriesinFile(folderNumber, file, &read); }};
+constexpr Readers kIvaoReaders{
+    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinIVAOFile(folderNumber, file); },
+    [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
+    { return lf_searchLiveriesinIVAOFile(folderNumber, file, &read); }};
+Readers g_ordinaryReaders = kOrdinaryReaders;
+Readers g_ivaoReaders = kIvaoReaders;
 
 // How often the final wait for a worker says it is still waiting.
 constexpr std::chrono::seconds kStillWaitingEvery{10};
@@ -66,10 +80,14 @@ bool lf_contains(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-bool lf_isAircraftCfg(const fs::path& path)
+bool lf_holdsSkipFragment(std::string_view text)
 {
-    return gf_upperEquals(".CFG", path.extension().string()) && gf_upperEquals("AIRCRAFT", path.stem().string());
+    return std::any_of(std::begin(kSkipFragments), std::end(kSkipFragments),
+                       [&](std::string_view fragment) { return lf_contains(text, fragment); });
 }
+
+// What comes between a folder's path and a name in it, below the root.
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
 // The first entry of the Community folder whose name holds one of the
 // fragments and not "_CVT_".
@@ -104,34 +122,142 @@ struct FileResult
     std::string error; // empty when the file was read
 };
 
-// The files of one hand-over, read in walk order by one worker; `reading` is
-// the index of the file its worker is on, for the walk's "still waiting".
-struct FileBatch
+// Tells the walk that a worker has done a step of a batch. Set under its
+// lock, so that the walk, which frees the batch once it sees it set, cannot
+// free it while the worker still touches it; only a walk that finds it not
+// set yet waits in the system.
+class DoneFlag
 {
-    std::vector<fs::directory_entry> files; // as listed: moved, never copied
-    std::vector<detail::LiveryReader> readers;
-    std::atomic<std::size_t> reading{0};
+  public:
+    void set()
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_doneChanged.notify_one();
+    }
+
+    // False when the time passed first.
+    bool waitFor(std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_doneChanged.wait_for(lock, time, [this] { return m_done; });
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+    bool m_done = false;
 };
 
-// The scan's workers: a fixed set of threads that list the folders of the
-// walk ahead of it and read the batches of files handed to them, in order,
-// listings first (the walk waits for them). A thread per file costs more to
-// start than most files cost to read, and so does a hand-over per file: the
-// walk gives each worker a batch of files at a time.
+// One file of a batch: read ahead of its parse when its reader takes the
+// bytes (its bytes are those of the batch from `begin` to `end`), else read
+// by its reader from the path.
+struct BatchFile
+{
+    std::string path;
+    detail::LiveryReader byPath = nullptr;
+    detail::LiveryBytesReader byBytes = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool read = false;
+};
+
+// The files of one hand-over, read and then parsed in walk order. Each step
+// is done by whoever claims it first: a worker, or the walk when it needs
+// the batch's liveries and no worker has begun the step; `parsing` is the
+// index of the file its worker is on, for the walk's "still waiting".
+struct FileBatch
+{
+    bool claimRead() { return !readClaimed.exchange(true, std::memory_order_acq_rel); }
+    bool claimParse() { return !parseClaimed.exchange(true, std::memory_order_acq_rel); }
+
+    std::uint32_t folderNumber = 0;
+    std::vector<BatchFile> files;
+    std::string bytes; // the files read ahead, one after the other
+    std::atomic<bool> readClaimed{false};
+    std::atomic<bool> parseClaimed{false};
+    std::atomic<std::size_t> parsing{0};
+    std::vector<FileResult> results; // by whoever claimed the parse
+    DoneFlag readDone;                // set by a worker that claimed the read
+    DoneFlag done;                    // set by a worker that claimed the parse
+};
+
+// Room for a batch of files of the usual size: it grows for larger ones.
+constexpr std::size_t kBatchBytesReserved = 32 * 1024;
+
+void lf_readBatch(FileBatch& batch)
+{
+    batch.bytes.reserve(kBatchBytesReserved);
+    for (BatchFile& file : batch.files)
+    {
+        if (!file.byBytes)
+            continue;
+        file.begin = batch.bytes.size();
+        file.read = gf_appendFileBytes(file.path, batch.bytes);
+        if (!file.read)
+            batch.bytes.resize(file.begin);
+        file.end = batch.bytes.size();
+    }
+}
+
+std::vector<FileResult> lf_parseBatch(FileBatch& batch)
+{
+    std::vector<FileResult> results(batch.files.size());
+    for (std::size_t i = 0; i < batch.files.size(); ++i)
+    {
+        const BatchFile& file = batch.files[i];
+        batch.parsing.store(i);
+        try
+        {
+            const fs::path path = gf_utf8ToPath(file.path);
+            if (file.byBytes)
+            {
+                const CfgFileBytes read{std::string_view(batch.bytes).substr(file.begin, file.end - file.begin),
+                                        file.read};
+                results[i].liveries = file.byBytes(batch.folderNumber, path, read);
+            }
+            else
+            {
+                results[i].liveries = file.byPath(batch.folderNumber, path);
+            }
+        }
+        catch (const std::exception& e)
+        {
+            results[i].error = e.what();
+            if (results[i].error.empty())
+                results[i].error = "unknown error";
+        }
+        catch (...)
+        {
+            // Nothing may leave a worker's thread.
+            results[i].error = "unknown error";
+        }
+    }
+    return results;
+}
+
+// The scan's workers: a fixed set of threads that read the files of the
+// batches the walk hands out and parse them, in the order handed out. The
+// walk's own thread is one of the scan's workers: the threads are one fewer,
+// and without any the walk reads and parses every batch itself, in walk
+// order. One thread reads (the first) and the others parse: threads of one
+// process that open files at the same time wait for each other in the
+// system (its table of open files), and each further thread listing or
+// reading beside the walk cost a fifth more of every one's system calls.
+// The reader parses what it read itself while nothing waits to be read. A
+// thread is woken only when more batches wait than its kind has busy
+// threads: each wake-up costs about as much as parsing a few files.
 class ScanWorkers
 {
   public:
-    // Any move-only work; its result travels through a future of its own.
-    using Task = std::packaged_task<void()>;
-
     // Throws std::system_error when a thread cannot be started; the threads
     // started before it are ended.
-    explicit ScanWorkers(std::size_t count)
+    explicit ScanWorkers(std::size_t threads)
     {
         try
         {
-            for (std::size_t i = 0; i < count; ++i)
-                m_threads.emplace_back([this] { run(); });
+            for (std::size_t i = 0; i < threads; ++i)
+                m_threads.emplace_back([this, i] { i == 0 ? runReader() : runParser(); });
         }
         catch (...)
         {
@@ -143,43 +269,104 @@ class ScanWorkers
     ScanWorkers(const ScanWorkers&) = delete;
     ScanWorkers& operator=(const ScanWorkers&) = delete;
 
-    // Any thread, a worker's own task included.
-    void submit(Task task, bool listing)
+    // Without threads nothing is kept: the walk claims every step itself.
+    void submit(std::shared_ptr<FileBatch> batch)
     {
+        if (m_threads.empty())
+            return;
+        bool wake = false;
         {
             std::lock_guard lock(m_mutex);
-            (listing ? m_listings : m_tasks).push_back(std::move(task));
+            m_toRead.push_back(std::move(batch));
+            wake = m_readerIdle;
         }
-        m_wake.notify_one();
+        if (wake)
+            m_readerWake.notify_one();
     }
 
   private:
-    void run()
+    void runReader()
     {
+        std::unique_lock lock(m_mutex);
         for (;;)
         {
-            Task task;
+            m_readerIdle = true;
+            m_readerWake.wait(lock, [this] { return m_stopping || !m_toRead.empty(); });
+            m_readerIdle = false;
+            if (m_toRead.empty())
             {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_listings.empty() || !m_tasks.empty(); });
-                std::deque<Task>& queue = m_listings.empty() ? m_tasks : m_listings;
-                if (queue.empty())
-                    return;
-                task = std::move(queue.front());
-                queue.pop_front();
+                // The parsers end after the last batch the reader hands over.
+                m_readerEnded = true;
+                m_parserWake.notify_all();
+                return;
             }
-            task();
+            std::shared_ptr<FileBatch> batch = std::move(m_toRead.front());
+            m_toRead.pop_front();
+            lock.unlock();
+            if (!batch->claimRead())
+            {
+                // The walk reads it, and parses it then.
+                lock.lock();
+                continue;
+            }
+            lf_readBatch(*batch);
+            batch->readDone.set();
+            lock.lock();
+            if (!m_toRead.empty() && m_threads.size() > 1)
+            {
+                m_toParse.push_back(std::move(batch));
+                if (m_idleParsers > 0 && m_toParse.size() > m_threads.size() - 1 - m_idleParsers)
+                    m_parserWake.notify_one();
+                continue;
+            }
+            lock.unlock();
+            lf_parseClaimed(std::move(batch));
+            lock.lock();
         }
     }
 
-    // Every handed-out file is read before the threads end.
+    void runParser()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            ++m_idleParsers;
+            m_parserWake.wait(lock, [this] { return m_readerEnded || !m_toParse.empty(); });
+            --m_idleParsers;
+            if (m_toParse.empty())
+                return;
+            std::shared_ptr<FileBatch> batch = std::move(m_toParse.front());
+            m_toParse.pop_front();
+            lock.unlock();
+            lf_parseClaimed(std::move(batch));
+            lock.lock();
+        }
+    }
+
+    // Parses the batch unless the walk has begun it. The walk frees what it
+    // made: the batch is its own to let go once it is done.
+    static void lf_parseClaimed(std::shared_ptr<FileBatch> batch)
+    {
+        if (!batch->claimParse())
+            return;
+        FileBatch& parsed = *batch;
+        parsed.results = lf_parseBatch(parsed);
+        batch.reset();
+        parsed.done.set();
+    }
+
+    // Every handed-out batch is read and parsed before the threads end: the
+    // reader ends when nothing is left to read, the parsers when it has ended
+    // and nothing is left to parse.
     void stop()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
+            if (m_threads.empty())
+                m_readerEnded = true;
         }
-        m_wake.notify_all();
+        m_readerWake.notify_all();
         for (std::thread& thread : m_threads)
             if (thread.joinable())
                 thread.join();
@@ -187,173 +374,77 @@ class ScanWorkers
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_listings;
-    std::deque<Task> m_tasks;
+    std::condition_variable m_readerWake;
+    std::condition_variable m_parserWake;
+    std::deque<std::shared_ptr<FileBatch>> m_toRead;
+    std::deque<std::shared_ptr<FileBatch>> m_toParse;
+    bool m_readerIdle = false;
+    bool m_readerEnded = false;
+    std::size_t m_idleParsers = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
 
 // One folder's entries as the walk takes them, in name order: its
-// aircraft.cfg files and the folders it may enter. A folder that is no link
-// is listed by a worker as soon as its parent is; a link is listed only when
-// the walk enters it, so that a loop of links is never listed ahead.
-class ListedAhead;
-
+// aircraft.cfg files and the folders it may enter.
 struct FolderListing
 {
     struct Entry
     {
-        // Moved from the listing: a path that is copied costs an allocation
-        // per component.
-        fs::directory_entry listed;
+        // The text the listing made, moved on, never copied: a path object
+        // would cost an allocation per component of it.
+        std::string path;
         bool aircraftCfg = false;
         bool folder = false; // not skipped by name or length
         bool link = false;
-        std::shared_ptr<ListedAhead> ahead; // a folder that is no link
     };
     std::error_code error;
     std::vector<Entry> entries;
 };
 
-// A listing made ahead by a worker, taken by the walk. A future per folder
-// cost a system call for each (setting a promise's value wakes its waiters
-// through the system whether any wait or not); here only a walk that finds
-// the listing not done yet waits in the system.
-class ListedAhead
-{
-  public:
-    void set(FolderListing listing, std::exception_ptr failure)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_listing = std::move(listing);
-            m_failure = std::move(failure);
-            m_done = true;
-        }
-        m_doneChanged.notify_one();
-    }
-
-    // Waits for the listing; a listing that failed throws as it did.
-    FolderListing take()
-    {
-        std::unique_lock lock(m_mutex);
-        m_doneChanged.wait(lock, [this] { return m_done; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        return std::move(m_listing);
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_doneChanged;
-    bool m_done = false;
-    FolderListing m_listing;
-    std::exception_ptr m_failure;
-};
-
-// A folder to list ahead and where its listing goes.
-struct ListingTask
-{
-    fs::path folder;
-    std::shared_ptr<ListedAhead> ahead;
-};
-
-std::shared_ptr<ListedAhead> lf_listAhead(const fs::path& folder, ScanWorkers& workers,
-                                          std::vector<ListingTask>& tasks);
-void lf_handOverListings(std::vector<ListingTask>& tasks, ScanWorkers& workers);
-
-FolderListing lf_listFolder(const fs::path& folder, ScanWorkers& workers)
+// `prefix`: the folder's path and the separator before a name in it.
+// `prefixSkipped`: whether a skip fragment is in that path; only the root's
+// can hold one (a folder whose path holds one is not entered).
+FolderListing lf_listFolder(std::string_view prefix, bool prefixSkipped = false)
 {
     FolderListing listing;
-    std::vector<ListingTask> tasks;
-    std::vector<fs::directory_entry> entries = gf_sortedFolderEntries(folder, listing.error);
+    std::vector<ListedEntry> entries;
+    // The listing's own file types save a status query per entry; a link is
+    // followed.
+    listing.error = gf_listFolder(prefix, "aircraft.cfg", entries);
     if (listing.error)
         return listing;
-    for (fs::directory_entry& entry : entries)
+    listing.entries.reserve(entries.size());
+    for (ListedEntry& entry : entries)
     {
         FolderListing::Entry taken;
-        const fs::path& path = entry.path();
-        // The listing's own file types save a status query per entry; a link
-        // is followed.
-        std::error_code statusError;
-        taken.aircraftCfg = lf_isAircraftCfg(path) && entry.is_regular_file(statusError) && !statusError;
-        if (entry.is_directory(statusError) && !statusError)
+        if (entry.folder)
         {
-            const std::string text = gf_pathToUtf8(path);
-            taken.folder = std::none_of(std::begin(kSkipFragments), std::end(kSkipFragments),
-                                        [&](std::string_view fragment) { return lf_contains(text, fragment); }) &&
+            const std::string& text = entry.path;
+            // No fragment holds a separator: one is in the folder's own path or
+            // in the entry's name.
+            taken.folder = !prefixSkipped && !lf_holdsSkipFragment(std::string_view(text).substr(prefix.size())) &&
                            text.size() < kMaxWalkPathBytes;
-        }
-        if (!taken.aircraftCfg && !taken.folder)
-            continue;
-        if (taken.folder)
-        {
+            if (!taken.folder)
+                continue;
 #ifdef _WIN32
             // The Windows library reports neither a junction nor a link as a
             // symlink: every folder is resolved, so that a loop is still
             // entered once.
             taken.link = true;
 #else
-            std::error_code linkError;
-            taken.link = entry.is_symlink(linkError) || linkError;
+            taken.link = entry.link;
 #endif
-            if (!taken.link)
-                taken.ahead = lf_listAhead(path, workers, tasks);
         }
-        taken.listed = std::move(entry);
+        else
+        {
+            taken.aircraftCfg = true;
+        }
+        taken.path = std::move(entry.path);
         listing.entries.push_back(std::move(taken));
     }
-    lf_handOverListings(tasks, workers);
     return listing;
 }
-
-// The folders listed ahead are handed to the workers a few at a time, in
-// walk order: a hand-over per folder woke a worker, a system call, for each.
-constexpr std::size_t kFoldersPerHandOver = 16;
-
-std::shared_ptr<ListedAhead> lf_listAhead(const fs::path& folder, ScanWorkers& workers,
-                                          std::vector<ListingTask>& tasks)
-{
-    auto ahead = std::make_shared<ListedAhead>();
-    tasks.push_back(ListingTask{folder, ahead});
-    if (tasks.size() >= kFoldersPerHandOver)
-        lf_handOverListings(tasks, workers);
-    return ahead;
-}
-
-void lf_handOverListings(std::vector<ListingTask>& tasks, ScanWorkers& workers)
-{
-    if (tasks.empty())
-        return;
-    workers.submit(ScanWorkers::Task(
-                       [lists = std::move(tasks), &workers]
-                       {
-                           for (const ListingTask& list : lists)
-                           {
-                               FolderListing listing;
-                               std::exception_ptr failure;
-                               try
-                               {
-                                   listing = lf_listFolder(list.folder, workers);
-                               }
-                               catch (...)
-                               {
-                                   failure = std::current_exception();
-                               }
-                               list.ahead->set(std::move(listing), std::move(failure));
-                           }
-                       }),
-                   true);
-    tasks.clear();
-}
-
-// One batch's results, in start order.
-struct PendingBatch
-{
-    std::shared_ptr<FileBatch> batch;
-    std::future<std::vector<FileResult>> results;
-};
 
 // The walk of one package folder: the batch it is filling, the batches
 // handed out and not yet collected, and the workers.
@@ -366,44 +457,44 @@ class ScanWalk
     static constexpr std::size_t kFilesPerBatch = 16;
 
     ScanWalk(std::size_t workers, std::uint32_t folderNumber)
-        : m_workers(workers), m_maxPending(2 * workers), m_folderNumber(folderNumber)
+        : m_maxPending(2 * workers), m_folderNumber(folderNumber), m_workers(workers - 1)
     {
     }
     ScanWalk(const ScanWalk&) = delete;
     ScanWalk& operator=(const ScanWalk&) = delete;
 
-    void add(fs::directory_entry file)
+    void add(std::string file)
     {
-        const std::string narrow = gf_narrow(file.path());
         if (!m_filling)
+        {
             m_filling = std::make_shared<FileBatch>();
-        m_filling->files.push_back(std::move(file));
-        m_filling->readers.push_back(lf_contains(narrow, "ivao_x-csl") || lf_contains(narrow, "IVAO_MTL")
-                                         ? g_ivaoReader
-                                         : g_ordinaryReader);
-        if (m_filling->files.size() >= kFilesPerBatch)
+            m_filling->folderNumber = m_folderNumber;
+        }
+        FileBatch& batch = *m_filling;
+        const Readers& readers =
+            lf_contains(file, "ivao_x-csl") || lf_contains(file, "IVAO_MTL") ? g_ivaoReaders : g_ordinaryReaders;
+        BatchFile& added = batch.files.emplace_back();
+        added.byPath = readers.byPath;
+        added.byBytes = readers.byBytes;
+        added.path = std::move(file);
+        if (batch.files.size() >= kFilesPerBatch)
             handOver();
     }
 
     // Hands out the batch being filled; then, while more than two batches
-    // per worker are unread, takes the oldest.
+    // per worker are not collected, takes the oldest.
     void handOver()
     {
         if (m_filling && !m_filling->files.empty())
         {
-            std::shared_ptr<FileBatch> batch = std::move(m_filling);
-            std::packaged_task<std::vector<FileResult>()> read(
-                [batch, folderNumber = m_folderNumber] { return lf_readBatch(*batch, folderNumber); });
-            std::future<std::vector<FileResult>> results = read.get_future();
-            g_runningScanTasks.fetch_add(static_cast<std::int32_t>(batch->files.size()));
-            m_pending.push_back(PendingBatch{std::move(batch), std::move(results)});
-            m_workers.submit(ScanWorkers::Task([read = std::move(read)]() mutable { read(); }), false);
+            g_runningScanTasks.fetch_add(static_cast<std::int32_t>(m_filling->files.size()));
+            m_pending.push_back(m_filling);
+            m_workers.submit(std::move(m_filling));
+            m_filling.reset();
         }
         while (m_pending.size() > m_maxPending)
             collectOldest("liveries inner search aborted: ");
     }
-
-    ScanWorkers& workers() { return m_workers; }
 
     // Hands out what is left and takes every result.
     void finish(std::string_view failure)
@@ -414,41 +505,32 @@ class ScanWalk
     }
 
   private:
-    static std::vector<FileResult> lf_readBatch(FileBatch& batch, std::uint32_t folderNumber)
-    {
-        std::vector<FileResult> results(batch.files.size());
-        for (std::size_t i = 0; i < batch.files.size(); ++i)
-        {
-            batch.reading.store(i);
-            try
-            {
-                results[i].liveries = batch.readers[i](folderNumber, batch.files[i].path());
-            }
-            catch (const std::exception& e)
-            {
-                results[i].error = e.what();
-                if (results[i].error.empty())
-                    results[i].error = "unknown error";
-            }
-        }
-        return results;
-    }
-
-    // Waits for the oldest batch (no deadline: its readers must end before
-    // the scan does) and takes its liveries. A reader that failed loses only
-    // its own file.
+    // Reads and parses the oldest batch unless a worker has begun it, else
+    // waits for it (no deadline: its readers must end before the scan does),
+    // and takes its liveries. A reader that failed loses only its own file.
     void collectOldest(std::string_view failure)
     {
-        PendingBatch& oldest = m_pending.front();
-        while (oldest.results.wait_for(kStillWaitingEvery) != std::future_status::ready)
+        FileBatch& oldest = *m_pending.front();
+        if (oldest.claimRead())
+            lf_readBatch(oldest);
+        else
+            while (!oldest.readDone.waitFor(kStillWaitingEvery))
+                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files.front().path));
+        if (oldest.claimParse())
         {
-            const std::size_t reading = std::min(oldest.batch->reading.load(), oldest.batch->files.size() - 1);
-            gf_log(fmt::format("liveries scan still waiting for {}", gf_pathToUtf8(oldest.batch->files[reading].path())));
+            oldest.results = lf_parseBatch(oldest);
         }
-        std::vector<FileResult> results = oldest.results.get();
-        for (std::size_t i = 0; i < results.size(); ++i)
+        else
         {
-            FileResult& read = results[i];
+            while (!oldest.done.waitFor(kStillWaitingEvery))
+            {
+                const std::size_t parsing = std::min(oldest.parsing.load(), oldest.files.size() - 1);
+                gf_log(fmt::format("liveries scan still waiting for {}", oldest.files[parsing].path));
+            }
+        }
+        for (std::size_t i = 0; i < oldest.results.size(); ++i)
+        {
+            FileResult& read = oldest.results[i];
             if (read.error.empty())
             {
                 for (LiveryData& livery : read.liveries)
@@ -456,30 +538,30 @@ class ScanWalk
             }
             else
             {
-                gf_logWarning(
-                    fmt::format("{}{}, file: {}", failure, read.error, gf_pathToUtf8(oldest.batch->files[i].path())));
+                gf_logWarning(fmt::format("{}{}, file: {}", failure, read.error, oldest.files[i].path));
             }
         }
         m_pending.pop_front();
     }
 
-    ScanWorkers m_workers;
     std::size_t m_maxPending;
     std::uint32_t m_folderNumber;
     std::shared_ptr<FileBatch> m_filling;
-    std::deque<PendingBatch> m_pending;
+    std::deque<std::shared_ptr<FileBatch>> m_pending;
+    // Last: its threads end before the batches they may still hold are freed.
+    ScanWorkers m_workers;
 };
 
-// The walk of one folder, depth first in name order, over the listings the
-// workers made. False when the walk must end (an iteration error, a worker
-// that did not start).
-bool lf_walk(const fs::path& root, const fs::path& folder, const fs::path& real, FolderListing listing,
-             ScanWalk& walk, FolderVisits& visits)
+// The walk of one folder, depth first in name order; the names in the
+// listing start at `nameAt`. False when the walk must end (an iteration
+// error).
+bool lf_walk(const std::string& root, std::string_view folder, std::size_t nameAt, const std::string& real,
+             FolderListing listing, ScanWalk& walk, FolderVisits& visits)
 {
     if (listing.error)
     {
-        gf_logWarning(fmt::format("liveries search in {} stopped at {}: {}", gf_pathToUtf8(root),
-                                  gf_pathToUtf8(folder), listing.error.message()));
+        gf_logWarning(
+            fmt::format("liveries search in {} stopped at {}: {}", root, folder, listing.error.message()));
         return false;
     }
     for (FolderListing::Entry& entry : listing.entries)
@@ -487,15 +569,15 @@ bool lf_walk(const fs::path& root, const fs::path& folder, const fs::path& real,
         if (entry.aircraftCfg)
         {
             // A file is no folder: nothing below needs its entry.
-            walk.add(std::move(entry.listed));
+            walk.add(std::move(entry.path));
             continue;
         }
-        const fs::path& path = entry.listed.path();
-        fs::path entryReal;
-        if (!entry.folder || !visits.enterListed(real, path, entry.link, entryReal))
+        const std::string& path = entry.path;
+        std::string entryReal;
+        if (!entry.folder || !visits.enterListed(real, path, std::string_view(path).substr(nameAt), entry.link,
+                                                 entryReal))
             continue;
-        FolderListing inner = entry.ahead ? entry.ahead->take() : lf_listFolder(path, walk.workers());
-        if (!lf_walk(root, path, entryReal, std::move(inner), walk, visits))
+        if (!lf_walk(root, path, path.size() + 1, entryReal, lf_listFolder(path + kSeparator), walk, visits))
             return false;
     }
     return true;
@@ -548,8 +630,8 @@ namespace detail
 
 void setLiveryReaders(LiveryReader ordinary, LiveryReader ivao)
 {
-    g_ordinaryReader = ordinary ? ordinary : &lf_searchLiveriesinFile;
-    g_ivaoReader = ivao ? ivao : &lf_searchLiveriesinIVAOFile;
+    g_ordinaryReaders = ordinary ? Readers{ordinary, nullptr} : kOrdinaryReaders;
+    g_ivaoReaders = ivao ? Readers{ivao, nullptr} : kIvaoReaders;
 }
 
 } // namespace detail
@@ -625,10 +707,15 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         FolderVisits visits;
         // A root that does not resolve is still listed (and its failure
         // reported); its folders are then resolved one by one.
-        fs::path real;
-        if (!visits.enter(folder, real))
-            real.clear();
-        lf_walk(folder, folder, real, lf_listFolder(folder, walk->workers()), *walk, visits);
+        fs::path resolved;
+        std::string real;
+        if (visits.enter(folder, resolved))
+            real = gf_pathToUtf8(resolved);
+        // The root's names follow it as the path's own operator puts them.
+        std::string prefix = gf_pathToUtf8(folder / "x");
+        prefix.pop_back();
+        const std::string root = gf_pathToUtf8(folder);
+        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, lf_holdsSkipFragment(prefix)), *walk, visits);
     }
     catch (const std::exception& e)
     {

@@ -1,7 +1,8 @@
 // The liveries scan: the choice of package folders, the walk of each folder
-// with one worker per aircraft.cfg file, and the outputs (LiveriesScanned.xml
-// and the lists under output/errors and output/info). gf_scanLiveries
-// (scanners/package_scans.h) drives it on the start-up thread.
+// with the workers that read and parse its aircraft.cfg files, and the
+// outputs (LiveriesScanned.xml and the lists under output/errors and
+// output/info). gf_scanLiveries (scanners/package_scans.h) drives it on the
+// start-up thread.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "liveries/livery_data.h"
+#include "scanners/aircraft_cfg.h"
 
 namespace ovr
 {
@@ -78,8 +80,10 @@ bool lf_writeFixes();
 namespace detail
 {
 
-// The per-file readers; tests put slow or failing ones in their place.
+// The per-file readers; tests put slow or failing ones in their place,
+// which read by the path (the scan's own read files the walk has read).
 using LiveryReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&);
+using LiveryBytesReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&, const CfgFileBytes&);
 void setLiveryReaders(LiveryReader ordinary, LiveryReader ivao);
 
 } // namespace detail

@@ -9,8 +9,7 @@
 namespace ovr
 {
 
-std::set<std::string> g_scanTitles;
-std::mutex g_scanTitlesMutex;
+ScanTitles g_scanTitles;
 
 std::list<std::string> g_invalidAirlineCodes;
 std::list<std::string> g_invalidModelCodes;
@@ -44,10 +43,37 @@ std::string gf_narrow(const std::filesystem::path& path)
     return path.string();
 }
 
+bool ScanTitles::take(const std::string& title)
+{
+    const std::size_t hash = std::hash<std::string>{}(title);
+    Shard& shard = m_shards[hash % kShards];
+    std::lock_guard lock(shard.mutex);
+    return shard.titles.insert(title).second;
+}
+
+bool ScanTitles::empty()
+{
+    for (Shard& shard : m_shards)
+    {
+        std::lock_guard lock(shard.mutex);
+        if (!shard.titles.empty())
+            return false;
+    }
+    return true;
+}
+
+void ScanTitles::clear()
+{
+    for (Shard& shard : m_shards)
+    {
+        std::lock_guard lock(shard.mutex);
+        shard.titles.clear();
+    }
+}
+
 bool gf_takeTitle(const std::string& title)
 {
-    std::lock_guard lock(g_scanTitlesMutex);
-    return g_scanTitles.insert(title).second;
+    return g_scanTitles.take(title);
 }
 
 void lf_addInvalidAirline(std::string_view code, const std::filesystem::path& file, std::string_view header)
@@ -108,10 +134,7 @@ void lf_clearScanLists()
         std::lock_guard lock(g_withoutFltsimMutex);
         g_cfgFilesWithoutFltsim.clear();
     }
-    {
-        std::lock_guard lock(g_scanTitlesMutex);
-        g_scanTitles.clear();
-    }
+    g_scanTitles.clear();
     g_dontUseTitles.clear();
 }
 

@@ -1,22 +1,46 @@
 // What the aircraft.cfg readers of one liveries scan share: the titles
-// already taken and the lists of what was rejected, each under its own
-// mutex (no two are ever held together). Filled by the scan workers, written
+// already taken and the lists of what was rejected, each under a mutex of
+// its own (no two are ever held together). Filled by the scan workers, written
 // to output/errors and output/info at the end of the scan and then cleared.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <list>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ovr
 {
 
-extern std::set<std::string> g_scanTitles;
-extern std::mutex g_scanTitlesMutex;
+// The titles taken in this scan. Every livery every worker finds takes its
+// title here: one lock for them all kept eight workers waiting on each other
+// (two thirds of the scan's waits in the system), so the titles are spread
+// over shards by their hash, each under a mutex of its own.
+class ScanTitles
+{
+  public:
+    // True when nobody had the title.
+    bool take(const std::string& title);
+    bool empty();
+    void clear();
+
+  private:
+    static constexpr std::size_t kShards = 32;
+    // A cache line each: neighbours taken by two workers do not slow each other.
+    struct alignas(64) Shard
+    {
+        std::mutex mutex;
+        std::unordered_set<std::string> titles;
+    };
+    std::array<Shard, kShards> m_shards;
+};
+
+extern ScanTitles g_scanTitles;
 
 extern std::list<std::string> g_invalidAirlineCodes;
 extern std::list<std::string> g_invalidModelCodes;

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/win/test_support.h"
@@ -100,6 +102,37 @@ TEST(Files, AirportFilesOfAFolder)
     EXPECT_EQ(lines[0], "==> gf_listIcaoXmlFiles: " + (dir / "EH-M.xml").string() +
                             " skipped: 'EH-M' FixedCode: invalid string (length/charset)");
     EXPECT_TRUE(gf_listIcaoXmlFiles(dir / "missing").empty());
+}
+
+// The lean listing keeps what the walk of std::filesystem's entries kept:
+// folders and links to them, the named file in any letter case when it is
+// one (a link that leads nowhere or to a pipe is not), in folded name order.
+TEST(Files, ListingFoldersAndNamedFiles)
+{
+    test::TempDir dir;
+    for (const char* folder : {"b", "A", "gone", "pipe"})
+        fs::create_directory(dir / folder);
+    test::writeFile(dir / "Aircraft.CFG", "x");
+    test::writeFile(dir / "aircraft_old.cfg", "x");
+    fs::create_directory_symlink(dir / "b", dir / "toB");
+    fs::create_symlink(dir / "nowhere", dir / "gone" / "aircraft.cfg");
+    ASSERT_EQ(mkfifo((dir / "pipe" / "aircraft.cfg").c_str(), 0600), 0);
+    const std::string prefix = dir.path().string() + "/";
+    std::vector<ListedEntry> entries;
+    ASSERT_FALSE(gf_listFolder(prefix, "aircraft.cfg", entries));
+    std::vector<std::string> listed;
+    for (const ListedEntry& entry : entries)
+        listed.push_back(entry.path.substr(prefix.size()) + (entry.folder ? "/" : "") + (entry.link ? "@" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"A/", "Aircraft.CFG", "b/", "gone/", "pipe/", "toB/@"}));
+    for (const char* folder : {"gone/", "pipe/"})
+    {
+        ASSERT_FALSE(gf_listFolder(prefix + folder, "aircraft.cfg", entries));
+        EXPECT_TRUE(entries.empty()) << folder;
+    }
+    EXPECT_EQ(gf_listFolder(prefix + "missing/", "aircraft.cfg", entries),
+              std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(gf_listFolder(prefix + "Aircraft.CFG/", "aircraft.cfg", entries),
+              std::make_error_code(std::errc::not_a_directory));
 }
 
 TEST(Files, ReplacingAFileIsAllOrNothing)

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/close_signals.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/find_files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/named_mutex.h"

@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -80,7 +78,37 @@ std::optional<char32_t> lf_decodeUtf8(const unsigned char* s, std::size_t n, std
     return cp;
 }
 
-void lf_appendUtf16(std::vector<WCHAR>& out, char32_t cp)
+// Where a converter's units go: counted only when the caller asks for the
+// size, else written into its buffer while they fit. A vector per call cost
+// more than the conversion of a short text.
+template <class T> class UnitSink
+{
+  public:
+    UnitSink(T* out, int room) : m_out(out), m_room(out ? static_cast<std::size_t>(room) : 0) {}
+
+    void push_back(T unit)
+    {
+        if (m_out && m_count < m_room)
+            m_out[m_count] = unit;
+        ++m_count;
+    }
+
+    // What the Win32 converters return: the units made, 0 when they did not
+    // fit or are too many.
+    int result() const
+    {
+        if (m_count > static_cast<std::size_t>(INT32_MAX) || (m_out && m_count > m_room))
+            return 0;
+        return static_cast<int>(m_count);
+    }
+
+  private:
+    T* m_out;
+    std::size_t m_room;
+    std::size_t m_count = 0;
+};
+
+void lf_appendUtf16(UnitSink<WCHAR>& out, char32_t cp)
 {
     if (cp >= 0x10000)
     {
@@ -94,7 +122,7 @@ void lf_appendUtf16(std::vector<WCHAR>& out, char32_t cp)
     }
 }
 
-void lf_appendUtf8(std::vector<CHAR>& out, char32_t cp)
+void lf_appendUtf8(UnitSink<CHAR>& out, char32_t cp)
 {
     auto put = [&out](unsigned v) { out.push_back(static_cast<CHAR>(static_cast<unsigned char>(v))); };
     if (cp < 0x80)
@@ -150,19 +178,6 @@ template <class T> long long lf_inputLength(const T* s, int count)
     return count > 0 ? count : -2;
 }
 
-template <class T> int lf_deliver(const std::vector<T>& units, T* out, int outCount)
-{
-    if (units.size() > static_cast<std::size_t>(INT32_MAX))
-        return 0;
-    int needed = static_cast<int>(units.size());
-    if (outCount == 0)
-        return needed;
-    if (outCount < needed)
-        return 0;
-    if (needed > 0)
-        std::memcpy(out, units.data(), units.size() * sizeof(T));
-    return needed;
-}
 
 } // namespace
 
@@ -182,11 +197,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* multiByteStr, in
     const auto* s = reinterpret_cast<const unsigned char*>(multiByteStr);
     const auto size = static_cast<std::size_t>(n);
 
-    std::vector<WCHAR> units;
-    units.reserve(size);
+    UnitSink<WCHAR> units(wideCount == 0 ? nullptr : wideStr, wideCount);
     std::size_t i = 0;
     while (i < size)
     {
+        // An ASCII byte is its own unit in every code page here.
+        if (s[i] < 0x80)
+        {
+            units.push_back(static_cast<WCHAR>(s[i++]));
+            continue;
+        }
         if (codePage == CP_UTF8)
         {
             auto cp = lf_decodeUtf8(s, size, i);
@@ -211,7 +231,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* multiByteStr, in
             lf_appendUtf16(units, cp);
         }
     }
-    return lf_deliver(units, wideStr, wideCount);
+    return units.result();
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wideStr, int wideCount, CHAR* multiByteStr,
@@ -233,11 +253,16 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wideStr, int wi
     if (usedDefaultChar)
         *usedDefaultChar = FALSE;
 
-    std::vector<CHAR> units;
-    units.reserve(size);
+    UnitSink<CHAR> units(multiByteCount == 0 ? nullptr : multiByteStr, multiByteCount);
     for (std::size_t i = 0; i < size; ++i)
     {
         auto u = static_cast<std::uint32_t>(wideStr[i]);
+        // An ASCII unit is its own byte in every code page here.
+        if (u < 0x80)
+        {
+            units.push_back(static_cast<CHAR>(u));
+            continue;
+        }
         std::optional<char32_t> cp;
         if (u >= 0xD800 && u <= 0xDBFF)
         {
@@ -280,5 +305,5 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wideStr, int wi
             }
         }
     }
-    return lf_deliver(units, multiByteStr, multiByteCount);
+    return units.result();
 }
