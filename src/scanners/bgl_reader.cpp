@@ -409,11 +409,13 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
         const std::uint32_t number = (head >> 12) & 0xFFFu;
         const std::uint32_t airlineCodes = head >> 24;
         const std::size_t next = parking + kParkingWords + airlineCodes;
-        // "p123": the name's text and the number, without a string for each.
+        // "p123": the name's text and the number, without a string for each
+        // (and the name's few letters one by one, not through a call).
         char idText[16];
-        const std::string_view name = lf_parkingNameText(nameCode);
-        std::memcpy(idText, name.data(), name.size());
-        const char* idEnd = std::to_chars(idText + name.size(), idText + sizeof idText, number).ptr;
+        char* idEnd = idText;
+        for (const char letter : lf_parkingNameText(nameCode))
+            *idEnd++ = letter;
+        idEnd = std::to_chars(idEnd, idText + sizeof idText, number).ptr;
         const std::string_view id(idText, static_cast<std::size_t>(idEnd - idText));
         if (type == 0 || type == 13)
         {
@@ -439,13 +441,15 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
             parking = next;
             continue;
         }
-        auto [unique, ok] = lf_uniqueStandId(id, usedIds, path);
-        if (ok)
-        {
-            const double radians = heading == 0.0F ? kFullTurn : static_cast<double>(heading) * kDegToRad;
-            gf_appendScannedStand(airport.record.stands, std::move(unique), lat, lon, radians,
-                                  static_cast<double>(radius), type, false);
-        }
+        const double radians = heading == 0.0F ? kFullTurn : static_cast<double>(heading) * kDegToRad;
+        // Nearly every id is new: only a repeated one is made unique, and
+        // only then is a string made of it.
+        if (usedIds.insert(id))
+            gf_appendScannedStand(airport.record.stands, id, lat, lon, radians, static_cast<double>(radius), type,
+                                  false);
+        else if (auto [unique, ok] = lf_uniqueStandId(id, usedIds, path); ok)
+            gf_appendScannedStand(airport.record.stands, unique, lat, lon, radians, static_cast<double>(radius),
+                                  type, false);
         parking = next;
     }
 }

@@ -69,7 +69,8 @@ std::size_t StandIds::find(const Key& key) const
     for (std::size_t i = static_cast<std::size_t>(hashOf(key)) & mask;; i = (i + 1) & mask)
     {
         const std::uint32_t entry = m_slots[i];
-        if (entry == 0 || m_ids[entry - 1] == key)
+        // Word by word: the array's own comparison is a call to memcmp.
+        if (entry == 0 || (m_ids[entry - 1][0] == key[0] && m_ids[entry - 1][1] == key[1]))
             return i;
     }
 }
