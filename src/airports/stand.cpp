@@ -42,12 +42,10 @@ constexpr std::array<std::uint8_t, 16> kAcceptedCategories = {
     lf_categories({2, 3}),             // 15 gate extra
 };
 
-// The fields a stand is made with; the others keep their defaults.
-void lf_fill(Stand& stand, std::string name, std::vector<StandOption> options, double latitude, double longitude,
-             double headingRadians, double radiusMetres, std::uint16_t type, bool cargo, bool ramp, bool heli)
+// The place and kind a stand is made with; the others keep their defaults.
+void lf_place(Stand& stand, double latitude, double longitude, double headingRadians, double radiusMetres,
+              std::uint16_t type, bool cargo, bool ramp, bool heli)
 {
-    stand.options = std::move(options);
-    stand.name = std::move(name);
     stand.latitude = latitude;
     stand.longitude = longitude;
     stand.heading = headingRadians;
@@ -65,8 +63,9 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
                    bool heli)
 {
     Stand stand;
-    lf_fill(stand, std::move(name), std::move(options), latitude, longitude, headingRadians, radiusMetres, type,
-            cargo, ramp, heli);
+    stand.options = std::move(options);
+    stand.name = std::move(name);
+    lf_place(stand, latitude, longitude, headingRadians, radiusMetres, type, cargo, ramp, heli);
     stand.adjacent.reserve(kAdjacentReserved);
     return stand;
 }
@@ -74,16 +73,11 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
 void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
                            double headingRadians, double radiusMetres, std::uint16_t type, bool heli)
 {
-    // In place, without the temporaries of lf_fill: a scan appends a stand
+    // In place, with no string or list made first: a scan appends a stand
     // for every parking of thousands of airports.
     Stand& stand = stands.emplace_back();
     stand.name.assign(name);
-    stand.latitude = latitude;
-    stand.longitude = longitude;
-    stand.heading = headingRadians;
-    stand.radius = radiusMetres * kNmPerMetre;
-    stand.type = type;
-    stand.heli = heli ? 1 : 0;
+    lf_place(stand, latitude, longitude, headingRadians, radiusMetres, type, false, false, heli);
 }
 
 bool gf_standGeometryValid(double latitude, double longitude, double radiusMetres)
