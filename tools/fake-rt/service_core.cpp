@@ -178,9 +178,16 @@ std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, in
     out.reserve(aircraft.size());
     for (const LiveAircraft& a : aircraft)
     {
-        SentAircraft& sent = out.emplace_back(SentAircraft{a.key, buffer, a.pos, a.dataTime, a.onGround, a.wellFormed,
-                                                           a.altitudeFt, textIn(a.array, kCallsign),
-                                                           textIn(a.array, kRegistration)});
+        SentAircraft& sent = out.emplace_back();
+        sent.key = a.key;
+        sent.buffer = buffer;
+        sent.pos = a.pos;
+        sent.dataTime = a.dataTime;
+        sent.onGround = a.onGround;
+        sent.wellFormed = a.wellFormed;
+        sent.altitudeFt = a.altitudeFt;
+        sent.callsign = textIn(a.array, kCallsign);
+        sent.registration = textIn(a.array, kRegistration);
         sent.pressureAltitudeFt = numberIn(a.array, kAltitude);
         sent.qnhHpa = qnhHpa;
         sent.category = textIn(a.array, kCategory);
