@@ -351,10 +351,11 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
     try
     {
         // The folder's and the file's texts only for a section that is
-        // reported; the header stays the section's first line.
+        // reported. The header is a copy: trimming the section's end can
+        // remove its first line too.
         const auto F = [&folder] { return gf_narrow(folder); };
         const auto P = [&file] { return gf_narrow(file); };
-        const std::string_view H = section.empty() ? std::string_view() : std::string_view(section.front());
+        const std::string H = section.empty() ? std::string() : section.front();
         lf_trimSectionEnd(section);
 
         std::string title;
