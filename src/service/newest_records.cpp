@@ -15,16 +15,19 @@ void NewestRecords::index(const std::vector<TrafficRecord>& batch)
     }
     // A sorted array rather than a hash map: no node per aircraft, and the
     // index is built once per batch.
-    std::ranges::sort(m_entries, [](const Entry& a, const Entry& b)
-                      { return a.hexId != b.hexId ? a.hexId < b.hexId : a.dataTime > b.dataTime; });
-    const auto repeated =
-        std::ranges::unique(m_entries, [](const Entry& a, const Entry& b) { return a.hexId == b.hexId; });
-    m_entries.erase(repeated.begin(), repeated.end());
+    // The iterator forms: clang's ranges (the fuzz build) do not take
+    // libstdc++ 12's subrange that std::ranges::unique returns.
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b)
+              { return a.hexId != b.hexId ? a.hexId < b.hexId : a.dataTime > b.dataTime; });
+    m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.hexId == b.hexId; }),
+                    m_entries.end());
 }
 
 NewestRecords::Entry* NewestRecords::find(std::uint32_t hexId)
 {
-    const auto it = std::ranges::lower_bound(m_entries, hexId, {}, &Entry::hexId);
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), hexId,
+                                     [](const Entry& e, std::uint32_t id) { return e.hexId < id; });
     return it != m_entries.end() && it->hexId == hexId ? &*it : nullptr;
 }
 
