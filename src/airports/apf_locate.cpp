@@ -17,6 +17,7 @@
 #include "airports/apf_locate_detail.h"
 #include "core/path_exists.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "core/text_lines.h"
 
@@ -30,15 +31,10 @@ namespace
 
 constexpr std::string_view kLocalPrefix = "airports";
 
-char lf_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool lf_equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lf_lower(x) == lf_lower(y); });
+                                              [](char x, char y) { return gf_lowerAscii(x) == gf_lowerAscii(y); });
 }
 
 // The names of a folder by their lower-case form, the first of equal forms
@@ -60,8 +56,7 @@ constexpr auto kSettledFolder = std::chrono::seconds(2);
 std::string lf_lowerText(std::string_view text)
 {
     std::string lower(text);
-    for (char& c : lower)
-        c = lf_lower(c);
+    gf_lowerAsciiInPlace(lower);
     return lower;
 }
 

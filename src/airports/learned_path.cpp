@@ -25,6 +25,7 @@
 #include "airports/apf_locate_detail.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 
 namespace fs = std::filesystem;
@@ -143,8 +144,7 @@ fs::path gf_learnedPathFor(std::string_view nameIn, std::string_view publisher)
     const std::string file = name.substr(slash == std::string::npos ? 0 : slash + 1);
     const std::size_t dot = file.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    gf_lowerAsciiInPlace(extension);
     if (name.empty() || extension != ".xml")
         return {};
 

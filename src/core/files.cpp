@@ -254,9 +254,7 @@ std::vector<fs::directory_entry> gf_sortedFolderEntries(const fs::path& folder, 
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     {
         std::string name = it->path().filename().string();
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+        gf_lowerAsciiInPlace(name);
         named.emplace_back(std::move(name), *it);
     }
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -270,11 +268,6 @@ std::vector<fs::directory_entry> gf_sortedFolderEntries(const fs::path& folder, 
 namespace
 {
 
-char lf_foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Compares as the folded names of gf_sortedFolderEntries do, byte by byte
 // without a folded copy of either: below zero when `a` comes first.
 int lf_foldedCompare(std::string_view a, std::string_view b)
@@ -282,8 +275,8 @@ int lf_foldedCompare(std::string_view a, std::string_view b)
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i)
     {
-        const auto x = static_cast<unsigned char>(lf_foldAscii(a[i]));
-        const auto y = static_cast<unsigned char>(lf_foldAscii(b[i]));
+        const auto x = static_cast<unsigned char>(gf_lowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(gf_lowerAscii(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -318,7 +311,7 @@ bool lf_isNamed(const WCHAR* name, std::string_view wanted)
     for (; name[i] != 0; ++i)
     {
         if (i >= wanted.size() || name[i] >= 0x80 ||
-            lf_foldAscii(static_cast<char>(name[i])) != lf_foldAscii(wanted[i]))
+            gf_lowerAscii(static_cast<char>(name[i])) != gf_lowerAscii(wanted[i]))
             return false;
     }
     return i == wanted.size();

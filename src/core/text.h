@@ -32,6 +32,19 @@ std::vector<std::string> gf_splitTrimSorted(std::string_view text);
 // pieces joined by ','; any other text is left as it is.
 void gf_normaliseCommaList(std::string& text);
 
+// A-Z folded to a-z as std::tolower does in the "C" locale the program keeps;
+// every other byte, those of UTF-8 included, stays as it is. Inline: names
+// and keys are folded by the thousand in the scans.
+constexpr char gf_lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline void gf_lowerAsciiInPlace(std::string& text)
+{
+    for (char& c : text)
+        c = gf_lowerAscii(c);
+}
+
 // b upper-cased (C locale) equals a, which the caller gives in upper case.
 bool gf_upperEquals(std::string_view upper, std::string_view text);
 // a list entry `a` followed by one '*' equals b.

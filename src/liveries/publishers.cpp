@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "liveries/model_database.h"
 
@@ -9,12 +10,6 @@ namespace ovr
 {
 namespace
 {
-
-// C-locale folding of A-Z only, so UTF-8 bytes are never changed.
-char lf_asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 } // namespace
 
@@ -25,7 +20,7 @@ bool lf_matchesNoCase(std::string_view text, std::string_view needle)
     if (needle.size() > text.size())
         return false;
     auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                          [](char a, char b) { return lf_asciiLower(a) == lf_asciiLower(b); });
+                          [](char a, char b) { return gf_lowerAscii(a) == gf_lowerAscii(b); });
     return it != text.end();
 }
 

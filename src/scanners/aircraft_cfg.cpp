@@ -125,18 +125,12 @@ bool lf_isWordChar(char c)
     return std::isalnum(u) != 0 || c == '_';
 }
 
-// std::tolower of the "C" locale the program keeps, inline.
-char lf_lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool lf_equalsBlind(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lf_lowerAscii(a[i]) != lf_lowerAscii(b[i]))
+        if (gf_lowerAscii(a[i]) != gf_lowerAscii(b[i]))
             return false;
     return true;
 }
@@ -332,7 +326,6 @@ std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const 
         throw;
     }
 }
-
 
 std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                              const std::string& model, const fs::path& file, const fs::path& folder)
@@ -619,7 +612,6 @@ std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, co
         throw;
     }
 }
-
 
 std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
                                            const std::string& model, const fs::path& file, const fs::path& folder)

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "core/window_repaint.h"
 #include "liveries/publishers.h"
@@ -90,9 +91,7 @@ bool lf_containsAny(const std::string& text, std::span<const std::string_view> f
 bool lf_isBglFile(const fs::path& path)
 {
     std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    gf_lowerAsciiInPlace(extension);
     return extension == ".bgl";
 }
 

@@ -26,6 +26,7 @@
 #include "airports/airport_list.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "scanners/bgl_reader_detail.h"
 #include "scanners/package_manifest.h"
@@ -603,9 +604,7 @@ bool lf_skipAddonFolder(const std::filesystem::path& path)
     if (characters >= kMaxPathCharacters)
         return true;
     std::string lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    gf_lowerAsciiInPlace(lower);
     for (const std::string_view name : kSkippedFolders)
         if (lower.find(name) != std::string::npos)
             return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/text.h"
 #include "liveries/stock_containers.h"
 
 namespace ovr
@@ -21,13 +22,6 @@ bool lf_isSpace(char c)
 bool lf_isLineEnd(char c)
 {
     return c == '\n' || c == '\r';
-}
-
-// What std::tolower does in the "C" locale the program keeps, without a
-// call into the C library for every letter compared.
-char lf_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view lf_keyName(CfgKey key)
@@ -58,7 +52,7 @@ bool lf_startsWithBlind(std::string_view text, std::size_t at, std::string_view 
     if (text.size() - at < lowerWord.size())
         return false;
     for (std::size_t i = 0; i < lowerWord.size(); ++i)
-        if (lf_lower(text[at + i]) != lowerWord[i])
+        if (gf_lowerAscii(text[at + i]) != lowerWord[i])
             return false;
     return true;
 }
@@ -148,8 +142,7 @@ void lf_upperInPlace(std::string& text)
 std::string gf_upper(std::string_view text)
 {
     std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    lf_upperInPlace(upper);
     return upper;
 }
 

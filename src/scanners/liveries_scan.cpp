@@ -394,8 +394,7 @@ struct FolderListing
         // The text the listing made, moved on, never copied: a path object
         // would cost an allocation per component of it.
         std::string path;
-        bool aircraftCfg = false;
-        bool folder = false; // not skipped by name or length
+        bool aircraftCfg = false; // else a folder the walk may enter
         bool link = false;
     };
     std::error_code error;
@@ -421,11 +420,11 @@ FolderListing lf_listFolder(std::string_view prefix, bool prefixSkipped = false)
         if (entry.folder)
         {
             const std::string& text = entry.path;
-            // No fragment holds a separator: one is in the folder's own path or
-            // in the entry's name.
-            taken.folder = !prefixSkipped && !lf_holdsSkipFragment(std::string_view(text).substr(prefix.size())) &&
-                           text.size() < kMaxWalkPathBytes;
-            if (!taken.folder)
+            // Skipped by a fragment or by the path's length. No fragment holds
+            // a separator: one is in the folder's own path or in the entry's
+            // name.
+            if (prefixSkipped || lf_holdsSkipFragment(std::string_view(text).substr(prefix.size())) ||
+                text.size() >= kMaxWalkPathBytes)
                 continue;
 #ifdef _WIN32
             // The Windows library reports neither a junction nor a link as a
@@ -574,8 +573,7 @@ bool lf_walk(const std::string& root, std::string_view folder, std::size_t nameA
         }
         const std::string& path = entry.path;
         std::string entryReal;
-        if (!entry.folder || !visits.enterListed(real, path, std::string_view(path).substr(nameAt), entry.link,
-                                                 entryReal))
+        if (!visits.enterListed(real, path, std::string_view(path).substr(nameAt), entry.link, entryReal))
             continue;
         if (!lf_walk(root, path, path.size() + 1, entryReal, lf_listFolder(path + kSeparator), walk, visits))
             return false;

@@ -105,11 +105,20 @@ DWORD lf_attributesOf(const struct stat& status)
     return S_ISREG(status.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
 }
 
+// A link's attributes: what it leads to, with the reparse bit. A link that
+// leads nowhere is a file link, as on Windows.
+DWORD lf_linkAttributes(int folder, const char* name)
+{
+    struct stat status{};
+    if (fstatat(folder, name, &status, 0) != 0)
+        return FILE_ATTRIBUTE_REPARSE_POINT;
+    return FILE_ATTRIBUTE_REPARSE_POINT | (lf_attributesOf(status) & ~FILE_ATTRIBUTE_NORMAL);
+}
+
 // The entry's type from the listing; the file system is asked only for a
 // link (what it leads to) and where the listing does not say.
 DWORD lf_attributes(int folder, const dirent64& entry)
 {
-    struct stat status{};
     switch (entry.d_type)
     {
     case DT_DIR:
@@ -117,20 +126,14 @@ DWORD lf_attributes(int folder, const dirent64& entry)
     case DT_REG:
         return FILE_ATTRIBUTE_NORMAL;
     case DT_LNK:
-        // A link that leads nowhere is a file link, as on Windows.
-        if (fstatat(folder, entry.d_name, &status, 0) != 0)
-            return FILE_ATTRIBUTE_REPARSE_POINT;
-        return FILE_ATTRIBUTE_REPARSE_POINT | (lf_attributesOf(status) & ~FILE_ATTRIBUTE_NORMAL);
+        return lf_linkAttributes(folder, entry.d_name);
     case DT_UNKNOWN:
+    {
+        struct stat status{};
         if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             return FILE_ATTRIBUTE_NORMAL;
-        if (S_ISLNK(status.st_mode))
-        {
-            if (fstatat(folder, entry.d_name, &status, 0) != 0)
-                return FILE_ATTRIBUTE_REPARSE_POINT;
-            return FILE_ATTRIBUTE_REPARSE_POINT | (lf_attributesOf(status) & ~FILE_ATTRIBUTE_NORMAL);
-        }
-        return lf_attributesOf(status);
+        return S_ISLNK(status.st_mode) ? lf_linkAttributes(folder, entry.d_name) : lf_attributesOf(status);
+    }
     default:
         return FILE_ATTRIBUTE_DEVICE;
     }

@@ -178,7 +178,6 @@ template <class T> long long lf_inputLength(const T* s, int count)
     return count > 0 ? count : -2;
 }
 
-
 } // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, const CHAR* multiByteStr, int multiByteCount,
