@@ -41,6 +41,14 @@ nlohmann::json lf_numbered(std::size_t size)
     return a;
 }
 
+// The element of the K-th kept position, its slot made where clang takes
+// it as a constant.
+template <std::size_t K> const ReplyValue& lf_keptElement(const LiveArray& array)
+{
+    constexpr LiveSlot slot = std::get<K>(kLivePositions);
+    return array.at(slot);
+}
+
 template <std::size_t... K>
 void lf_expectEachName(const LiveArray& array, std::size_t readable, std::index_sequence<K...>)
 {
@@ -53,7 +61,7 @@ void lf_expectEachName(const LiveArray& array, std::size_t readable, std::index_
         else
             EXPECT_EQ(value.kind, ReplyValue::Kind::absent);
     };
-    (expect(kLivePositions[K], array.at(kLivePositions[K])), ...);
+    (expect(kLivePositions[K], lf_keptElement<K>(array)), ...);
 }
 
 TEST(LivePositionsTest, EachNameReadsTheElementAtItsPosition)
