@@ -10,16 +10,13 @@
 #pragma once
 
 #include "platform/kernel/handles.h"
+#include "platform/kernel/last_error.h"
 
 constexpr DWORD MAX_PATH = 260;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD FIND_FIRST_EX_LARGE_FETCH = 0x00000002;
-constexpr DWORD ERROR_NO_MORE_FILES = 18;
-constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
-constexpr DWORD ERROR_DIRECTORY = 267;
-constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 struct FILETIME
 {
