@@ -79,6 +79,8 @@ bool gf_curveSet(const LiveAc& ac);
 
 // Per-tick parts of the phases, called by the per-tick step.
 void gf_curveTick(LiveAc& ac);
+// Turns the aircraft where it stands, as quickly as wheels turn it.
+void gf_pivotTowards(LiveAc& ac, double target);
 void gf_turnTowards(LiveAc& ac, double target);
 void gf_takeOffTick(LiveAc& ac);
 void gf_airHeadingTick(LiveAc& ac);

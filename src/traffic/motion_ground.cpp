@@ -43,6 +43,9 @@ constexpr double kLongestLeadMetres = 60.0;
 constexpr double kMetresPerNm = 1852.0;
 // Radians a tick: 20 degrees a second.
 constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
+// An aircraft turning round where it stands rolls on once its way lies this
+// close ahead; the rest of the turn is rolled.
+constexpr double kPivotUntil = 30.0 * kDegToRad;
 // On a rolled curve the nose stays on its tangent up to this (25 degrees a
 // second), so that it does not lag a quick bend, but a tangent that swings
 // faster, as on a short bend that leaves along a nose a little past the way
@@ -348,12 +351,25 @@ void lf_turnOnTheMove(LiveAc& ac)
     }
     ac.motion.noseTo = nose;
     ac.motion.directTurn = 0;
+    ac.motion.pivotTicks = 0;
     const bool intoStand = ac.situation == kSituationParking && ac.standId != 0 &&
                            std::fabs(n.latitude - ac.latitude) < kSamePositionDeg &&
                            std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
     if (metres < kLeastCurveMetres)
     {
         ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        return;
+    }
+    if (ac.motion.backing == 0 && turn > kPi / 2.0)
+    {
+        // The way turns back behind the nose, as where a feed shows an
+        // aircraft turning round within one report. No curve that leaves
+        // along the nose gets there without rolling tail first: the aircraft
+        // turns where it stands until the way lies nearly ahead, then rolls.
+        ac.motion.directTurn = 1;
+        ac.motion.pivotTicks = static_cast<std::int64_t>(
+            std::ceil((std::fabs(gf_turn(ac.cur.heading, nose)) - kPivotUntil) / kQuickestGroundTurn));
+        ac.motion.pivotTicks = std::max<std::int64_t>(ac.motion.pivotTicks, 0);
         return;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
@@ -469,6 +485,13 @@ void lf_pushbackStep(LiveAc& ac)
 }
 
 } // namespace
+
+void gf_pivotTowards(LiveAc& ac, double target)
+{
+    const double diff = gf_turn(ac.cur.heading, target);
+    ac.cur.heading = std::fabs(diff) <= kQuickestGroundTurn ? target
+                                                           : gf_wrap(ac.cur.heading + std::copysign(kQuickestGroundTurn, diff));
+}
 
 void gf_turnTowards(LiveAc& ac, double target)
 {
@@ -638,7 +661,7 @@ void lf_groundTiming(LiveAc& ac)
                 }
             }
         }
-        lf_retimeNext(ac, t);
+        lf_retimeNext(ac, t + ac.motion.pivotTicks);
         gf_noteSegmentSpeed(ac, d);
         return;
     }

@@ -106,7 +106,9 @@ void lf_nextSegment(LiveAc& ac)
     }
     else
     {
-        const std::int64_t ticks = std::max(kShortestSegment, next.playMoment - g_clock.load());
+        // A turn where it stands comes before the roll.
+        const std::int64_t ticks =
+            std::max(kShortestSegment, next.playMoment - g_clock.load() - ac.motion.pivotTicks);
         ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
         ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
         // The made-up pushback times its turn itself.
@@ -175,6 +177,11 @@ void lf_curveStep(LiveAc& ac)
         {
             gf_airHeadingTick(ac);
         }
+        else if (ac.motion.pivotTicks > 0)
+        {
+            --ac.motion.pivotTicks;
+            gf_pivotTowards(ac, ac.motion.noseTo);
+        }
         else if (ac.motion.directTurn != 0)
         {
             gf_turnTowards(ac, ac.motion.noseTo);
@@ -183,7 +190,7 @@ void lf_curveStep(LiveAc& ac)
         {
             gf_turnTowards(ac, ac.course);
         }
-        if (s != kSituationPushedBack)
+        if (s != kSituationPushedBack && ac.motion.pivotTicks == 0)
         {
             ac.cur.latitude += ac.latitudeStep;
             ac.cur.longitude += ac.longitudeStep;

@@ -236,6 +236,7 @@ const FeedCase kCases[] = {
     {"taxi_stops", "feed-taxi-stops.json", 560, {}},
     {"runway_crossing", "feed-runway-crossing.json", 420, {}},
     {"stand_nose", "feed-stand-nose.json", 220, {}},
+    {"turn_round", "feed-turn-round.json", 220, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
