@@ -130,7 +130,11 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
         // says so too.
         const bool after = ac.samples.size() >= 3 && &ac.samples[1] == &to &&
                            lf_movesBackwards(ac.samples[2], gf_bearing(gf_at(to), gf_at(ac.samples[2])));
-        if ((ac.motion.backing != 0 || after) && to.groundSpeed > 0.0)
+        // Nor is a nose the aircraft already points: one created in the
+        // middle of a pushback, with no sample after this one yet, is
+        // pushed on, not turned round to roll forwards.
+        const bool pointsSo = std::fabs(gf_turn(ac.cur.heading, gf_wrap(to.trueHeading))) <= kHeadingAgrees;
+        if ((ac.motion.backing != 0 || after || pointsSo) && to.groundSpeed > 0.0)
         {
             return true;
         }
