@@ -1079,8 +1079,37 @@ INSTANTIATE_TEST_SUITE_P(
                      {136.89, 0.0, 0.0, 0.0, 180.0},    {138.70, 0.0, 0.0, 0.0, 180.0},
                      {137.79, 0.0, 0.0, 0.0, 180.0},    {139.68, 0.0, 0.0, 0.0, 180.0},
                      {144.42, -17.3, 0.0, 14.8, 180.0}, {146.13, -32.7, 0.0, 20.3, 180.0},
-                     {145.98, -31.2, 0.0, 19.9, 180.0}, {149.93, -84.6, 0.0, 32.7, 180.0}}}),
+                     {145.98, -31.2, 0.0, 19.9, 180.0}, {149.93, -84.6, 0.0, 32.7, 180.0}}},
+        // Rolling north at 20 kt 60 m past its stand, then seen turned round
+        // within one report, 12 m back, and rolling south into the stand:
+        // no curve that leaves along the nose gets there nose first.
+        ReportsCase{"turned_round_within_one_report",
+                    {{0.0, -60.0, 0.0, 20.0, 0.0},     {2.0, -40.0, 0.0, 20.0, 0.0},
+                     {4.0, -20.0, 0.0, 20.0, 0.0},     {6.0, 0.0, 0.0, 20.0, 0.0},
+                     {8.5, -12.0, 0.0, 16.0, 180.0},   {10.5, -28.0, 0.0, 14.0, 180.0},
+                     {12.5, -42.0, 0.0, 11.0, 180.0},  {14.5, -53.0, 0.0, 8.0, 180.0},
+                     {16.5, -59.0, 0.0, 4.0, 180.0},   {18.5, -60.0, 0.0, 0.0, 180.0},
+                     {24.5, -60.0, 0.0, 0.0, 180.0}}}),
     [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(MotionTest, AnAircraftSeenInTheMiddleOfAPushbackIsPushedOnBeforeAnyReportFollows)
+{
+    // Nose 262 degrees, pushed back towards 082 at 3 kt: the one sample
+    // ahead says so with its nose, and none follows it yet.
+    LiveAc ac = taxiingAt(262.0 * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    const LatLon back = gf_destinationPoint({52.0, 4.0}, 82.0 * kDegToRad, 25.0 / 1852.0 * kFeetPerNm);
+    PositionSample pushed = sampleAt(back.lat, back.lon, 0.0, 3.0, now + 1600);
+    pushed.headingKnown = 1;
+    pushed.trueHeading = 262.0 * kDegToRad;
+    PositionSample here = sampleAt(52.0, 4.0, 0.0, 3.0, now);
+    here.headingKnown = 1;
+    here.trueHeading = pushed.trueHeading;
+    ac.samples = {here, pushed};
+    const GroundRoll r = rollOut(ac);
+    ASSERT_GT(r.rolling, 5);
+    EXPECT_EQ(r.leading, 0) << "turned round to roll forwards";
+}
 
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 {
