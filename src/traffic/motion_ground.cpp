@@ -338,8 +338,8 @@ void lf_turnOnTheMove(LiveAc& ac)
     const PositionSample& n = ac.samples[1];
     const LatLon here = gf_here(ac);
     ac.course = gf_bearing(here, gf_at(n));
-    const double travel = lf_travel(ac);
-    const double turn = std::fabs(gf_turn(travel, ac.course));
+    double travel = lf_travel(ac);
+    double turn = std::fabs(gf_turn(travel, ac.course));
     const double metres = gf_distanceNm(here, gf_at(n)) * kMetresPerNm;
     // Rolled straight, the nose turns to point along the way, or, where the
     // sample says where its nose is, that agrees with the way and holds
@@ -356,30 +356,34 @@ void lf_turnOnTheMove(LiveAc& ac)
     ac.motion.noseTo = nose;
     ac.motion.directTurn = 0;
     ac.motion.pivotTicks = 0;
-    const bool intoStand = ac.situation == kSituationParking && ac.standId != 0 &&
-                           std::fabs(n.latitude - ac.latitude) < kSamePositionDeg &&
-                           std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
     if (metres < kLeastCurveMetres)
     {
         ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
         return;
     }
+    // The nose the roll leaves along.
+    double leaves = ac.cur.heading;
     if (ac.motion.backing == 0 && turn > kPi / 2.0)
     {
         // The way turns back behind the nose, as where a feed shows an
-        // aircraft turning round within one report. No curve that leaves
-        // along the nose gets there without rolling tail first: the aircraft
-        // turns where it stands until the way lies nearly ahead, then rolls.
-        ac.motion.directTurn = 1;
-        ac.motion.pivotTicks = static_cast<std::int64_t>(
-            std::ceil((std::fabs(gf_turn(ac.cur.heading, nose)) - kPivotUntil) / kQuickestGroundTurn));
-        ac.motion.pivotTicks = std::max<std::int64_t>(ac.motion.pivotTicks, 0);
-        return;
+        // aircraft turning round within one report: no path that leaves
+        // along the nose gets there without rolling tail first. The aircraft
+        // turns where it stands until the way lies nearly ahead, and rolls
+        // on from there as from that nose.
+        const double side = gf_turn(travel, ac.course) >= 0.0 ? 1.0 : -1.0;
+        ac.motion.pivotTo = gf_wrap(ac.course - side * kPivotUntil);
+        ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil((turn - kPivotUntil) / kQuickestGroundTurn));
+        leaves = ac.motion.pivotTo;
+        travel = leaves;
+        turn = kPivotUntil;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
+    const bool intoStand = ac.situation == kSituationParking && ac.standId != 0 &&
+                           std::fabs(n.latitude - ac.latitude) < kSamePositionDeg &&
+                           std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
     if (intoStand && std::fabs(gf_turn(ac.course, ac.heading)) > kStraightEnough)
     {
-        LatLon control = lf_meetingPoint(here, ac.cur.heading, gf_at(n), ac.heading);
+        LatLon control = lf_meetingPoint(here, leaves, gf_at(n), ac.heading);
         if (std::isnan(control.lat))
         {
             // No single bend joins the nose to the stand's heading: arrive
@@ -388,8 +392,8 @@ void lf_turnOnTheMove(LiveAc& ac)
         }
         gf_curveVia(ac, control, gf_at(n));
         const double leaving = gf_bearing(here, control);
-        ac.motion.turnAngle = (std::fabs(gf_turn(ac.cur.heading, leaving)) + std::fabs(gf_turn(leaving, ac.heading))) *
-                              kRadToDeg;
+        ac.motion.turnAngle =
+            (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, ac.heading))) * kRadToDeg;
         return;
     }
     if (turn > kCurveAbove)
@@ -413,7 +417,7 @@ void lf_turnOnTheMove(LiveAc& ac)
     }
     else
     {
-        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        ac.motion.directTurn = std::fabs(gf_turn(leaves, nose)) > kStraightEnough ? 1 : 0;
     }
 }
 

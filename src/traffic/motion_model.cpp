@@ -163,7 +163,13 @@ void lf_curveStep(LiveAc& ac)
 {
     const AcPosition before = ac.cur;
     const Situation s = ac.situation;
-    if (gf_curveSet(ac))
+    if (ac.motion.pivotTicks > 0)
+    {
+        // A turn where it stands comes before the roll.
+        --ac.motion.pivotTicks;
+        gf_pivotTowards(ac, ac.motion.pivotTo);
+    }
+    else if (gf_curveSet(ac))
     {
         gf_curveTick(ac);
     }
@@ -177,11 +183,6 @@ void lf_curveStep(LiveAc& ac)
         {
             gf_airHeadingTick(ac);
         }
-        else if (ac.motion.pivotTicks > 0)
-        {
-            --ac.motion.pivotTicks;
-            gf_pivotTowards(ac, ac.motion.noseTo);
-        }
         else if (ac.motion.directTurn != 0)
         {
             gf_turnTowards(ac, ac.motion.noseTo);
@@ -190,7 +191,7 @@ void lf_curveStep(LiveAc& ac)
         {
             gf_turnTowards(ac, ac.course);
         }
-        if (s != kSituationPushedBack && ac.motion.pivotTicks == 0)
+        if (s != kSituationPushedBack)
         {
             ac.cur.latitude += ac.latitudeStep;
             ac.cur.longitude += ac.longitudeStep;

@@ -23,9 +23,10 @@ struct MotionState
     std::uint8_t directTurn = 0;
     // Where the direct turn takes the nose (radians).
     double noseTo = 0.0;
-    // Ticks the direct turn turns the aircraft where it stands before it
-    // rolls: its way lay behind the nose.
+    // Ticks the aircraft turns where it stands, towards pivotTo (radians),
+    // before it rolls: its way lay behind the nose.
     std::int64_t pivotTicks = 0;
+    double pivotTo = 0.0;
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;
