@@ -398,6 +398,26 @@ void VirtualSession::stepOutsideThePasses()
     }
 }
 
+void VirtualSession::wakeLate(int oneIn, int mostMs)
+{
+    lateOneIn_ = oneIn;
+    lateMostMs_ = std::max(mostMs, 20);
+}
+
+void VirtualSession::sleepOnIfLate()
+{
+    if (lateOneIn_ <= 0 || std::uniform_int_distribution<int>(1, lateOneIn_)(lateDraws_) != 1)
+    {
+        return;
+    }
+    const std::int64_t passes = std::uniform_int_distribution<int>(20, lateMostMs_)(lateDraws_) / kPassMs;
+    for (std::int64_t i = 0; i < passes; ++i)
+    {
+        stepOutsideThePasses();
+    }
+    clock.advance(std::chrono::milliseconds(passes * kPassMs));
+}
+
 void VirtualSession::runFor(std::chrono::milliseconds duration, const std::function<void(std::int64_t)>& perPass)
 {
     const std::int64_t end = world_->nowMs() + duration.count();
@@ -416,6 +436,7 @@ void VirtualSession::runFor(std::chrono::milliseconds duration, const std::funct
         passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted, faults,
                                       left < handedOver ? handedOver - left : 0});
         stepOutsideThePasses();
+        sleepOnIfLate();
         if (perPass)
         {
             perPass(world_->nowMs());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,11 @@ class VirtualSession : public AppTest
     // the service sends to `positions` (fake-rt/position_log.h), for the
     // flight check. The trace's time 0 is the session's start, kSessionEpoch.
     void recordTo(std::filesystem::path trace, std::filesystem::path positions);
+    // Before runFor(): the main loop wakes late, as on a machine whose
+    // cores are all busy: after one pass in `oneIn` (a seeded draw) it
+    // sleeps on for 20 to `mostMs` ms more while the simulator and the
+    // service go on, then catches up as it does after any late wake-up.
+    void wakeLate(int oneIn, int mostMs);
     // Runs the main loop for the virtual duration; `perPass` runs after each
     // pass with the virtual milliseconds since the start.
     void runFor(std::chrono::milliseconds duration, const std::function<void(std::int64_t)>& perPass = {});
@@ -128,6 +134,9 @@ class VirtualSession : public AppTest
     const std::vector<PassTime>& passTimes() const { return passTimes_; }
 
   private:
+    // Between the passes: what the late wake-ups add (none unless asked).
+    void sleepOnIfLate();
+
     class Helper;
     void feed();
     void stepOutsideThePasses();
@@ -146,6 +155,9 @@ class VirtualSession : public AppTest
     std::chrono::nanoseconds betweenPasses_{0};
     std::vector<PassTime> passTimes_;
     std::unique_ptr<Helper> helper_;
+    int lateOneIn_ = 0;
+    int lateMostMs_ = 0;
+    std::mt19937 lateDraws_{20261212};
 };
 
 } // namespace ovr::test

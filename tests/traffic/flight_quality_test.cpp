@@ -61,6 +61,9 @@ struct FeedCase
     int seconds; // long enough for the last track's end to be played
     Expect expect;
     unsigned airChecks = 0; // air_trace_checks.h, beyond the flight check
+    // Flown on a busy machine: the main loop wakes up to 150 ms late after
+    // one pass in this many (0: never).
+    int lateOneIn = 0;
 };
 
 void PrintTo(const FeedCase& c, std::ostream* os)
@@ -149,6 +152,7 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     const fs::path positionsPath = folder / "positions.jsonl";
     recordTo(tracePath, positionsPath);
     start(simulator, service, {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"});
+    wakeLate(c.lateOneIn, 150);
     writeDemoParkingFile(service);
     runFor(std::chrono::seconds(c.seconds));
     dumpIfAsked();
@@ -237,6 +241,12 @@ const FeedCase kCases[] = {
     {"runway_crossing", "feed-runway-crossing.json", 420, {}},
     {"stand_nose", "feed-stand-nose.json", 220, {}},
     {"turn_round", "feed-turn-round.json", 220, {}},
+    // The same on a busy machine: two late wake-ups a second.
+    {"demo_busy", "rt-demo.json", 300, {}, 0, 50},
+    {"pushback_tow_busy", "feed-pushback-tow.json", 600, {}, 0, 50},
+    {"turn_round_busy", "feed-turn-round.json", 220, {}, 0, 50},
+    {"stand_nose_busy", "feed-stand-nose.json", 220, {}, 0, 50},
+    {"taxi_stops_busy", "feed-taxi-stops.json", 560, {}, 0, 50},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
