@@ -60,6 +60,10 @@ constexpr double kShortestBackMetres = 10.0;
 // A rolling sample this close behind, with the one after it ahead, is an
 // out-of-order report.
 constexpr double kSkippedBehindMetres = 20.0;
+// Positions scatter by a metre or two, as far as a tug moves an aircraft
+// between two reports: which way a slow aircraft goes on is read from the
+// first rolling sample this far off.
+constexpr double kBeyondScatterMetres = 8.0;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -156,6 +160,26 @@ bool lf_backsTo(const LiveAc& ac, const PositionSample& to)
         return after.onGround != 0 || after.airborne != 0 || !behind(after) || fewMetres(after);
     }
     return true;
+}
+
+// Where the rolling samples lead from here: to the first one beyond the
+// scatter of the positions, else to the next.
+double lf_wayBeyondScatter(const LiveAc& ac)
+{
+    const LatLon here = gf_here(ac);
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.onGround != 0 || s.airborne != 0)
+        {
+            break;
+        }
+        if (gf_distanceNm(here, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
+        {
+            return gf_bearing(here, gf_at(s));
+        }
+    }
+    return gf_bearing(here, gf_at(ac.samples[1]));
 }
 
 // A pushback along the samples goes on: the next one says so, or, saying
@@ -800,7 +824,11 @@ void nextPosGround(LiveAc& ac)
             lf_pushbackStep(ac);
             return;
         }
-        if (!lf_stillBacking(ac, ac.samples[1], gf_bearing(gf_here(ac), gf_at(ac.samples[1]))))
+        // Judged on the way beyond the scatter: a tow that stops and goes
+        // forwards again, its standing reports lost, has its first forward
+        // samples a few metres behind an aircraft that has not quite
+        // reached the stop.
+        if (!lf_stillBacking(ac, ac.samples[1], lf_wayBeyondScatter(ac)))
         {
             // The samples stand, or roll on forwards: the tug lets go.
             lf_pushbackEnds(ac);
@@ -866,11 +894,14 @@ void nextPosGround(LiveAc& ac)
         // A report older than the one before lies a few metres behind an
         // aircraft that rolls on: it is skipped, not reached by turning
         // round or by rolling back.
+        // So is one within the scatter behind while the way beyond it lies
+        // ahead.
         while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
                ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
                gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
                std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[1])))) > kPi / 2.0 &&
-               std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[2])))) < kPi / 2.0)
+               (std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[2])))) < kPi / 2.0 ||
+                std::fabs(gf_turn(ac.cur.heading, lf_wayBeyondScatter(ac))) < kPi / 2.0))
         {
             ac.samples.erase(ac.samples.begin() + 1);
         }
