@@ -518,23 +518,18 @@ void lf_pushbackStep(LiveAc& ac)
 
 } // namespace
 
-void gf_pivotTowards(LiveAc& ac, double target)
+namespace
 {
-    const double diff = gf_turn(ac.cur.heading, target);
-    ac.cur.heading = std::fabs(diff) <= kQuickestGroundTurn ? target
-                                                           : gf_wrap(ac.cur.heading + std::copysign(kQuickestGroundTurn, diff));
-}
 
-void gf_turnTowards(LiveAc& ac, double target)
+// The nose a step of at most `step` towards `target`; one within the
+// tolerance is left as it is.
+void lf_turnAtMost(LiveAc& ac, double target, double step)
 {
     const double diff = gf_turn(ac.cur.heading, target);
     if (std::fabs(diff) <= kHeadingTolerance)
     {
         return;
     }
-    // The timing may quicken the step to finish a turn within a short
-    // segment; no aircraft on its wheels turns faster than this, though.
-    const double step = std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
         ac.cur.heading = target;
@@ -543,6 +538,21 @@ void gf_turnTowards(LiveAc& ac, double target)
     {
         ac.cur.heading += diff > 0.0 ? step : -step;
     }
+}
+
+} // namespace
+
+void gf_pivotTowards(LiveAc& ac, double target)
+{
+    lf_turnAtMost(ac, target, kQuickestGroundTurn);
+    ac.cur.heading = gf_wrap(ac.cur.heading);
+}
+
+void gf_turnTowards(LiveAc& ac, double target)
+{
+    // The timing may quicken the step to finish a turn within a short
+    // segment; no aircraft on its wheels turns faster than this, though.
+    lf_turnAtMost(ac, target, std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
 }
 
 void gf_curveTick(LiveAc& ac)
@@ -896,12 +906,13 @@ void nextPosGround(LiveAc& ac)
         // round or by rolling back.
         // So is one within the scatter behind while the way beyond it lies
         // ahead.
+        const auto offNose = [&](double bearing) { return std::fabs(gf_turn(ac.cur.heading, bearing)); };
+        const auto towards = [&](std::size_t k) { return gf_bearing(gf_here(ac), gf_at(ac.samples[k])); };
         while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
                ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
                gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
-               std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[1])))) > kPi / 2.0 &&
-               (std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(ac.samples[2])))) < kPi / 2.0 ||
-                std::fabs(gf_turn(ac.cur.heading, lf_wayBeyondScatter(ac))) < kPi / 2.0))
+               offNose(towards(1)) > kPi / 2.0 &&
+               (offNose(towards(2)) < kPi / 2.0 || offNose(lf_wayBeyondScatter(ac)) < kPi / 2.0))
         {
             ac.samples.erase(ac.samples.begin() + 1);
         }
