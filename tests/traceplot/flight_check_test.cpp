@@ -1,0 +1,809 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "feed_positions.h"
+#include "flight_check.h"
+#include "trace_model.h"
+
+using namespace ovr::traceplot;
+
+namespace
+{
+
+constexpr double kEpochS = 1780308000.0;
+constexpr double kMetresPerDegree = 111195.0;
+constexpr double kLat0 = 50.0;
+constexpr double kLon0 = 8.0;
+constexpr double kDelayS = 33.0;
+
+// A moment of a flight in metres from a fixed point.
+struct Point
+{
+    double t = 0.0;
+    double northM = 0.0;
+    double eastM = 0.0;
+    double altFt = 0.0;
+    bool ground = false;
+    double headingDeg = 90.0;
+    bool gear = false;
+    double flaps = 0.0;
+};
+
+double latOf(const Point& p)
+{
+    return kLat0 + p.northM / kMetresPerDegree;
+}
+
+double lonOf(const Point& p)
+{
+    return kLon0 + p.eastM / (kMetresPerDegree * std::cos(kLat0 * 3.14159265358979 / 180.0));
+}
+
+// The feed reports the nose as the point's heading, and the track and
+// speed of the step to the next point (of the last step at the end).
+FeedAircraft feedOf(const std::string& key, const std::string& callsign, const std::vector<Point>& points,
+                    const std::string& category = "A3")
+{
+    FeedAircraft a{key, callsign, "D-" + key, category, {}};
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const Point& p = points[i];
+        const Point& from = i + 1 < points.size() || i == 0 ? p : points[i - 1];
+        const Point& to = i + 1 < points.size() ? points[i + 1] : p;
+        const double metres = std::hypot(to.northM - from.northM, to.eastM - from.eastM);
+        const double east = to.eastM - from.eastM;
+        const double north = to.northM - from.northM;
+        const double radians = metres > 0.0 ? std::atan2(east, north) : 0.0;
+        const double track = std::fmod(radians * 180.0 / 3.14159265358979 + 360.0, 360.0);
+        const double knots = to.t > from.t ? metres / (to.t - from.t) * 3600.0 / 1852.0 : 0.0;
+        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground, p.altFt, track,
+                                           knots, p.headingDeg});
+    }
+    return a;
+}
+
+// What the program shows: the feed's points `delay` seconds after their time.
+TracedObject objectOf(long long id, const std::string& callsign, const std::vector<Point>& points,
+                      double delay = kDelayS)
+{
+    TracedObject o;
+    o.id = id;
+    o.kind = ObjectKind::live;
+    o.callsign = callsign;
+    for (const Point& p : points)
+        o.samples.push_back(
+            Sample{(p.t + delay) * 1000.0, latOf(p), lonOf(p), p.altFt, p.ground, p.headingDeg, p.gear, p.flaps, 0.0});
+    return o;
+}
+
+// East at `speed` m/s and a constant altitude, one point a second.
+std::vector<Point> straight(int seconds, double speed, double altFt, bool ground = false)
+{
+    std::vector<Point> points;
+    for (int t = 0; t <= seconds; ++t)
+        points.push_back(Point{static_cast<double>(t), 0.0, speed * t, altFt, ground});
+    return points;
+}
+
+// A descent at `fpm` to the ground at 0 ft, then the roll-out.
+std::vector<Point> landing(double fpm)
+{
+    std::vector<Point> points;
+    double alt = 1200.0;
+    for (int t = 0; t <= 200; ++t)
+    {
+        const bool ground = alt <= 0.0;
+        points.push_back(Point{static_cast<double>(t), 0.0, 70.0 * t, std::max(alt, 0.0), ground, 90.0, true, 30.0});
+        alt -= fpm / 60.0;
+    }
+    return points;
+}
+
+// A trace of the objects with a table every second from their first moment
+// to their last (or `untilMs`); the user stands at the fixed point when
+// `user` is set.
+Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, double untilMs = 0.0)
+{
+    Trace trace;
+    trace.objects = objects;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -first;
+    for (const TracedObject& o : objects)
+    {
+        for (const Sample& s : o.samples)
+        {
+            first = std::min(first, s.tMs);
+            last = std::max(last, s.tMs);
+        }
+    }
+    std::vector<double>& times = trace.tableTimesMs;
+    for (double t = first; t <= std::max(last, untilMs); t += 1000.0)
+        times.push_back(t);
+    trace.lastTableMs = times.empty() ? 0.0 : times.back();
+    if (user)
+    {
+        TracedObject u;
+        u.id = 1000;
+        u.kind = ObjectKind::user;
+        for (double t : times)
+            u.samples.push_back(Sample{t, kLat0, kLon0, 364.0, true});
+        trace.objects.insert(trace.objects.begin(), u);
+    }
+    return trace;
+}
+
+FlightCheck check(const std::vector<TracedObject>& objects, const std::vector<FeedAircraft>& feed,
+                  std::optional<double> delay = std::nullopt, std::optional<double> rangeNm = std::nullopt,
+                  double untilMs = 0.0)
+{
+    CheckOptions options;
+    options.epochMsAtZero = kEpochS * 1000.0;
+    options.delayS = delay;
+    options.rangeNm = rangeNm;
+    return checkFlights(traceOf(objects, rangeNm.has_value(), untilMs), feed, options);
+}
+
+std::vector<bool> passes(const FlightCheck& c)
+{
+    std::vector<bool> out;
+    for (const LimitCheck& l : c.limits)
+        out.push_back(l.pass);
+    return out;
+}
+
+// The limits in the order the check gives them.
+enum Limit
+{
+    kGroundWhileAirborne,
+    kStep,
+    kSink,
+    kDrop,
+    kCrab,
+    kSurge,
+    kGear,
+    kError,
+    kCreated,
+    kFlapsLow,
+    kGearAtTouchdown,
+    kAirCrab,
+    kAirborneWhileFeedGround,
+    kAltitude,
+    kAbsent,
+    kWrongWay,
+    kCreep,
+    kWeave,
+    kLimitCount
+};
+
+} // namespace
+
+TEST(FeedPositions, ReadPerAircraftInTimeOrderEachReportOnce)
+{
+    std::istringstream in(
+        R"({"sent":10,"key":"3C0001","callsign":"DLH1","registration":"D-AIAA","data_time":8.5,"lat":50,"lon":8,"alt_ft":3000,"on_ground":false,"buffer":-1})"
+        "\n"
+        R"({"sent":12,"key":"3C0001","callsign":"","registration":"D-AIAA","data_time":8.5,"lat":50,"lon":8,"alt_ft":3000,"on_ground":false,"buffer":-1})"
+        "\n"
+        "not json\n"
+        R"({"sent":12,"key":"3C0002","callsign":"BAW2","data_time":9,"lat":51,"lon":0,"on_ground":true})"
+        "\n"
+        R"({"sent":12,"key":"3C0001","callsign":"DLH1","data_time":6.0,"lat":49.9,"lon":8,"alt_ft":2800})"
+        "\n"
+        R"({"sent":12,"key":"3C0003","callsign":"DLH3","lat":49.9,"lon":8})"
+        "\n");
+    const std::vector<FeedAircraft> feed = readFeedPositions(in);
+    ASSERT_EQ(feed.size(), 2u);
+    EXPECT_EQ(feed[0].key, "3C0001");
+    EXPECT_EQ(feed[0].callsign, "DLH1") << "an empty callsign keeps the one known";
+    EXPECT_EQ(feed[0].registration, "D-AIAA");
+    ASSERT_EQ(feed[0].positions.size(), 2u);
+    EXPECT_DOUBLE_EQ(feed[0].positions[0].dataTime, 6.0);
+    EXPECT_DOUBLE_EQ(feed[0].positions[1].altFt, 3000.0);
+    EXPECT_TRUE(feed[1].positions[0].onGround);
+}
+
+TEST(TraceRead, ObjectsCarryTheirAttitudeConfigurationGroundAndTheClock)
+{
+    std::istringstream in(
+        R"({"t_ms":0,"kind":"clock","epoch_ms":1780308000500})"
+        "\n"
+        R"({"t_ms":1000,"kind":"objects","objects":[{"id":3,"atc_id":"DLH1","owner":"Vora","lat":50,"lon":8,"alt_ft":900,"on_ground":false,"heading_deg":251.5,"gear_down":true,"flaps_percent":37.5,"ground_ft":364}]})"
+        "\n");
+    const Trace trace = readTrace(in);
+    ASSERT_TRUE(trace.epochMsAtZero.has_value());
+    EXPECT_DOUBLE_EQ(*trace.epochMsAtZero, 1780308000500.0);
+    ASSERT_EQ(trace.objects.size(), 1u);
+    const Sample& s = trace.objects[0].samples.at(0);
+    EXPECT_DOUBLE_EQ(s.headingDeg, 251.5);
+    EXPECT_TRUE(s.gearDown);
+    EXPECT_DOUBLE_EQ(s.flapsPercent, 37.5);
+    EXPECT_DOUBLE_EQ(s.groundFt, 364.0);
+}
+
+TEST(FlightCheck, AFaithfulFlightPassesAndTheDelayIsFound)
+{
+    const std::vector<Point> path = straight(200, 120.0, 6000.0);
+    const FlightCheck c = check({objectOf(5, "DLH1", path)}, {feedOf("3C0001", "DLH1", path)});
+    EXPECT_DOUBLE_EQ(c.delayS, kDelayS);
+    ASSERT_EQ(c.aircraft.size(), 1u);
+    EXPECT_EQ(c.aircraft[0].feedKey, "3C0001");
+    EXPECT_NEAR(c.aircraft[0].airborne.worstM, 0.0, 1.0);
+    EXPECT_NEAR(c.aircraft[0].fastestStepMps, 120.0, 1.0);
+    EXPECT_TRUE(c.passed()) << checkText(c);
+    EXPECT_NE(checkText(c).find("Flight check: PASS"), std::string::npos);
+}
+
+TEST(FlightCheck, AnAircraftAheadOfItsDataShowsItsOwnDelayAndItsError)
+{
+    const std::vector<Point> path = straight(200, 120.0, 6000.0);
+    // 10 s ahead of its data: 1.2 km off at the program's delay.
+    const FlightCheck c = check({objectOf(5, "DLH1", path, kDelayS - 10.0)}, {feedOf("3C0001", "DLH1", path)},
+                                kDelayS);
+    ASSERT_EQ(c.aircraft.size(), 1u);
+    ASSERT_TRUE(c.aircraft[0].ownDelayS.has_value());
+    EXPECT_DOUBLE_EQ(*c.aircraft[0].ownDelayS, kDelayS - 10.0);
+    EXPECT_NEAR(c.airborne.medianM, 1200.0, 5.0);
+    EXPECT_FALSE(c.limits.at(kError).pass);
+}
+
+TEST(FlightCheck, AircraftAreMatchedByCallsignThenByWhereTheyFlew)
+{
+    const std::vector<Point> north = [] {
+        std::vector<Point> p = straight(120, 100.0, 5000.0);
+        for (Point& q : p)
+            q.northM = 20000.0;
+        return p;
+    }();
+    const std::vector<Point> south = straight(120, 100.0, 5000.0);
+    const std::vector<FeedAircraft> feed = {feedOf("3C0001", "DLH1", north), feedOf("3C0002", "DLH1", south),
+                                            feedOf("3C0003", "ABCDEFGHIJKLMN", south), feedOf("3C0004", "", south)};
+    const FlightCheck c = check({objectOf(5, "DLH1", south), objectOf(6, "DLH1", north),
+                                 objectOf(7, "ABCDEFGHIJKL", south), objectOf(8, "D-3C0004", south),
+                                 objectOf(9, "XYZ9", south)},
+                                feed);
+    ASSERT_EQ(c.aircraft.size(), 5u);
+    EXPECT_EQ(c.aircraft[0].feedKey, "3C0002");
+    EXPECT_EQ(c.aircraft[1].feedKey, "3C0001");
+    EXPECT_EQ(c.aircraft[2].feedKey, "3C0003") << "the simulator keeps 12 characters";
+    EXPECT_EQ(c.aircraft[3].feedKey, "3C0004") << "the registration as the tail number";
+    EXPECT_EQ(c.aircraft[4].feedKey, "");
+}
+
+TEST(FlightCheck, WithoutTheTraceClockTheCheckCannotStart)
+{
+    Trace trace;
+    EXPECT_THROW(checkFlights(trace, {}), std::runtime_error);
+}
+
+// On the ground at 8 m/s east, standing from 60 s to 180 s, then on.
+std::vector<Point> taxiWithStop()
+{
+    std::vector<Point> points;
+    double east = 0.0;
+    for (int t = 0; t <= 240; ++t)
+    {
+        points.push_back(Point{static_cast<double>(t), 0.0, east, 0.0, true});
+        east += t < 60 || t >= 180 ? 8.0 : 0.0;
+    }
+    return points;
+}
+
+// Standing nose east until 60 s, pushed back west at 1.5 m/s for 30 s with
+// the nose east, standing again, then taxiing east.
+std::vector<Point> pushbackThenTaxi()
+{
+    std::vector<Point> points;
+    double east = 0.0;
+    for (int t = 0; t <= 240; ++t)
+    {
+        points.push_back(Point{static_cast<double>(t), 0.0, east, 0.0, true});
+        east += t >= 60 && t < 90 ? -1.5 : (t >= 150 ? 8.0 : 0.0);
+    }
+    return points;
+}
+
+// On the ground at 8 m/s east, a quarter circle left over ten seconds,
+// then north.
+std::vector<Point> taxiRoundACorner()
+{
+    std::vector<Point> points;
+    const double radius = 8.0 * 10.0 / (3.14159265358979 / 2.0);
+    for (int t = 0; t <= 200; ++t)
+    {
+        Point p{static_cast<double>(t), 0.0, 8.0 * std::min(t, 60), 0.0, true, 90.0};
+        if (t > 60)
+        {
+            const double turned = std::min(t - 60, 10) / 10.0 * 3.14159265358979 / 2.0;
+            p.eastM += radius * std::sin(turned);
+            p.northM = radius * (1.0 - std::cos(turned)) + 8.0 * std::max(t - 70, 0);
+            p.headingDeg = 90.0 - turned * 180.0 / 3.14159265358979;
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+// Each flight breaks the limits named and no other.
+struct LimitCase
+{
+    const char* name;
+    std::function<std::vector<Point>()> feed;
+    // What the program made of it.
+    std::function<void(std::vector<Point>&)> spoil;
+    std::vector<Limit> broken;
+    const char* category = "A3"; // the feed's emitter category; A7 a helicopter
+};
+
+class FlightLimits : public testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(FlightLimits, BreakOnlyWhatTheFlightBreaks)
+{
+    const LimitCase& lc = GetParam();
+    const std::vector<Point> sent = lc.feed();
+    std::vector<Point> flown = sent;
+    lc.spoil(flown);
+    const FlightCheck c =
+        check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent, lc.category)}, kDelayS);
+    std::vector<bool> expected(kLimitCount, true);
+    for (Limit l : lc.broken)
+        expected[l] = false;
+    EXPECT_EQ(passes(c), expected) << checkText(c);
+    EXPECT_EQ(c.passed(), lc.broken.empty());
+}
+
+const LimitCase kLimitCases[] = {
+    {"faithful_cruise", [] { return straight(120, 100.0, 8000.0); }, [](std::vector<Point>&) {}, {}},
+    {"ground_10_s_while_flying", [] { return straight(120, 100.0, 3000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 50; ++i)
+             p[i].ground = p[i].gear = true;
+     },
+     {}},
+    {"ground_11_s_while_flying", [] { return straight(120, 100.0, 3000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 51; ++i)
+             p[i].ground = p[i].gear = true;
+     },
+     {kGroundWhileAirborne}},
+    {"ground_while_flying_low_is_not_counted", [] { return straight(120, 60.0, 400.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 80; ++i)
+             p[i].ground = p[i].gear = true;
+     },
+     {}},
+    {"jump_sideways", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 60; i < 63; ++i)
+             p[i].northM = 800.0;
+     },
+     {kStep, kSurge}},
+    {"gentle_landing", [] { return landing(600.0); }, [](std::vector<Point>&) {}, {}},
+    {"steep_landing", [] { return landing(1200.0); }, [](std::vector<Point>&) {}, {kSink}},
+    {"last_30_ft_in_one_step",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 1; i < p.size(); ++i)
+         {
+             if (p[i].ground && !p[i - 1].ground)
+             {
+                 // Held 30 ft up, then put on the ground.
+                 for (std::size_t k = i - 4; k < i; ++k)
+                     p[k].altFt = 30.0;
+                 break;
+             }
+         }
+     },
+     {kDrop}},
+    {"taxi_nose_on_the_track", [] { return straight(300, 8.0, 0.0, true); }, [](std::vector<Point>&) {}, {}},
+    {"taxi_sideways",
+     [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 104; ++i)
+             p[i].headingDeg = 160.0;
+     },
+     {kCrab}},
+    {"pushback_is_left_out",
+     []
+     {
+         std::vector<Point> p = straight(100, 2.0, 0.0, true);
+         for (Point& q : p)
+             q.headingDeg = 270.0;
+         return p;
+     },
+     [](std::vector<Point>&) {}, {}},
+    {"pushback_nose_trailing", pushbackThenTaxi, [](std::vector<Point>&) {}, {}},
+    {"pushback_nose_leading", pushbackThenTaxi,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 60; i <= 90; ++i)
+             p[i].headingDeg = 270.0;
+     },
+     {kWrongWay}},
+    {"taxi_flown_backwards", [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 110; ++i)
+             p[i].headingDeg = 270.0;
+     },
+     {kWrongWay}},
+    {"taxi_round_a_corner", taxiRoundACorner, [](std::vector<Point>&) {}, {}},
+    // Past the corner by 20 degrees and back: an overshoot, not a swing.
+    {"taxi_overshooting_a_corner", taxiRoundACorner,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 71; i < 75; ++i)
+             p[i].headingDeg -= 5.0 * static_cast<double>(std::min<std::size_t>(i - 70, 75 - i));
+     },
+     {}},
+    // 15 degrees either side of the track, to and fro every eight seconds.
+    {"taxi_swinging", [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 200; ++i)
+             p[i].headingDeg = 90.0 + 15.0 * std::sin(static_cast<double>(i) * 3.14159265358979 / 4.0);
+     },
+     {kWeave}},
+    {"standing_still", taxiWithStop, [](std::vector<Point>&) {}, {}},
+    {"creeping_while_standing", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < p.size(); ++i)
+             p[i].eastM += std::min(static_cast<double>(i - 100), 10.0);
+     },
+     {kCreep}},
+    {"turning_while_standing", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 180; ++i)
+             p[i].headingDeg = 90.0 + std::min(5.0 * static_cast<double>(i - 100), 70.0);
+     },
+     {kCreep}},
+    // Six seconds behind the feed until it stands: it rolls on after the
+    // feed has stopped, which is no creeping.
+    {"rolling_into_the_stop_late", taxiWithStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 66; i-- > 1;)
+             p[i].eastM = p[i < 6 ? 0 : i - 6].eastM;
+     },
+     {}},
+    // 20 m/s faster, then slower, five seconds each: within 100 m of the
+    // feed, but surging back and forth.
+    {"surging_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+         {
+             const double phase = static_cast<double>(i % 10);
+             p[i].eastM += 20.0 * (phase <= 5.0 ? phase : 10.0 - phase);
+         }
+     },
+     {kSurge}},
+    {"one_hop_ahead", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 60; i < p.size(); ++i)
+             p[i].eastM += 20.0;
+     },
+     {}},
+    {"gear_down_at_6000_ft_agl", [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[30].gear = true; }, {kGear}},
+    {"gear_down_at_4000_ft_agl", [] { return straight(120, 100.0, 4000.0); },
+     [](std::vector<Point>& p) { p[30].gear = true; }, {}},
+    // Created in the air with the simulator's gear: the first snapshot may
+    // come before the program could raise it, the second may not.
+    {"gear_down_when_created_only", [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[0].gear = true; }, {}},
+    {"gear_down_after_creation", [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[0].gear = p[1].gear = true; }, {kGear}},
+    {"flown_500_m_to_the_side", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.northM += 500.0;
+     },
+     {kError}},
+    {"flaps_up_on_the_approach", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.flaps = 0.0;
+     },
+     {kFlapsLow}},
+    // Created on a low approach: the simulator's flaps show until the
+    // program has configured the new object.
+    {"flaps_up_until_configured",
+     []
+     {
+         const std::vector<Point> whole = landing(600.0);
+         return std::vector<Point>(whole.begin() + 40, whole.end());
+     },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < 4; ++i)
+             p[i].flaps = 0.0;
+     },
+     {}},
+    {"helicopter_without_flaps_and_gear", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.flaps = 0.0, q.gear = false;
+     },
+     {}, "A7"},
+    {"gear_up_at_the_touchdown", [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.gear = !q.ground;
+     },
+     {kGearAtTouchdown}},
+    // Created on the ground a few feet up with the simulator's gear, it
+    // settles: no landing.
+    {"ground_spawn_settles", [] { return straight(60, 0.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         p[0].ground = p[1].ground = false;
+         p[0].altFt = 8.0;
+         p[1].altFt = 6.0;
+     },
+     {}},
+    {"three_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 53; ++i)
+             p[i].headingDeg = 130.0;
+     },
+     {kAirCrab}},
+    {"two_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 52; ++i)
+             p[i].headingDeg = 130.0;
+     },
+     {}},
+    {"helicopter_sideways_at_39_kt", [] { return straight(120, 20.0, 1000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.headingDeg = 0.0;
+     },
+     {}, "A7"},
+    {"airborne_11_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 51; ++i)
+             p[i].ground = false;
+     },
+     {kAirborneWhileFeedGround}},
+    {"airborne_10_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 40; i < 50; ++i)
+             p[i].ground = false;
+     },
+     {}},
+    {"cruise_160_ft_high", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.altFt += 160.0;
+     },
+     {kAltitude}},
+    {"cruise_140_ft_high", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.altFt += 140.0;
+     },
+     {}},
+    {"cruise_600_ft_off_for_5_s", [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < 55; ++i)
+             p[i].altFt -= 600.0;
+     },
+     {kAltitude}},
+    // The positions in a table are the last ones written, up to two frames
+    // (70 ms) before it: at 220 m/s the one-second speeds swing by 15 m/s.
+    {"cruise_sampled_up_to_70_ms_early", [] { return straight(300, 220.0, 35000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+             p[i].eastM -= 220.0 * (i % 2 == 0 ? 0.0 : 0.07);
+     },
+     {}},
+    // A stall of the program loses half a second in one second; the next
+    // catches up.
+    {"cruise_loses_half_a_second_every_20_s", [] { return straight(300, 220.0, 35000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 10; i < p.size(); i += 20)
+             p[i].eastM -= 110.0;
+     },
+     {kSurge}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlightLimits, testing::ValuesIn(kLimitCases),
+                         [](const testing::TestParamInfo<LimitCase>& p) { return std::string(p.param.name); });
+
+TEST(FlightCheck, ASpeedLeapOnTheGroundIsMeasured)
+{
+    // Taxiing at 8 m/s, it leaps to 33 m/s for ten seconds and back.
+    const std::vector<Point> sent = straight(300, 8.0, 0.0, true);
+    std::vector<Point> flown = sent;
+    for (std::size_t i = 100; i < flown.size(); ++i)
+        flown[i].eastM += i < 110 ? 25.0 * static_cast<double>(i - 99) : 250.0;
+    const FlightCheck c = check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent)}, kDelayS);
+    ASSERT_EQ(c.aircraft.size(), 1u);
+    EXPECT_NEAR(c.aircraft[0].largestGroundChangeMps, 25.0, 0.5);
+    EXPECT_NEAR(check({objectOf(5, "DLH1", sent)}, {feedOf("3C0001", "DLH1", sent)}, kDelayS)
+                    .aircraft[0]
+                    .largestGroundChangeMps,
+                0.0, 0.5);
+}
+
+TEST(FlightCheck, AnApproachLeftHighShowsInTheAltitudeError)
+{
+    const std::vector<Point> sent = landing(800.0);
+    std::vector<Point> flown = sent;
+    for (Point& p : flown)
+        p.altFt = std::max(p.altFt, 400.0);
+    const FlightCheck c = check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent)}, kDelayS);
+    EXPECT_NEAR(c.airborneAltitude.worstM, 400.0, 15.0) << checkText(c);
+    EXPECT_DOUBLE_EQ(c.airborneAltitude.medianM, 0.0);
+}
+
+TEST(FlightCheck, FlapsUpOnADescentBelow1000FtAreCounted)
+{
+    std::vector<Point> path = landing(600.0);
+    for (Point& p : path)
+        p.flaps = 0.0;
+    const FlightCheck c = check({objectOf(5, "DLH1", path)}, {feedOf("3C0001", "DLH1", path)}, kDelayS);
+    ASSERT_EQ(c.aircraft.size(), 1u);
+    // 1,000 ft at 10 ft/s, less the first five seconds that cannot show a descent yet.
+    EXPECT_NEAR(c.aircraft[0].flapsUpLowS, 95, 5);
+    ASSERT_EQ(c.aircraft[0].touchdowns.size(), 1u);
+    EXPECT_NEAR(c.aircraft[0].touchdowns[0].sinkFpm, 600.0, 10.0);
+}
+
+TEST(FlightCheck, ARunWithoutAnAircraftFlownFails)
+{
+    const std::vector<Point> path = straight(120, 100.0, 8000.0);
+    for (const FlightCheck& c : {check({}, {feedOf("3C0001", "DLH1", path)}),
+                                 check({objectOf(5, "XYZ9", path)}, {feedOf("3C0001", "DLH1", path)})})
+    {
+        std::vector<bool> expected(kLimitCount, true);
+        expected[kCreated] = false;
+        EXPECT_EQ(passes(c), expected) << checkText(c);
+    }
+}
+
+TEST(FlightCheck, TheAltitudeShownIsThePressureAltitudeSentCorrectedByTheQnh)
+{
+    // At 10,000 ft on the standard pressure with a QNH of 1021 hPa, the
+    // program shows 10,209 ft; the service's own idea of the true altitude
+    // is not what it sent.
+    std::istringstream in(
+        R"({"key":"3C0001","callsign":"DLH1","category":"A3","data_time":100,"lat":50,"lon":8,"alt_ft":10000,"on_ground":false,"pressure_alt_ft":10000,"qnh_hpa":1021})"
+        "\n"
+        R"({"key":"3C0002","callsign":"DLH2","data_time":100,"lat":50,"lon":8,"alt_ft":3000,"on_ground":false})"
+        "\n");
+    const std::vector<FeedAircraft> feed = readFeedPositions(in);
+    ASSERT_EQ(feed.size(), 2u);
+    EXPECT_NEAR(feed[0].positions.at(0).shownAltFt, 10209.25, 1e-9);
+    EXPECT_DOUBLE_EQ(feed[0].positions.at(0).altFt, 10000.0);
+    EXPECT_EQ(feed[0].category, "A3");
+    EXPECT_FALSE(feed[0].rotorcraft());
+    EXPECT_DOUBLE_EQ(feed[1].positions.at(0).shownAltFt, 3000.0) << "without a pressure altitude, the true one";
+}
+
+// An aircraft the program created must stay in the simulator while its
+// data goes on within the range.
+struct AbsenceCase
+{
+    const char* name;
+    std::vector<std::pair<int, int>> shown; // seconds of the feed in which an object was there
+    std::optional<std::pair<int, int>> feedGap;
+    double rangeNm;
+    bool broken;
+    bool taxi = false; // taxiing east from the user at 8 m/s instead of flying
+    // Another aircraft stands where it was last seen, from a second after.
+    bool anotherTakesItsPlace = false;
+};
+
+class Absences : public testing::TestWithParam<AbsenceCase>
+{
+};
+
+TEST_P(Absences, AreJudgedInRangeWhileTheDataGoesOn)
+{
+    const AbsenceCase& ac = GetParam();
+    // East from the user at 100 m/s: 6.5 NM after two minutes.
+    const auto path = [&ac] { return ac.taxi ? straight(120, 8.0, 0.0, true) : straight(120, 100.0, 3000.0); };
+    std::vector<Point> sent = path();
+    if (ac.feedGap)
+        std::erase_if(sent, [&](const Point& p) { return p.t > ac.feedGap->first && p.t < ac.feedGap->second; });
+    std::vector<TracedObject> objects;
+    for (const auto& [from, to] : ac.shown)
+    {
+        std::vector<Point> part;
+        for (const Point& p : path())
+        {
+            if (p.t >= from && p.t <= to)
+                part.push_back(p);
+        }
+        objects.push_back(objectOf(5 + static_cast<long long>(objects.size()), "DLH1", part));
+    }
+    if (ac.anotherTakesItsPlace)
+    {
+        const Point last = path()[static_cast<std::size_t>(ac.shown.front().second)];
+        std::vector<Point> standing;
+        for (int t = 1; t <= 20; ++t)
+            standing.push_back(Point{last.t + t, last.northM, last.eastM + 10.0, 0.0, true});
+        objects.push_back(objectOf(9, "BAW2", standing));
+    }
+    const FlightCheck c =
+        check(objects, {feedOf("3C0001", "DLH1", sent)}, kDelayS, ac.rangeNm, (120.0 + kDelayS) * 1000.0);
+    EXPECT_EQ(c.limits.at(kAbsent).pass, !ac.broken) << checkText(c);
+    EXPECT_EQ(c.passed(), !ac.broken) << checkText(c);
+}
+
+const AbsenceCase kAbsenceCases[] = {
+    {"always_there", {{0, 120}}, std::nullopt, 20.0, false},
+    {"gone_25_s_and_back", {{0, 40}, {66, 120}}, std::nullopt, 20.0, true},
+    {"gone_15_s_and_back", {{0, 40}, {56, 120}}, std::nullopt, 20.0, false},
+    {"gone_for_good", {{0, 40}}, std::nullopt, 20.0, true},
+    {"gone_while_out_of_range", {{0, 40}}, std::nullopt, 3.0, false},
+    {"gone_while_the_data_pauses", {{0, 40}, {90, 120}}, std::make_pair(40, 90), 20.0, false},
+    {"not_there_before_its_first_creation", {{60, 120}}, std::nullopt, 20.0, false},
+    // Removed 40 m from the user's aircraft on the ground, created anew
+    // once its data had gone on.
+    {"made_way_for_the_user", {{0, 5}, {40, 120}}, std::nullopt, 20.0, false, true},
+    {"gone_on_the_taxiway", {{0, 40}, {75, 120}}, std::nullopt, 20.0, true, true},
+    // Removed from its stand for an aircraft that arrives there.
+    {"made_way_on_its_stand", {{0, 40}, {75, 120}}, std::nullopt, 20.0, false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Absences, testing::ValuesIn(kAbsenceCases),
+                         [](const testing::TestParamInfo<AbsenceCase>& p) { return std::string(p.param.name); });
+
+TEST(FlightCheck, ASurgeIsAChangeBeyondWhatFlightAndTheWriteMomentsGive)
+{
+    struct Case
+    {
+        double before;
+        double after;
+        bool surge;
+    };
+    const Case cases[] = {
+        {220.0, 250.8, false}, // a table up to 70 ms late on both sides
+        {220.0, 110.0, true},  // half a second lost
+        {110.0, 330.0, true},  // and caught up
+        {100.0, 114.0, false}, // within 15 m/s
+        {40.0, 60.0, true},    // a third of it
+        {0.0, 14.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSurge(c.before, c.after), c.surge) << c.before << " -> " << c.after;
+}
