@@ -281,6 +281,28 @@ TEST(FlightCheck, AircraftAreMatchedByCallsignThenByWhereTheyFlew)
     EXPECT_EQ(c.aircraft[4].feedKey, "");
 }
 
+// The service may send one flight under two transponder ids, a few hundred
+// feet apart over the same ground; the program flies one of them.
+TEST(FlightCheck, TwinsOfOneCallsignAreToldApartByTheirHeight)
+{
+    const std::vector<Point> low = straight(120, 100.0, 5000.0);
+    std::vector<Point> high = straight(120, 100.0, 5300.0);
+    std::vector<Point> flown = low;
+    for (Point& p : high)
+        p.eastM -= 5.0; // the twin a little nearer over the ground
+    for (Point& p : flown)
+        p.eastM -= 4.0;
+    const FeedAircraft lowFeed = feedOf("3C0001", "DLH1", low);
+    const FeedAircraft highFeed = feedOf("3C0002", "DLH1", high);
+    for (const std::vector<FeedAircraft>& feed : {std::vector{lowFeed, highFeed}, std::vector{highFeed, lowFeed}})
+    {
+        const FlightCheck c = check({objectOf(5, "DLH1", flown)}, feed);
+        ASSERT_EQ(c.aircraft.size(), 1u);
+        EXPECT_EQ(c.aircraft[0].feedKey, "3C0001");
+        EXPECT_TRUE(c.limits.at(kAltitude).pass);
+    }
+}
+
 TEST(FlightCheck, WithoutTheTraceClockTheCheckCannotStart)
 {
     Trace trace;

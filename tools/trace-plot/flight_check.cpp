@@ -34,6 +34,7 @@ constexpr double kFeedAirborneAboveFt = 500.0;
 constexpr double kGearUpAboveFt = 5000.0;
 constexpr double kFlapsOutBelowFt = 1000.0;
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMovingAboveMps = 3.0 * kMetresPerSecondPerKnot;
 constexpr double kCrabAboveDeg = 30.0;
 // In the air the nose is judged against the track above this speed: slower,
@@ -207,6 +208,11 @@ const FeedAircraft* lf_match(const TracedObject& o, const std::vector<FeedAircra
             continue;
         Errors e;
         lf_collectErrors(o, a, epochMs, kNominalDelayS, e);
+        // In the air the height counts too: the service may send one flight
+        // under two transponder ids, a few hundred feet apart over the same
+        // ground.
+        for (std::size_t i = 0; i < e.airborne.size(); ++i)
+            e.airborne[i] = std::hypot(e.airborne[i], e.airborneAltitude[i] * kMetresPerFoot);
         e.airborne.insert(e.airborne.end(), e.ground.begin(), e.ground.end());
         const double median = lf_median(std::move(e.airborne));
         if (best == nullptr || median < bestMedian)
