@@ -98,7 +98,7 @@ std::size_t lf_active()
     std::size_t n = 0;
     for (const LiveAc& a : g_liveAircraft)
     {
-        n += a.simState == kSimStateActive ? 1 : 0;
+        n += a.sim.simState == SimState::active ? 1 : 0;
     }
     return n;
 }
@@ -163,7 +163,7 @@ class PassSession : public test::VirtualSession
     {
         for (const LiveAc& a : g_liveAircraft)
         {
-            if (a.simState != kSimStateActive)
+            if (a.sim.simState != SimState::active)
                 continue;
             ++shownSeconds;
             const auto [at, added] = lastRecord.try_emplace(a.aiKey, a.lastDataTime);
@@ -351,7 +351,7 @@ void BM_MainLoopPassBare(benchmark::State& state)
                 u.altitude = p.altitude + (q.altitude - p.altitude) * f;
                 u.heading = (p.track + (q.track - p.track) * f) * std::numbers::pi / 180.0;
                 u.trueAirspeed = p.trueAirspeed;
-                u.objectId = a.objectId;
+                u.objectId = a.sim.objectId;
                 buffer.push_back(u);
             }
             benchmark::DoNotOptimize(buffer.data());

@@ -14,12 +14,10 @@
 #include "airports/half_hours.h"
 #include "core/fixed_code.h"
 #include "core/flight_key.h"
+#include "core/geometry.h"
 
 namespace ovr
 {
-
-// Stand radii are nautical miles in memory and metres in files.
-inline constexpr double kNmPerMetre = 0.0005399568034557236;
 
 struct StandOption
 {

@@ -231,11 +231,6 @@ void stopSessionThreads()
     lf_awaitThread(g_trafficReaderThread, g_trafficReader.ended, "TrafficReader");
 }
 
-bool sessionThreadLeftRunning()
-{
-    return gf_sessionThreadLeftRunning();
-}
-
 void forgetThreadLeftRunning()
 {
     g_threadLeftRunning.store(false);

@@ -118,7 +118,7 @@ class ObjectIndex
         slots.assign(size, Slot{});
         for (std::size_t at = 0; at < g_liveAircraft.size(); ++at)
         {
-            const std::uint32_t id = g_liveAircraft[at].objectId;
+            const std::uint32_t id = g_liveAircraft[at].sim.objectId;
             if (id == 0)
             {
                 continue;
@@ -150,8 +150,8 @@ template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
 
 void lf_onGroundData(LiveAc& ac, const SimEvent& e)
 {
-    if (e.key == 1 && ac.groundMode == 0 && ac.attitudeTicks <= 1 && ac.simState != kSimStateRemoving &&
-        ac.situation != kSituationTakeOff)
+    if (e.key == 1 && ac.groundMode == 0 && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
+        ac.situation != Situation::takeOff)
     {
         if (ac.landingMark != 0)
         {
@@ -249,7 +249,7 @@ void lf_popAddingStack()
     {
         gf_log(fmt::format("{} {} objectid = 0?", "lf_handleAddingStack", gf_flightText(*ac)));
         // Nothing would ever create it; it must not wait in adding2sim.
-        ac->erase = 1;
+        ac->sim.erase = 1;
         return;
     }
     CreateRequest request;
@@ -409,7 +409,7 @@ void lf_handleAddingStack()
     }
     if (compact)
     {
-        g_liveAircraft.eraseIf([](const LiveAc& a) { return a.erase != 0 || a.createCancelled != 0; });
+        g_liveAircraft.eraseIf([](const LiveAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
     }
     gf_passStepDone(PassStep::motion);
     lf_swapPositionBuffers();

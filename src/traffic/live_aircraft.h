@@ -38,14 +38,6 @@ enum class Situation : std::uint8_t
     parked = 6,
     birth = 7,
 };
-inline constexpr Situation kSituationPushingBack = Situation::pushingBack;
-inline constexpr Situation kSituationPushedBack = Situation::pushedBack;
-inline constexpr Situation kSituationTaxi = Situation::taxi;
-inline constexpr Situation kSituationTakeOff = Situation::takeOff;
-inline constexpr Situation kSituationFlying = Situation::flying;
-inline constexpr Situation kSituationParking = Situation::parking;
-inline constexpr Situation kSituationParked = Situation::parked;
-inline constexpr Situation kSituationBirth = Situation::birth;
 
 std::string_view gf_simStateText(SimState state);
 std::string_view gf_situationText(Situation situation);
@@ -83,8 +75,11 @@ struct IntakeRefs
     std::int64_t restingSince = 0;
 };
 
-struct LiveAc : StaticAc
+// A live aircraft: what it is, its object in the simulator, and how it
+// moves along the positions received for it.
+struct LiveAc : AiAircraftRecord
 {
+    SimObject sim;
     AcPosition cur;
     // Oldest first; the front is the sample being flown towards.
     std::deque<PositionSample> samples;
@@ -97,8 +92,8 @@ struct LiveAc : StaticAc
     std::uint8_t extrapolated = 0;
     // The tick its creation was asked for (state adding2sim).
     std::int64_t addingSince = 0;
-    Situation situation = kSituationBirth;
-    Situation previousSituation = kSituationBirth;
+    Situation situation = Situation::birth;
+    Situation previousSituation = Situation::birth;
     std::uint8_t groundMode = 0;
     std::uint8_t holdNearUser = 0;
     double pitchStep = 0.0;    // radians per tick
@@ -119,7 +114,6 @@ struct LiveAc : StaticAc
     std::uint8_t landingMark = 0;
     std::uint8_t touchdownMark = 0;
     std::uint8_t takeOffMark = 0;
-    std::uint8_t towingMark = 0;
     std::uint8_t towedMark = 0;
     std::uint8_t parkedDurationMark = 0;
     std::uint8_t reportedAtStand = 0;
@@ -235,16 +229,19 @@ LiveAc* gf_findLiveAc(std::uint32_t key);
 
 // Ends an aircraft's presence in the simulator by its state: a buffered one
 // is only marked, a queued creation taken back, a created object queued for
-// removal (once).
+// removal (once). A live aircraft also lets go of its stand and of being
+// followed.
 void removeAircraftFromSim(StaticAc& aircraft);
+void removeAircraftFromSim(LiveAc& aircraft);
 // Clears the live-occupied flag of the aircraft's stand when the flag is its
 // own: it stands parked there and has not pulled out.
 void gf_releaseStandOf(const LiveAc& aircraft);
 // Client events of one aircraft; each takes g_simConnectMutex for its push.
-void gf_setSpoilers(StaticAc& aircraft, bool on);
-void gf_setFlaps(StaticAc& aircraft, std::uint32_t index);
-void gf_setGear(StaticAc& aircraft, bool down);
-void gf_setThrottle(StaticAc& aircraft, std::uint32_t index);
+void gf_setSpoilers(LiveAc& aircraft, bool on);
+void gf_setFlaps(LiveAc& aircraft, std::uint32_t index);
+void gf_setGear(LiveAc& aircraft, bool down);
+void gf_setThrottle(LiveAc& aircraft, std::uint32_t index);
+void gf_setParkedConfig(LiveAc& aircraft);
 void gf_setParkedConfig(StaticAc& aircraft);
 
 // The static parked aircraft that conflict with a live aircraft go.

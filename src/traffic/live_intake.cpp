@@ -114,11 +114,11 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
         m.turnSideKnown = 0;
         m.pushbackStage = 0;
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
-        ac.latitude = 0.0;
-        ac.longitude = 0.0;
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        ac.situation = Situation::taxi;
+        ac.sim.latitude = 0.0;
+        ac.sim.longitude = 0.0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         ac.extrapolated = 0;
         return true;
     }
@@ -155,8 +155,8 @@ std::int64_t lf_towedBelowSeconds(AircraftCategory category)
 bool lf_standSample(LiveAc& ac, PositionSample& sample)
 {
     ac.reportedAtStand = 1;
-    const double d = gf_distanceNm(LatLon{ac.latitude, ac.longitude}, gf_at(sample));
-    const double nearNm = ac.previousSituation == kSituationParking ? 2.0 * kStandNearNm : kStandNearNm;
+    const double d = gf_distanceNm(LatLon{ac.sim.latitude, ac.sim.longitude}, gf_at(sample));
+    const double nearNm = ac.previousSituation == Situation::parking ? 2.0 * kStandNearNm : kStandNearNm;
     if (d <= nearNm)
     {
         ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
@@ -189,17 +189,17 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         }
         return false;
     }
-    if (ac.situation == kSituationParking)
+    if (ac.situation == Situation::parking)
     {
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
+        ac.situation = Situation::taxi;
         sample.onGround = 0;
         return true;
     }
     if (d > kStandGoneNm)
     {
         // It turned up far from its stand: it left unseen.
-        lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 3);
+        lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 3);
         gf_removeCounted(ac);
         return false;
     }
@@ -215,22 +215,22 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
 {
     switch (ac.situation)
     {
-    case kSituationPushingBack:
-    case kSituationPushedBack:
+    case Situation::pushingBack:
+    case Situation::pushedBack:
         if (ac.motion.leavesAlongData != 0)
         {
             // Pushed back along its samples: it goes on along them.
             return lf_checkGroundSample(ac, sample);
         }
-        if (ac.situation == kSituationPushingBack)
+        if (ac.situation == Situation::pushingBack)
         {
             lf_learnTurnSide(ac, sample);
             return false;
         }
         return lf_pushedBackSample(ac, sample);
-    case kSituationParking:
-    case kSituationParked:
-        if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding ||
+    case Situation::parking:
+    case Situation::parked:
+        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding ||
             (ac.pullOutMark != 0 && ac.motion.leavesAlongData != 0))
         {
             // Seen leaving, it waits for its samples to play: they are its way.
@@ -251,13 +251,13 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             return true;
         }
         return lf_standSample(ac, sample);
-    case kSituationTaxi:
-    case kSituationTakeOff:
-    case kSituationFlying:
+    case Situation::taxi:
+    case Situation::takeOff:
+    case Situation::flying:
     {
         // The landing's checks hold until the roll-out ends: on the taxiways
         // turns of any angle are the path.
-        if ((ac.landingMark != 0 && (ac.groundMode == 0 || ac.touchdownMark != 0)) || ac.towingMark != 0)
+        if (ac.landingMark != 0 && (ac.groundMode == 0 || ac.touchdownMark != 0))
         {
             return checkNewPosDuringLanding(ac, sample);
         }
@@ -281,7 +281,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         }
         return true;
     }
-    case kSituationBirth:
+    case Situation::birth:
         return lf_checkGroundSample(ac, sample);
     }
     return lf_checkGroundSample(ac, sample);
@@ -306,7 +306,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     {
         return true;
     }
-    const bool activeInAir = ac.simState == kSimStateActive && ac.groundMode == 0;
+    const bool activeInAir = ac.sim.simState == SimState::active && ac.groundMode == 0;
     if (repeated)
     {
         if (sample.airborne != 0 || activeInAir)
@@ -354,7 +354,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
 // last one before the pause.
 static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.situation != kSituationTaxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    if (ac.situation != Situation::taxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
     {
         return false;
     }
@@ -373,7 +373,7 @@ static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample
 // The roll of a departure begins, or a landing goes round.
 static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.simState != kSimStateActive || ac.groundMode == 0 || ac.takeOffMark != 0 || ac.samples.empty())
+    if (ac.sim.simState != SimState::active || ac.groundMode == 0 || ac.takeOffMark != 0 || ac.samples.empty())
     {
         return;
     }
@@ -381,7 +381,7 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
     if (ac.touchdownMark == 0)
     {
         if ((sample.airborne != 0 || (sample.groundSpeed >= 43.0 && newest.groundSpeed >= 43.0)) &&
-            ac.situation == kSituationTaxi)
+            ac.situation == Situation::taxi)
         {
             lf_markTakeOff(ac);
         }
@@ -389,14 +389,14 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
     else if (newest.airborne != 0 && sample.airborne != 0)
     {
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
+        ac.situation = Situation::taxi;
         ac.takeOffMark = 1;
         gf_goAgain(ac);
         ac.landingMark = 0;
         ac.touchdownMark = 0;
         ac.parkedDurationMark = 0;
         const std::array<std::uint32_t, 7> allOn{1, 1, 1, 1, 1, 1, 1};
-        gf_setLights(ac.objectId, allOn);
+        gf_setLights(ac.sim.objectId, allOn);
         ac.slackEarly = 3000;
         ac.slackLate = 5000;
     }
@@ -412,7 +412,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             return;
         }
         if (ac.extrapolated != 0 && !ac.samples.empty() &&
-            gf_distanceNm(gf_at(ac.samples.front()), gf_at(sample)) * 1852.0 >
+            gf_distanceNm(gf_at(ac.samples.front()), gf_at(sample)) * kMetresPerNm >
                 static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
             !lf_bridgesGroundPause(ac, sample))
         {
@@ -421,7 +421,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             removeAircraftFromSim(ac);
             return;
         }
-        if (ac.situation == kSituationBirth)
+        if (ac.situation == Situation::birth)
         {
             if (!ac.samples.empty() && !lf_checkGroundSample(ac, sample))
             {
@@ -468,12 +468,12 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         {
             sample.playMoment = ac.samples.back().playMoment + 1;
         }
-        if (ac.situation != kSituationBirth)
+        if (ac.situation != Situation::birth)
         {
             lf_takeOffWatch(ac, sample);
         }
         ac.samples.push_back(sample);
-        if (ac.situation != kSituationBirth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
+        if (ac.situation != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
             ac.samples[1].onGround != 0)
         {
             ac.samples[0].playMoment = g_clock.load() + 1;
@@ -491,11 +491,11 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
 {
     sample.onGround = 0;
     ac.pullOutMark = 1;
-    if (ac.previousSituation != kSituationParked)
+    if (ac.previousSituation != Situation::parked)
     {
         gf_endExtrapolation(ac);
     }
-    if (ac.situation == kSituationParked && ac.parkedDurationMark != 0)
+    if (ac.situation == Situation::parked && ac.parkedDurationMark != 0)
     {
         const std::int64_t stoodS =
             (gf_loopClock().now().time_since_epoch().count() - ac.parkedTime) / 1'000'000'000;
@@ -522,16 +522,16 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
     }
     ac.slackEarly = 3000;
     ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
-    lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 2);
+    lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 2);
     // Only the aircraft that parked there holds the stand's flag.
-    if (ac.situation == kSituationParked)
+    if (ac.situation == Situation::parked)
     {
-        gf_setStandOccupied(ac.standId, false);
+        gf_setStandOccupied(ac.sim.standId, false);
     }
-    if (ac.situation != kSituationParked)
+    if (ac.situation != Situation::parked)
     {
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationParked;
+        ac.situation = Situation::parked;
     }
 }
 

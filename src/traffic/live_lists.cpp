@@ -74,7 +74,7 @@ bool gf_removeFarthestLiveAc(double distanceNm)
     LiveAc* farthest = nullptr;
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState != kSimStateActive)
+        if (ac.sim.simState != SimState::active)
         {
             continue;
         }
@@ -99,7 +99,7 @@ void gf_avoidCollisionUserAir()
     {
         for (LiveAc& ac : g_liveAircraft)
         {
-            if (ac.simState != kSimStateActive || ac.groundMode == 0)
+            if (ac.sim.simState != SimState::active || ac.groundMode == 0)
             {
                 continue;
             }
@@ -119,7 +119,7 @@ void gf_avoidCollisionUserAir()
     }
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && lf_aheadOfUser(ac, 0))
+        if (ac.sim.simState == SimState::active && lf_aheadOfUser(ac, 0))
         {
             break;
         }
@@ -131,7 +131,7 @@ void gf_avoidCollisionUserGnd()
     const double userRadius = g_userHalfWingspan.load();
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && ac.groundMode != 0 &&
+        if (ac.sim.simState == SimState::active && ac.groundMode != 0 &&
             lf_fromUser(ac) <= (userRadius + ac.radius) * kUserGroundFactor)
         {
             removeAircraftFromSim(ac);
@@ -146,8 +146,8 @@ void gf_avoidCollisionUserGnd()
     g_lastUserGround = user;
     for (StaticAc& st : g_staticAircraft)
     {
-        if (st.simState == kSimStateActive &&
-            gf_distanceNm(user, LatLon{st.latitude, st.longitude}) <= st.radius * kStaticFactor + userRadius * kStaticFactor)
+        if (st.sim.simState == SimState::active &&
+            gf_distanceNm(user, LatLon{st.sim.latitude, st.sim.longitude}) <= st.radius * kStaticFactor + userRadius * kStaticFactor)
         {
             removeAircraftFromSim(st);
             return;
@@ -182,7 +182,7 @@ bool gf_updateLiveCallsignList()
     std::vector<std::string> callsigns;
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && ac.situation != kSituationParked)
+        if (ac.sim.simState == SimState::active && ac.situation != Situation::parked)
         {
             callsigns.push_back(ac.callsign);
         }
@@ -229,15 +229,15 @@ std::vector<std::string> gf_liveAcLines()
     const bool decimal = g_simIs2020.load() != 0;
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState != kSimStateActive)
+        if (ac.sim.simState != SimState::active)
         {
             continue;
         }
         lines.push_back(fmt::format("{};{};{};{};{};{};{}",
-                                    decimal ? fmt::format("{}", ac.objectId) : fmt::format("{:x}", ac.objectId),
+                                    decimal ? fmt::format("{}", ac.sim.objectId) : fmt::format("{:x}", ac.sim.objectId),
                                     ac.callsign, ac.registration, g_airlineCodes.text(ac.key.airline),
                                     g_modelCodes.text(ac.key.model), ac.groundMode != 0 ? "GND" : "AIR",
-                                    ac.situation == kSituationParked ? "PARKED" : ""));
+                                    ac.situation == Situation::parked ? "PARKED" : ""));
     }
     return lines;
 }

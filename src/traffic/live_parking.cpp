@@ -64,7 +64,7 @@ bool lf_userKeeps(const Stand& stand)
 
 bool lf_parkedActive(const LiveAc& ac)
 {
-    return ac.situation == kSituationParked && ac.simState == kSimStateActive;
+    return ac.situation == Situation::parked && ac.sim.simState == SimState::active;
 }
 
 std::int64_t lf_nowNs()
@@ -112,10 +112,8 @@ Way lf_wayHere(const LiveAc& ac)
     {
         return Way::unknown;
     }
-    // StaticAc's own `origin` hides the route's.
-    const FlightBase& route = ac;
-    const bool from = route.origin == here;
-    const bool to = route.destination == here;
+    const bool from = ac.origin == here;
+    const bool to = ac.destination == here;
     if (to && !from)
     {
         return Way::arriving;
@@ -179,7 +177,7 @@ void try2Park(LiveAc& ac, bool wide)
     const auto standId = static_cast<std::uint32_t>(stand.numericId);
     for (LiveAc& other : g_liveAircraft)
     {
-        if (&other != &ac && other.standId == standId && lf_parkedActive(other))
+        if (&other != &ac && other.sim.standId == standId && lf_parkedActive(other))
         {
             gf_log(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.name, other.callsign, ac.callsign));
             removeAircraftFromSim(other);
@@ -190,19 +188,19 @@ void try2Park(LiveAc& ac, bool wide)
         lf_clearAdjacentStand(adjacentId, ac, stand);
     }
     lf_makeWay(ac, stand);
-    ac.latitude = stand.latitude;
-    ac.longitude = stand.longitude;
-    ac.heading = stand.heading;
-    ac.standId = standId;
-    ac.standFlagCopy = stand.cargo;
+    ac.sim.latitude = stand.latitude;
+    ac.sim.longitude = stand.longitude;
+    ac.sim.heading = stand.heading;
+    ac.sim.standId = standId;
+    ac.sim.standFlagCopy = stand.cargo;
     if (ac.samples.size() > 1)
     {
         ac.samples.resize(1);
     }
-    if (ac.situation != kSituationParking)
+    if (ac.situation != Situation::parking)
     {
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationParking;
+        ac.situation = Situation::parking;
     }
     drive2Stand(ac, stand);
 }
@@ -237,16 +235,16 @@ void gf_checkMaxPark(std::uint8_t extra)
     {
         const auto parked = lf_longestParkedFirst();
         LiveAc* longest = parked.empty() ? nullptr : gf_findLiveAc(parked.front().first);
-        if (longest != nullptr && longest->simState == kSimStateActive)
+        if (longest != nullptr && longest->sim.simState == SimState::active)
         {
-            gf_log(fmt::format("{:8}: {} live max park exceeded, removed", gf_standName(longest->standId),
+            gf_log(fmt::format("{:8}: {} live max park exceeded, removed", gf_standName(longest->sim.standId),
                                longest->callsign));
             removeAircraftFromSim(*longest);
         }
     }
     const auto statics = static_cast<std::int64_t>(std::ranges::count_if(
         g_staticAircraft, [](const StaticAc& st)
-        { return st.simState == kSimStateActive || st.simState == kSimStateRemoving; }));
+        { return st.sim.simState == SimState::active || st.sim.simState == SimState::removing; }));
     if (g_staticAircraft.empty() || statics + extra + parkedLive <= limit)
     {
         return;
@@ -256,9 +254,9 @@ void gf_checkMaxPark(std::uint8_t extra)
     const std::uint64_t now = g_weekdayHour.load();
     const auto earliest =
         std::ranges::max_element(g_staticAircraft, {}, [now](const StaticAc& st) { return gf_staticAge(st, now); });
-    if (earliest->simState == kSimStateActive)
+    if (earliest->sim.simState == SimState::active)
     {
-        gf_log(fmt::format("{:8}: {} static max park exceeded, removed", gf_standName(earliest->standId),
+        gf_log(fmt::format("{:8}: {} static max park exceeded, removed", gf_standName(earliest->sim.standId),
                            earliest->callsign));
         removeAircraftFromSim(*earliest);
     }
@@ -276,7 +274,7 @@ void gf_removeLongestParkedLive(std::size_t n)
     {
         if (keys.contains(ac.aiKey))
         {
-            gf_log(fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.standId)));
+            gf_log(fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.sim.standId)));
             removeAircraftFromSim(ac);
         }
     }
@@ -329,7 +327,7 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
     if (!lf_standWanted(stand.numericId, ac.callsign) || !neighboursClear)
     {
         gf_logNotCreated(ac, ac.aiKey, fmt::format("its stand {} is taken", stand.name));
-        ac.erase = 1;
+        ac.sim.erase = 1;
         return std::nullopt;
     }
     lf_makeWay(ac, stand);

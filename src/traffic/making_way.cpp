@@ -47,9 +47,9 @@ const Stand* gf_placedStand(std::int32_t standId)
 bool gf_liveInTheWay(const LiveAc& x, std::int32_t adjacentId, const Stand& adjacent, const LiveAc& parking,
                      const Stand& stand)
 {
-    if (&x == &parking || adjacentId < 1 || x.standId != static_cast<std::uint32_t>(adjacentId) ||
-        x.simState != kSimStateActive ||
-        (x.situation != kSituationParked && x.situation != kSituationPushingBack))
+    if (&x == &parking || adjacentId < 1 || x.sim.standId != static_cast<std::uint32_t>(adjacentId) ||
+        x.sim.simState != SimState::active ||
+        (x.situation != Situation::parked && x.situation != Situation::pushingBack))
     {
         return false;
     }
@@ -66,8 +66,8 @@ void lf_makeWay(const LiveAc& live, const Stand& stand)
     bool cancelled = false;
     for (StaticAc& st : g_staticAircraft)
     {
-        if (stand.numericId < 1 || st.standId != standId ||
-            (st.simState != kSimStateActive && st.simState != kSimStateAdding))
+        if (stand.numericId < 1 || st.sim.standId != standId ||
+            (st.sim.simState != SimState::active && st.sim.simState != SimState::adding))
         {
             continue;
         }
@@ -76,7 +76,7 @@ void lf_makeWay(const LiveAc& live, const Stand& stand)
         const std::string line = fmt::format("{:8}: {:8} {} makes way for{} {} {}", stand.name, st.callsign,
                                              st.registration, sameVersion ? " the same live version" : "",
                                              live.callsign, live.registration);
-        if (st.simState == kSimStateActive)
+        if (st.sim.simState == SimState::active)
         {
             gf_log(line);
             removeAircraftFromSim(st);
@@ -85,7 +85,7 @@ void lf_makeWay(const LiveAc& live, const Stand& stand)
         // Still being created: a request that waits is taken back, one that
         // has left goes as soon as its object exists.
         removeAircraftFromSim(st);
-        if (st.createCancelled != 0)
+        if (st.sim.createCancelled != 0)
         {
             gf_log(fmt::format("queued {}", line));
             cancelled = true;
@@ -93,7 +93,7 @@ void lf_makeWay(const LiveAc& live, const Stand& stand)
     }
     if (cancelled)
     {
-        std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.createCancelled != 0; });
+        std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.sim.createCancelled != 0; });
     }
     for (const std::int32_t adjacentId : stand.adjacent)
     {
@@ -114,15 +114,15 @@ void lf_makeWayAdjacent(const LiveAc& live, std::int32_t adjacentId, const Stand
     const double apart = gf_distanceNm(adjacentAt, lf_standAt(stand));
     const auto it = std::ranges::find_if(g_staticAircraft, [&](const StaticAc& st)
                                          {
-                                             return st.standId == static_cast<std::uint32_t>(adjacentId) &&
-                                                    st.simState == kSimStateActive &&
+                                             return st.sim.standId == static_cast<std::uint32_t>(adjacentId) &&
+                                                    st.sim.simState == SimState::active &&
                                                     gf_standClearanceNm(live.radius, st.radius) >= apart;
                                          });
     if (it == g_staticAircraft.end())
     {
         return;
     }
-    gf_log(fmt::format("{:8}: {:8} makes way for {} parking at excluded stand {}", gf_standName(it->standId),
+    gf_log(fmt::format("{:8}: {:8} makes way for {} parking at excluded stand {}", gf_standName(it->sim.standId),
                        it->callsign, live.callsign, stand.name));
     removeAircraftFromSim(*it);
 }

@@ -93,7 +93,7 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
 // be; only one far behind is turned back to.
 void lf_skipPassedSamples(LiveAc& ac)
 {
-    if (ac.situation != kSituationFlying || ac.landingMark != 0)
+    if (ac.situation != Situation::flying || ac.landingMark != 0)
     {
         return;
     }
@@ -272,7 +272,7 @@ void lf_airStep(LiveAc& ac)
     {
         speed = f.groundSpeed > 0.0 ? f.groundSpeed : 100.0;
     }
-    else if (ac.situation == kSituationFlying && ac.landingMark == 0)
+    else if (ac.situation == Situation::flying && ac.landingMark == 0)
     {
         // The samples' play moments jitter by a second or two from one reply
         // to the next, and the first request's snapshots sit a few seconds off
@@ -293,9 +293,9 @@ void lf_airStep(LiveAc& ac)
 void lf_airSegment(LiveAc& ac, std::int64_t ticks)
 {
     const PositionSample& n = ac.samples[1];
-    if (ac.situation != kSituationTakeOff && ac.situation != kSituationFlying)
+    if (ac.situation != Situation::takeOff && ac.situation != Situation::flying)
     {
-        gf_setSituation(ac, kSituationFlying);
+        gf_setSituation(ac, Situation::flying);
     }
     ac.segmentVerticalSpeed = n.verticalRate;
     ac.segmentAirspeed = n.trueAirspeed;
@@ -353,7 +353,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     }
     const double diff = gf_turn(ac.cur.heading, ac.course);
     ac.motion.turnFirst = 0;
-    if (!ownHeading && ac.situation == kSituationFlying && ac.motion.landingStage == 0 &&
+    if (!ownHeading && ac.situation == Situation::flying && ac.motion.landingStage == 0 &&
         std::fabs(diff) > kTurnFirstRad)
     {
         // At its own speed: a catch-up speed would only widen the turn.
@@ -367,7 +367,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
                                  std::fabs(diff) / std::max(1.0, t / 2.0));
     ac.headingStep = diff >= 0.0 ? step : -step;
     ac.motion.bankTarget = step > 0.0 ? lf_bankFor(ac, diff, std::fabs(diff) / step) : 0.0;
-    if (ac.situation == kSituationTakeOff || ownHeading)
+    if (ac.situation == Situation::takeOff || ownHeading)
     {
         // A rotorcraft turns on the spot level.
         ac.motion.bankTarget = 0.0;

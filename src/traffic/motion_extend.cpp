@@ -27,7 +27,7 @@ bool lf_waitOnTheSpot(LiveAc& ac)
 {
     for (const LiveAc& other : g_liveAircraft)
     {
-        if (&other != &ac && other.simState == kSimStateActive && other.situation == kSituationTaxi &&
+        if (&other != &ac && other.sim.simState == SimState::active && other.situation == Situation::taxi &&
             other.groundMode != 0 &&
             gf_distanceNm(gf_here(ac), gf_here(other)) <= (ac.radius + other.radius) * 1.2)
         {
@@ -66,16 +66,16 @@ bool lf_extendStream(LiveAc& ac)
     {
         return false;
     }
-    if (ac.situation == kSituationParking)
+    if (ac.situation == Situation::parking)
     {
         lf_arriveAtStand(ac);
-        if (ac.simState == kSimStateRemoving)
+        if (ac.sim.simState == SimState::removing)
         {
             return false;
         }
     }
-    if (ac.situation == kSituationPushedBack ||
-        ((ac.situation == kSituationTaxi || ac.situation == kSituationParking) && ac.takeOffMark == 0 &&
+    if (ac.situation == Situation::pushedBack ||
+        ((ac.situation == Situation::taxi || ac.situation == Situation::parking) && ac.takeOffMark == 0 &&
          ac.touchdownMark == 0))
     {
         return lf_waitOnTheSpot(ac);
@@ -123,7 +123,7 @@ bool lf_extendStream(LiveAc& ac)
     }
     else
     {
-        n = ac.situation == kSituationParked ? 1 : kGroundExtrapolations;
+        n = ac.situation == Situation::parked ? 1 : kGroundExtrapolations;
     }
     lf_extrapolate(ac, n);
     return true;
@@ -134,7 +134,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     ac.extrapolationCount = count;
     PositionSample s = ac.samples.back();
     s.feedTime = 0.0;
-    if (ac.situation == kSituationParked)
+    if (ac.situation == Situation::parked)
     {
         s.onGround = 1;
         s.groundSpeed = 0.0;
@@ -208,7 +208,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
         s.altitude -= 10.005 * seconds;
         s.verticalRate = -667.0;
     }
-    else if (ac.situation == kSituationTakeOff)
+    else if (ac.situation == Situation::takeOff)
     {
         s.altitude += 25.0 * seconds;
         s.verticalRate = 1500.0;

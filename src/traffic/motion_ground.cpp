@@ -40,7 +40,6 @@ constexpr double kHeadingAgrees = 25.0 * kDegToRad;
 constexpr double kSteadyHeading = 5.0 * kDegToRad;
 constexpr double kLeastCurveMetres = 2.0;
 constexpr double kLongestLeadMetres = 60.0;
-constexpr double kMetresPerNm = 1852.0;
 // Radians a tick: 20 degrees a second.
 constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
 // An aircraft turning round where it stands rolls on once its way lies this
@@ -191,7 +190,7 @@ bool lf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
     {
         return lf_movesBackwards(to, course);
     }
-    if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+    if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
         stand != nullptr &&
         gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres)
     {
@@ -402,22 +401,22 @@ void lf_turnOnTheMove(LiveAc& ac)
         turn = kPivotUntil;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
-    const bool intoStand = ac.situation == kSituationParking && ac.standId != 0 &&
-                           std::fabs(n.latitude - ac.latitude) < kSamePositionDeg &&
-                           std::fabs(n.longitude - ac.longitude) < kSamePositionDeg;
-    if (intoStand && std::fabs(gf_turn(ac.course, ac.heading)) > kStraightEnough)
+    const bool intoStand = ac.situation == Situation::parking && ac.sim.standId != 0 &&
+                           std::fabs(n.latitude - ac.sim.latitude) < kSamePositionDeg &&
+                           std::fabs(n.longitude - ac.sim.longitude) < kSamePositionDeg;
+    if (intoStand && std::fabs(gf_turn(ac.course, ac.sim.heading)) > kStraightEnough)
     {
-        LatLon control = lf_meetingPoint(here, leaves, gf_at(n), ac.heading);
+        LatLon control = lf_meetingPoint(here, leaves, gf_at(n), ac.sim.heading);
         if (std::isnan(control.lat))
         {
             // No single bend joins the nose to the stand's heading: arrive
             // along it, turning onto the path on the first metres.
-            control = gf_destinationPoint(gf_at(n), gf_wrap(ac.heading + kPi), lead);
+            control = gf_destinationPoint(gf_at(n), gf_wrap(ac.sim.heading + kPi), lead);
         }
         gf_curveVia(ac, control, gf_at(n));
         const double leaving = gf_bearing(here, control);
         ac.motion.turnAngle =
-            (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, ac.heading))) * kRadToDeg;
+            (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, ac.sim.heading))) * kRadToDeg;
         return;
     }
     if (turn > kCurveAbove)
@@ -474,10 +473,10 @@ void lf_pushbackEnds(LiveAc& ac)
 {
     MotionState& m = ac.motion;
     ac.course = ac.cur.heading;
-    gf_engineStart(ac.objectId);
+    gf_engineStart(ac.sim.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
-    gf_setSituation(ac, kSituationPushedBack);
+    gf_setSituation(ac, Situation::pushedBack);
     m.pushbackStage = 1;
     m.pushedBackDistance = 900.0;
     m.backing = 0;
@@ -647,7 +646,7 @@ void lf_speedCheck(LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    if (std::fabs(n.groundSpeed - f.groundSpeed) > 5.0 && gf_distanceNm(gf_at(f), gf_at(n)) * 1852.0 >= 100.0)
+    if (std::fabs(n.groundSpeed - f.groundSpeed) > 5.0 && gf_distanceNm(gf_at(f), gf_at(n)) * kMetresPerNm >= 100.0)
     {
         lf_speedChange(ac);
     }
@@ -723,7 +722,7 @@ void lf_groundTiming(LiveAc& ac)
 void lf_pushBack(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+    const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
     const double standRadius = stand != nullptr && stand->radius > 0.0 ? stand->radius : ac.radius;
     const double h = ac.cur.heading;
     const LatLon here = gf_here(ac);
@@ -753,7 +752,7 @@ void lf_pushBack(LiveAc& ac)
     ac.samples.push_back(back);
     ac.samples.push_back(end);
     gf_sendLights(ac, kTaxiLights);
-    gf_setSituation(ac, kSituationPushingBack);
+    gf_setSituation(ac, Situation::pushingBack);
     m.pushbackStage = 2;
     m.backing = 1;
     m.leavesAlongData = 0;
@@ -772,18 +771,18 @@ void lf_leaveAlongData(LiveAc& ac, bool backwards)
     ac.course = gf_bearing(gf_here(ac), gf_at(ac.samples[1]));
     if (backwards)
     {
-        gf_setSituation(ac, kSituationPushingBack);
+        gf_setSituation(ac, Situation::pushingBack);
         m.pushbackStage = 2;
         m.backing = 1;
         return;
     }
     m.leavesAlongData = 0;
     m.backing = 0;
-    gf_setSituation(ac, kSituationTaxi);
-    gf_engineStart(ac.objectId);
+    gf_setSituation(ac, Situation::taxi);
+    gf_engineStart(ac.sim.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
-    gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.standId), ac.callsign));
+    gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.sim.standId), ac.callsign));
 }
 
 void gf_pullOutStep(LiveAc& ac)
@@ -804,31 +803,31 @@ void gf_pullOutStep(LiveAc& ac)
     ac.samples.push_back(target);
     ac.motion.backing = 0;
     ac.motion.leavesAlongData = 0;
-    gf_setSituation(ac, kSituationTaxi);
+    gf_setSituation(ac, Situation::taxi);
     ac.course = ac.cur.heading;
     gf_sendLights(ac, kTaxiLights);
-    gf_engineStart(ac.objectId);
+    gf_engineStart(ac.sim.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
-    gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.standId), ac.callsign));
+    gf_log(fmt::format("{:8}: {:8} pulling out", gf_standName(ac.sim.standId), ac.callsign));
 }
 
 void nextPosGround(LiveAc& ac)
 {
-    if (ac.situation == kSituationFlying || ac.situation == kSituationTakeOff)
+    if (ac.situation == Situation::flying || ac.situation == Situation::takeOff)
     {
         if (ac.samples[1].airborne == 0)
         {
             // Down without a reported touchdown: the roll-out begins.
-            ac.situation = kSituationTaxi;
-            ac.previousSituation = kSituationFlying;
+            ac.situation = Situation::taxi;
+            ac.previousSituation = Situation::flying;
             ac.motion.sinceRotation = -1;
         }
     }
     MotionState& m = ac.motion;
     switch (ac.situation)
     {
-    case kSituationPushingBack:
+    case Situation::pushingBack:
         if (m.leavesAlongData == 0)
         {
             lf_pushbackStep(ac);
@@ -845,7 +844,7 @@ void nextPosGround(LiveAc& ac)
             return;
         }
         break;
-    case kSituationParked:
+    case Situation::parked:
         gf_wideSlack(ac, 3000);
         if (ac.pullOutMark == 0 && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
             ac.samples[1].airborne == 0)
@@ -858,7 +857,7 @@ void nextPosGround(LiveAc& ac)
         }
         if (ac.pullOutMark != 0 && ac.samples.size() >= 2)
         {
-            const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+            const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
             const LatLon standAt = stand != nullptr ? LatLon{stand->latitude, stand->longitude} : gf_here(ac);
             const double standHeading = stand != nullptr ? stand->heading : ac.cur.heading;
             const PositionSample& n = ac.samples[1];
@@ -883,20 +882,20 @@ void nextPosGround(LiveAc& ac)
             break;
         }
         return;
-    case kSituationPushedBack:
+    case Situation::pushedBack:
         if (m.leavesAlongData == 0 || ac.samples[1].onGround != 0)
         {
             return;
         }
         // The samples roll on: a taxi from the place the pushback left it.
-        gf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, Situation::taxi);
         m.leavesAlongData = 0;
         m.turnSideKnown = 0;
         m.pushbackStage = 0;
-        ac.latitude = 0.0;
-        ac.longitude = 0.0;
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        ac.sim.latitude = 0.0;
+        ac.sim.longitude = 0.0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         [[fallthrough]];
     default:
         // Scatter must not put the next sample behind an aircraft that rolls on.
@@ -968,11 +967,11 @@ void nextPosGround(LiveAc& ac)
     }
     standsInForce = standsInForce && !g_stands.empty();
     const PositionSample& newest = ac.samples.back();
-    if (newest.onGround != 0 && ac.situation == kSituationTaxi && standsInForce)
+    if (newest.onGround != 0 && ac.situation == Situation::taxi && standsInForce)
     {
-        const bool fromStand = ac.previousSituation == kSituationParked ||
-                               ac.previousSituation == kSituationPushingBack ||
-                               ac.previousSituation == kSituationPushedBack;
+        const bool fromStand = ac.previousSituation == Situation::parked ||
+                               ac.previousSituation == Situation::pushingBack ||
+                               ac.previousSituation == Situation::pushedBack;
         if (fromStand && ac.towedMark == 0)
         {
             return;
@@ -982,7 +981,7 @@ void nextPosGround(LiveAc& ac)
         {
             // Stopped on made-up samples: the stand may lie a little farther.
             try2Park(ac, ac.extrapolationCount > 0);
-            if (ac.situation == kSituationParking && ac.samples.size() >= 2 && ac.samples[1].onGround == 0)
+            if (ac.situation == Situation::parking && ac.samples.size() >= 2 && ac.samples[1].onGround == 0)
             {
                 // The way now leads into the stand: the turn planned to the
                 // sample the stand replaced would end beside it.
@@ -1094,11 +1093,11 @@ void drive2Stand(LiveAc& ac, const Stand& stand)
 
 void lf_cargoStand(LiveAc& ac)
 {
-    if (ac.key.cargo == 0 || ac.standFlagCopy != 0)
+    if (ac.key.cargo == 0 || ac.sim.standFlagCopy != 0)
     {
         return;
     }
-    Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+    Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
     if (stand == nullptr || stand->ramp == 0)
     {
         return;
@@ -1112,29 +1111,29 @@ void lf_cargoStand(LiveAc& ac)
 
 void lf_arriveAtStand(LiveAc& ac)
 {
-    Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.standId));
+    Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
     if (stand == nullptr)
     {
-        gf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, Situation::taxi);
         return;
     }
     if (stand->occupied != 0)
     {
         // Another aircraft parked there first and keeps the stand and its
         // flag: this one lets go of the stand before it goes.
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         ac.extrapolationCount = 1;
         removeAircraftFromSim(ac);
         return;
     }
     if (gf_distanceNm(gf_here(ac), LatLon{stand->latitude, stand->longitude}) > 0.00108)
     {
-        gf_setSituation(ac, kSituationTaxi);
+        gf_setSituation(ac, Situation::taxi);
         return;
     }
-    gf_setSituation(ac, kSituationParked);
-    ac.parkedSince = g_weekdayHour.load();
+    gf_setSituation(ac, Situation::parked);
+    ac.sim.parkedSince = g_weekdayHour.load();
     stand->occupied = 1;
     if (ac.towedMark != 0)
     {
@@ -1142,9 +1141,9 @@ void lf_arriveAtStand(LiveAc& ac)
     }
     // A short last segment cannot finish a wide turn: it stands straight.
     ac.cur.heading = gf_wrap(stand->heading);
-    ac.heading = ac.cur.heading;
-    ac.latitude = stand->latitude;
-    ac.longitude = stand->longitude;
+    ac.sim.heading = ac.cur.heading;
+    ac.sim.latitude = stand->latitude;
+    ac.sim.longitude = stand->longitude;
     if (!ac.samples.empty())
     {
         ac.samples.front().onGround = 1;
@@ -1160,7 +1159,7 @@ void lf_arriveAtStand(LiveAc& ac)
     gf_setParkedConfig(ac);
     gf_log(fmt::format("{:8}: {:8} arrived at stand", stand->name, ac.callsign));
     gf_queuePendingInit(ac.aiKey);
-    lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 0);
+    lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 0);
     gf_checkMaxPark(0);
 }
 

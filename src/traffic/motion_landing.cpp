@@ -144,10 +144,10 @@ void gf_landingBegins(LiveAc& ac)
     ac.landingMark = 1;
     ac.motion.landingStage = 0;
     ac.motion.climbConfigDone = 0;
-    ac.standId = 0;
-    ac.standFlagCopy = 0;
-    ac.latitude = 0.0;
-    ac.longitude = 0.0;
+    ac.sim.standId = 0;
+    ac.sim.standFlagCopy = 0;
+    ac.sim.latitude = 0.0;
+    ac.sim.longitude = 0.0;
     ac.attitudeTicks = 1;
     gf_wideSlack(ac, 3000);
 }
@@ -171,8 +171,8 @@ void gf_onTouchdown(LiveAc& ac)
     ac.motion.landingStage = 0;
     ac.motion.flareTicksLeft = 0;
     ac.motion.bankTarget = 0.0;
-    ac.situation = kSituationTaxi;
-    ac.previousSituation = kSituationFlying;
+    ac.situation = Situation::taxi;
+    ac.previousSituation = Situation::flying;
 }
 
 void gf_rollOutBraking(LiveAc& ac)

@@ -24,7 +24,7 @@ double lf_rotorcraftHeading(const LiveAc& ac, const PositionSample& front, const
     {
         return gf_wrap(next.trueHeading);
     }
-    if (gf_distanceNm(gf_at(front), gf_at(next)) * 1852.0 > kRotorcraftMovesMetres)
+    if (gf_distanceNm(gf_at(front), gf_at(next)) * kMetresPerNm > kRotorcraftMovesMetres)
     {
         return gf_bearing(gf_at(front), gf_at(next));
     }
@@ -60,7 +60,7 @@ void lf_nextSegment(LiveAc& ac)
             ac.course = gf_bearing(gf_at(front), gf_at(next));
         }
     }
-    if (ac.groundMode != 0 && (ac.situation == kSituationTaxi || ac.situation == kSituationFlying) &&
+    if (ac.groundMode != 0 && (ac.situation == Situation::taxi || ac.situation == Situation::flying) &&
         ac.samples[1].airborne != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
     {
         // Held on the ground while its samples climb away: it takes off.
@@ -112,7 +112,7 @@ void lf_nextSegment(LiveAc& ac)
         ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
         ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
         // The made-up pushback times its turn itself.
-        if (gf_curveSet(ac) && !(ac.situation == kSituationPushingBack && ac.motion.leavesAlongData == 0))
+        if (gf_curveSet(ac) && !(ac.situation == Situation::pushingBack && ac.motion.leavesAlongData == 0))
         {
             ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
         }
@@ -154,7 +154,7 @@ void nextPosMain(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "nextPosMain", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation), gf_simStateText(ac.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation), gf_simStateText(ac.sim.simState)));
         throw;
     }
 }
@@ -173,13 +173,13 @@ void lf_curveStep(LiveAc& ac)
     {
         gf_curveTick(ac);
     }
-    else if (s == kSituationFlying && ac.motion.turnFirst != 0)
+    else if (s == Situation::flying && ac.motion.turnFirst != 0)
     {
         gf_turnFirstTick(ac);
     }
     else
     {
-        if (s == kSituationTakeOff || s == kSituationFlying || s == kSituationParked || s == kSituationBirth)
+        if (s == Situation::takeOff || s == Situation::flying || s == Situation::parked || s == Situation::birth)
         {
             gf_airHeadingTick(ac);
         }
@@ -187,17 +187,17 @@ void lf_curveStep(LiveAc& ac)
         {
             gf_turnTowards(ac, ac.motion.noseTo);
         }
-        else if (s == kSituationParking)
+        else if (s == Situation::parking)
         {
             gf_turnTowards(ac, ac.course);
         }
-        if (s != kSituationPushedBack)
+        if (s != Situation::pushedBack)
         {
             ac.cur.latitude += ac.latitudeStep;
             ac.cur.longitude += ac.longitudeStep;
         }
     }
-    if (s == kSituationTakeOff)
+    if (s == Situation::takeOff)
     {
         gf_takeOffTick(ac);
     }

@@ -75,7 +75,6 @@ void lf_climbStep(LiveAc& aircraft);
 // the air: a report of the ground is not a landing.
 bool gf_climbsAway(const LiveAc& aircraft, double groundFt);
 void lf_retimeNext(LiveAc& aircraft, std::int64_t duration);
-void lf_climbTo(LiveAc& aircraft, std::size_t k);
 
 bool lf_atRotationSpeed(const LiveAc& aircraft, AircraftCategory category);
 double lf_segmentSpeed(const LiveAc& aircraft);

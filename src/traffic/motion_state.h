@@ -43,7 +43,6 @@ struct MotionState
     LatLon pushEndLeft;
     LatLon pushEndRight;
     double pushedBackDistance = 0.0;
-    double lastPushedBackDistance = 0.0;
 
     // Take-off (motion_takeoff.cpp).
     // Ticks since the rotation began; -1 when no take-off runs.

@@ -67,7 +67,7 @@ void gf_takeOffTick(LiveAc& ac)
     if (ac.pitchStep == 0.0 && ac.aboveGround >= 800.0)
     {
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 3);
-        gf_setSituation(ac, kSituationFlying);
+        gf_setSituation(ac, Situation::flying);
         ac.attitudeTicks = 1;
         m.sinceRotation = -1;
         m.climbConfigDone = 1;
@@ -102,18 +102,6 @@ void lf_climbStep(LiveAc& ac)
     {
         ac.verticalStep = 0.0;
     }
-}
-
-void lf_climbTo(LiveAc& ac, std::size_t k)
-{
-    if (k >= ac.samples.size() || ac.samples[k].airborne == 0)
-    {
-        return;
-    }
-    ac.samples.erase(ac.samples.begin() + 1, ac.samples.begin() + static_cast<std::ptrdiff_t>(k));
-    const std::int64_t ticks = std::max(kShortestSegment, ac.samples[1].playMoment - g_clock.load());
-    lf_retimeNext(ac, ticks);
-    lf_climbStep(ac);
 }
 
 bool gf_climbsAway(const LiveAc& ac, double groundFt)
@@ -164,7 +152,7 @@ void lf_startTakeOff(LiveAc& ac)
     {
         lf_markTakeOff(ac);
     }
-    gf_setSituation(ac, kSituationTakeOff);
+    gf_setSituation(ac, Situation::takeOff);
     ac.headingStep = 0.0;
     gf_resetCurve(ac);
     // The wheels leave the simulator's hold at the rotation.
@@ -197,7 +185,7 @@ void gf_liftOff(LiveAc& ac)
     // Level and straight up: the climb is the samples' own, flown as a hover.
     gf_releaseStandOf(ac);
     ac.groundMode = 0;
-    gf_setSituation(ac, kSituationFlying);
+    gf_setSituation(ac, Situation::flying);
     gf_clearLandingMarks(ac);
     ac.takeOffMark = 0;
     ac.cur.bank = 0.0;
@@ -211,10 +199,10 @@ void gf_liftOff(LiveAc& ac)
     gf_resetCurve(ac);
     gf_endExtrapolation(ac);
     // Off its stand, if it stood on one.
-    ac.standId = 0;
-    ac.standFlagCopy = 0;
-    ac.latitude = 0.0;
-    ac.longitude = 0.0;
+    ac.sim.standId = 0;
+    ac.sim.standFlagCopy = 0;
+    ac.sim.latitude = 0.0;
+    ac.sim.longitude = 0.0;
     gf_setThrottle(ac, 4);
     gf_sendLights(ac, kTakeOffLights);
 }

@@ -467,22 +467,22 @@ void gf_leaveParkAirport()
     gf_removeAllStatics();
     for (LiveAc& ac : g_liveAircraft)
     {
-        const bool onGround = ac.situation == kSituationParked || ac.situation == kSituationParking ||
-                              ac.situation <= kSituationTakeOff;
+        const bool onGround = ac.situation == Situation::parked || ac.situation == Situation::parking ||
+                              ac.situation <= Situation::takeOff;
         if (!onGround)
         {
             continue;
         }
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         ac.lastParkLatitude = 0.0;
         ac.lastParkLongitude = 0.0;
-        if (ac.simState == kSimStateActive || ac.simState == kSimStateAdding)
+        if (ac.sim.simState == SimState::active || ac.sim.simState == SimState::adding)
         {
             removeAircraftFromSim(ac);
         }
     }
-    g_liveAircraft.eraseIf([](const LiveAc& a) { return a.erase != 0 || a.createCancelled != 0; });
+    g_liveAircraft.eraseIf([](const LiveAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
     lf_resetParkAirport();
 }
 
@@ -602,7 +602,7 @@ std::size_t gf_countParkedLiveAc(bool withMean)
     const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.situation == kSituationParked && ac.simState == kSimStateActive)
+        if (ac.situation == Situation::parked && ac.sim.simState == SimState::active)
         {
             ++count;
             hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
@@ -621,7 +621,7 @@ void gf_removeAllStatics()
     {
         removeAircraftFromSim(ac);
     }
-    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.erase != 0 || a.createCancelled != 0; });
+    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
 }
 
 void gf_removeLiveAtStand(std::string_view standName)
@@ -632,14 +632,14 @@ void gf_removeLiveAtStand(std::string_view standName)
         return;
     }
     const auto standId = static_cast<std::uint32_t>(g_stands[*index].numericId);
-    const auto onStand = [&](const StaticAc& a) { return a.standId == standId && a.simState == kSimStateActive; };
+    const auto onStand = [&](const auto& a) { return a.sim.standId == standId && a.sim.simState == SimState::active; };
     if (const auto it = std::ranges::find_if(g_staticAircraft, onStand); it != g_staticAircraft.end())
     {
         removeAircraftFromSim(*it);
         return;
     }
     const auto parked = std::ranges::find_if(
-        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation == kSituationParked; });
+        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation == Situation::parked; });
     if (parked != g_liveAircraft.end())
     {
         removeAircraftFromSim(*parked);

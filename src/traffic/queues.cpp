@@ -11,7 +11,7 @@ std::deque<CreateRequest> g_createQueueLive;
 std::deque<CreateRequest> g_createQueueStatic;
 std::deque<std::uint32_t> g_removalQueue;
 
-bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft)
+bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const AiAircraftRecord& aircraft)
 {
     const auto sameKey = [&](const CreateRequest& r) { return r.key == aircraft.aiKey; };
     const auto keyed = std::ranges::count_if(queue, sameKey);

@@ -29,6 +29,6 @@ extern std::deque<std::uint32_t> g_removalQueue;
 // Removes the queued creations of this aircraft: those with its key; where
 // several share the key (static keys repeat after 10000), only those with
 // its callsign too. True when one was removed.
-bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft);
+bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const AiAircraftRecord& aircraft);
 
 } // namespace ovr

@@ -39,7 +39,7 @@ detail::IntakeCounts g_counts;
 bool lf_shown(std::uint32_t hexId)
 {
     const LiveAc* ac = gf_findLiveAc(hexId);
-    return ac != nullptr && (ac->simState == kSimStateActive || ac->simState == kSimStateAdding);
+    return ac != nullptr && (ac->sim.simState == SimState::active || ac->sim.simState == SimState::adding);
 }
 
 void lf_collect(Waiting& w)

@@ -97,7 +97,7 @@ void lf_takeRecord(const TrafficRecord& record)
         lf_takeNewAc(record);
         return;
     }
-    if (ac->simState == kSimStateLiveryRespawn || ac->simState == kSimStateRemoving)
+    if (ac->sim.simState == SimState::liveryRespawn || ac->sim.simState == SimState::removing)
     {
         return;
     }
@@ -105,7 +105,7 @@ void lf_takeRecord(const TrafficRecord& record)
     {
         return;
     }
-    if (ac->simState == kSimStateBuffer && lf_nearParkElevation(record.sample.altitude))
+    if (ac->sim.simState == SimState::buffer && lf_nearParkElevation(record.sample.altitude))
     {
         return;
     }

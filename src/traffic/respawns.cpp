@@ -45,7 +45,7 @@ bool lf_isGhost(std::string_view callsign)
 
 // A removal that fails is tried again by the next check that finds the
 // aircraft.
-void lf_removeQuietly(StaticAc& aircraft)
+template <class Aircraft> void lf_removeQuietly(Aircraft& aircraft)
 {
     try
     {
@@ -56,21 +56,14 @@ void lf_removeQuietly(StaticAc& aircraft)
     }
 }
 
-// The route of a live aircraft: StaticAc's own `origin` (where a static's
-// candidate came from) hides the flight's.
-FlightBase& lf_flight(LiveAc& aircraft)
-{
-    return aircraft;
-}
-
 LiveAc* lf_activeOnStand(std::uint32_t standId)
 {
     const auto it = std::ranges::find_if(g_liveAircraft,
                                          [&](const LiveAc& a)
                                          {
-                                             return a.standId == standId && a.simState == kSimStateActive &&
-                                                    (a.situation == kSituationParked ||
-                                                     a.situation == kSituationPushingBack);
+                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
+                                                    (a.situation == Situation::parked ||
+                                                     a.situation == Situation::pushingBack);
                                          });
     return it == g_liveAircraft.end() ? nullptr : &*it;
 }
@@ -81,13 +74,13 @@ bool lf_otherRealFlightExists(const LiveAc& ac, std::string_view ghostCallsign)
 {
     const std::string_view real = gf_withoutGhostMark(ghostCallsign);
     return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
-                               { return &a != &ac && a.callsign == real && a.simState != kSimStateRemoving; });
+                               { return &a != &ac && a.callsign == real && a.sim.simState != SimState::removing; });
 }
 
 void lf_respawnOrThrow(LiveAc& ac)
 {
     PositionSample sample = ac.samples.empty() ? PositionSample{} : ac.samples.front();
-    if (ac.situation == kSituationParked)
+    if (ac.situation == Situation::parked)
     {
         // It comes back on its stand, standing, facing the way it stood.
         if (!ac.samples.empty())
@@ -117,34 +110,33 @@ void lf_respawnOrThrow(LiveAc& ac)
     }
     sample.playMoment = g_clock.load() + 1;
     ac.samples.push_front(sample);
-    ac.simState = kSimStateLiveryRespawn;
+    ac.sim.simState = SimState::liveryRespawn;
     ac.respawnHeading = ac.cur.heading;
     ac.respawnMark = 1;
-    if (ac.objectId != 0 && g_followedObjectId.load() == ac.objectId)
+    if (ac.sim.objectId != 0 && g_followedObjectId.load() == ac.sim.objectId)
     {
         g_followedObjectId.store(0);
         gf_updateBlockedList();
     }
-    if (ac.objectId == 0)
+    if (ac.sim.objectId == 0)
     {
         gf_log(fmt::format("{} removing act {} with objectid=0 ?", "liveryRespawn", gf_flightText(ac)));
         return;
     }
-    gf_queueObjectRemoval(ac.objectId);
+    gf_queueObjectRemoval(ac.sim.objectId);
 }
 
 } // namespace
 
 void lf_takeRecordIdentity(LiveAc& ac, const TrafficRecord& record)
 {
-    FlightBase& flight = lf_flight(ac);
-    if (!record.origin.empty() && record.origin != flight.origin)
+    if (!record.origin.empty() && record.origin != ac.origin)
     {
-        flight.origin = record.origin;
+        ac.origin = record.origin;
     }
-    if (!record.destination.empty() && record.destination != flight.destination)
+    if (!record.destination.empty() && record.destination != ac.destination)
     {
-        flight.destination = record.destination;
+        ac.destination = record.destination;
     }
     if (!record.callsign.empty() && record.callsign != ac.callsign)
     {
@@ -159,35 +151,34 @@ void lf_takeRecordIdentity(LiveAc& ac, const TrafficRecord& record)
 
 RouteChange lf_routeChanged(LiveAc& ac, const TrafficRecord& record)
 {
-    FlightBase& flight = lf_flight(ac);
     bool filled = false;
-    if (flight.origin.empty() && !record.origin.empty())
+    if (ac.origin.empty() && !record.origin.empty())
     {
-        flight.origin = record.origin;
+        ac.origin = record.origin;
         filled = true;
     }
-    if (flight.destination.empty() && !record.destination.empty())
+    if (ac.destination.empty() && !record.destination.empty())
     {
-        flight.destination = record.destination;
+        ac.destination = record.destination;
         filled = true;
     }
-    const bool allKnown = !flight.origin.empty() && !flight.destination.empty() && !record.origin.empty() &&
+    const bool allKnown = !ac.origin.empty() && !ac.destination.empty() && !record.origin.empty() &&
                           !record.destination.empty();
-    if (allKnown && record.origin != flight.origin && record.destination != flight.destination)
+    if (allKnown && record.origin != ac.origin && record.destination != ac.destination)
     {
         // An aircraft that came here and is already reported for its flight
         // back home keeps the route it came with until it leaves.
         const bool returnFlight = !g_parkAirport.icao.empty() && record.origin == g_parkAirport.code3 &&
-                                  record.destination == flight.origin;
+                                  record.destination == ac.origin;
         if (!returnFlight)
         {
-            flight.origin = record.origin;
-            flight.destination = record.destination;
-            if (ac.groundMode != 0 && ac.situation != kSituationParking && ac.situation != kSituationParked &&
-                ac.situation != kSituationTaxi)
+            ac.origin = record.origin;
+            ac.destination = record.destination;
+            if (ac.groundMode != 0 && ac.situation != Situation::parking && ac.situation != Situation::parked &&
+                ac.situation != Situation::taxi)
             {
                 ac.previousSituation = ac.situation;
-                ac.situation = kSituationTaxi;
+                ac.situation = Situation::taxi;
             }
             return RouteChange::changed;
         }
@@ -245,10 +236,10 @@ bool lf_identityChanged(LiveAc& ac, const TrafficRecord& record)
         }
     }
     ac.registration = record.registration;
-    if (changed && ac.situation == kSituationParked && ac.standId != 0)
+    if (changed && ac.situation == Situation::parked && ac.sim.standId != 0)
     {
         // What stood here is learned under its new name.
-        lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 0);
+        lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 0);
     }
     return changed;
 }
@@ -260,11 +251,11 @@ void lf_forgetLivery(LiveAc& ac)
     // Born again it holds no stand: the spawn gives it one afresh, and the
     // one it stood on must not stay marked by nobody.
     gf_releaseStandOf(ac);
-    ac.standId = 0;
-    if (ac.situation != kSituationBirth)
+    ac.sim.standId = 0;
+    if (ac.situation != Situation::birth)
     {
         ac.previousSituation = ac.situation;
-        ac.situation = kSituationBirth;
+        ac.situation = Situation::birth;
     }
 }
 
@@ -286,13 +277,13 @@ bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
     {
         return true;
     }
-    if (ac.simState == kSimStateBuffer)
+    if (ac.sim.simState == SimState::buffer)
     {
         lf_takeRecordIdentity(ac, record);
         return true;
     }
     const bool extrapolating = ac.extrapolationCount > 0;
-    if (ac.simState != kSimStateActive || ac.situation == kSituationPushingBack || extrapolating)
+    if (ac.sim.simState != SimState::active || ac.situation == Situation::pushingBack || extrapolating)
     {
         return true;
     }
@@ -346,14 +337,14 @@ void lf_ghostReplaced(std::string_view callsign)
         return;
     }
     const auto it = std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a)
-                                         { return a.callsign == ghost && a.simState != kSimStateRemoving; });
+                                         { return a.callsign == ghost && a.sim.simState != SimState::removing; });
     if (it == g_liveAircraft.end())
     {
         return;
     }
-    if (it->situation == kSituationParked)
+    if (it->situation == Situation::parked)
     {
-        gf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}", gf_standName(it->standId),
+        gf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}", gf_standName(it->sim.standId),
                            it->callsign, callsign));
     }
     else
@@ -372,7 +363,7 @@ bool lf_realFlightExists(std::string_view ghostCallsign)
     }
     const std::string_view real = gf_withoutGhostMark(ghostCallsign);
     return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
-                               { return a.callsign == real && a.simState != kSimStateRemoving; });
+                               { return a.callsign == real && a.sim.simState != SimState::removing; });
 }
 
 bool lf_standWanted(std::int32_t standId, std::string_view callsign)
@@ -382,7 +373,7 @@ bool lf_standWanted(std::int32_t standId, std::string_view callsign)
     {
         return true;
     }
-    const std::string standName = gf_standName(occupant->standId);
+    const std::string standName = gf_standName(occupant->sim.standId);
     const std::string_view held = occupant->callsign;
     if (held == callsign)
     {
@@ -430,11 +421,11 @@ void lf_removeStaticsFor(const LiveAc& live)
     const auto it = std::ranges::find_if(g_staticAircraft,
                                          [&](const StaticAc& s)
                                          {
-                                             if (s.simState != kSimStateActive)
+                                             if (s.sim.simState != SimState::active)
                                              {
                                                  return false;
                                              }
-                                             return (s.origin == 0 && s.identity != 0 &&
+                                             return (s.source == 0 && s.identity != 0 &&
                                                      s.identity == live.aiKey) ||
                                                     (!live.registration.empty() &&
                                                      s.registration == live.registration) ||
@@ -450,7 +441,7 @@ void lf_removeStaticsReplacedByLive()
 {
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.simState != kSimStateActive || live.groundMode == 0)
+        if (live.sim.simState != SimState::active || live.groundMode == 0)
         {
             continue;
         }
@@ -458,7 +449,7 @@ void lf_removeStaticsReplacedByLive()
         const auto it = std::ranges::find_if(g_staticAircraft,
                                              [&](const StaticAc& s)
                                              {
-                                                 return s.simState == kSimStateActive &&
+                                                 return s.sim.simState == SimState::active &&
                                                         ((!live.registration.empty() &&
                                                           s.registration == live.registration) ||
                                                          (!live.callsign.empty() && s.callsign == starred));
@@ -479,8 +470,8 @@ void gf_clearStaticsOnTaxiPaths()
     }
     for (LiveAc& live : g_liveAircraft)
     {
-        if (live.simState != kSimStateActive || live.groundMode == 0 ||
-            (live.situation != kSituationTaxi && live.situation != kSituationParking))
+        if (live.sim.simState != SimState::active || live.groundMode == 0 ||
+            (live.situation != Situation::taxi && live.situation != Situation::parking))
         {
             continue;
         }
@@ -504,8 +495,8 @@ void lf_clearStaticsInPath(LiveAc& live)
     const auto it = std::ranges::find_if(g_staticAircraft,
                                          [&](const StaticAc& s)
                                          {
-                                             return s.simState == kSimStateActive && s.callsign != live.callsign &&
-                                                    gf_distanceNm(here, LatLon{s.latitude, s.longitude}) <=
+                                             return s.sim.simState == SimState::active && s.callsign != live.callsign &&
+                                                    gf_distanceNm(here, LatLon{s.sim.latitude, s.sim.longitude}) <=
                                                         gf_standClearanceNm(live.radius, s.radius);
                                          });
     if (it != g_staticAircraft.end())
@@ -520,7 +511,7 @@ void gf_checkParkedLiveAc()
     const bool keepAll = INITIAL_LOAD_ONLY.current.load();
     for (LiveAc& live : g_liveAircraft)
     {
-        if (live.simState != kSimStateActive || live.situation != kSituationParked)
+        if (live.sim.simState != SimState::active || live.situation != Situation::parked)
         {
             continue;
         }
@@ -537,7 +528,7 @@ void gf_checkParkedLiveAc()
             }
             minutes = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
         }
-        g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.standId, minutes});
+        g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
     }
     std::ranges::sort(g_parkedLive, {}, &ParkedLive::minutesParked);
 }

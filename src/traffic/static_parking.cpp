@@ -225,8 +225,8 @@ std::uint32_t gf_arrivalIndex(std::uint64_t arrival)
 
 std::uint32_t gf_staticAge(const StaticAc& aircraft, std::uint64_t now)
 {
-    const std::uint32_t day = gf_weekdayOf(aircraft.parkedSince);
-    const std::uint32_t slot = gf_slotOf(aircraft.parkedSince);
+    const std::uint32_t day = gf_weekdayOf(aircraft.sim.parkedSince);
+    const std::uint32_t slot = gf_slotOf(aircraft.sim.parkedSince);
     if (day < 1 || day > 7 || slot >= kSlotsPerDay)
     {
         return 0;
@@ -356,21 +356,21 @@ void lf_pickParkedTraffic()
         bool keptExisting = false;
         for (StaticAc& existing : g_staticAircraft)
         {
-            if (existing.origin != 0 || existing.standId != static_cast<std::uint32_t>(stand->numericId) ||
+            if (existing.source != 0 || existing.sim.standId != static_cast<std::uint32_t>(stand->numericId) ||
                 existing.callsign == starred ||
-                (existing.simState != kSimStateAdding && existing.simState != kSimStateActive))
+                (existing.sim.simState != SimState::adding && existing.sim.simState != SimState::active))
             {
                 continue;
             }
             const std::uint64_t arrival = gf_arrivalOf(now, age);
-            if (gf_arrivalIndex(arrival) <= gf_arrivalIndex(existing.parkedSince) && arrival != existing.parkedSince)
+            if (gf_arrivalIndex(arrival) <= gf_arrivalIndex(existing.sim.parkedSince) && arrival != existing.sim.parkedSince)
             {
                 ParkCandidate keep;
                 keep.identity = existing.identity;
-                keep.origin = 0;
+                keep.source = 0;
                 keep.standId = stand->numericId;
                 keep.age = static_cast<std::uint32_t>(
-                    gf_halfHoursBetween(gf_weekdayOf(existing.parkedSince), gf_slotOf(existing.parkedSince),
+                    gf_halfHoursBetween(gf_weekdayOf(existing.sim.parkedSince), gf_slotOf(existing.sim.parkedSince),
                                         gf_weekdayOf(now), gf_slotOf(now)));
                 keep.key = existing.key;
                 keep.callsign = lf_withoutFinalStar(existing.callsign);
@@ -390,7 +390,7 @@ void lf_pickParkedTraffic()
         }
         ParkCandidate candidate;
         candidate.identity = record.hexId;
-        candidate.origin = 0;
+        candidate.source = 0;
         candidate.standId = stand->numericId;
         candidate.age = age;
         candidate.key = flight.key;
@@ -645,30 +645,30 @@ void lf_checkStaticStand()
 
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.situation != kSituationParking && live.situation != kSituationParked)
+        if (live.situation != Situation::parking && live.situation != Situation::parked)
         {
             continue;
         }
-        if (live.standId == standId)
+        if (live.sim.standId == standId)
         {
             gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} standing here", stand->name,
                                candidate.callsign, live.callsign));
             return;
         }
-        if (live.standId >= 1 && isNeighbour(live.standId) && touches(live.standId, live.radius))
+        if (live.sim.standId >= 1 && isNeighbour(live.sim.standId) && touches(live.sim.standId, live.radius))
         {
             gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, live.callsign, gf_standName(live.standId)));
+                               stand->name, candidate.callsign, live.callsign, gf_standName(live.sim.standId)));
             return;
         }
     }
     for (const StaticAc& other : g_staticAircraft)
     {
-        if (other.standId == standId ||
-            (other.standId >= 1 && isNeighbour(other.standId) && touches(other.standId, other.radius)))
+        if (other.sim.standId == standId ||
+            (other.sim.standId >= 1 && isNeighbour(other.sim.standId) && touches(other.sim.standId, other.radius)))
         {
             gf_log(fmt::format("{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, other.callsign, gf_standName(other.standId)));
+                               stand->name, candidate.callsign, other.callsign, gf_standName(other.sim.standId)));
             return;
         }
     }
@@ -697,16 +697,16 @@ void lf_checkStaticStand()
     {
         return;
     }
-    placed.origin = candidate.origin;
+    placed.source = candidate.source;
     placed.identity = candidate.identity;
-    placed.parkedSince = gf_arrivalOf(g_weekdayHour.load(), candidate.age);
-    placed.simState = kSimStateAdding;
+    placed.sim.parkedSince = gf_arrivalOf(g_weekdayHour.load(), candidate.age);
+    placed.sim.simState = SimState::adding;
 
     CreateRequest request;
-    request.initPosition.Latitude = placed.latitude;
-    request.initPosition.Longitude = placed.longitude;
+    request.initPosition.Latitude = placed.sim.latitude;
+    request.initPosition.Longitude = placed.sim.longitude;
     request.initPosition.Altitude = g_parkAirport.elevation;
-    request.initPosition.Heading = placed.heading * kRadToDeg;
+    request.initPosition.Heading = placed.sim.heading * kRadToDeg;
     request.initPosition.OnGround = 1;
     request.callsign = placed.callsign;
     request.liveryTitle = placed.liveryTitle;

@@ -77,8 +77,8 @@ class AirSituationTest : public FlightTest
     {
         LiveAc ac = flyingEast(heightFt);
         ac.landingMark = 1;
-        ac.lastFlapsIndex = 3;
-        ac.lastThrottleIndex = 1;
+        ac.sim.lastFlapsIndex = 3;
+        ac.sim.lastThrottleIndex = 1;
         ac.motion.gearDown = 1;
         return ac;
     }
@@ -186,8 +186,8 @@ TEST_F(AirSituationTest, ALandingFarFromTheParkAirportConfiguresAndTouchesDown)
         g_parkAirport = Airport{};
     }
     LiveAc ac = flyingEast(1400.0);
-    ac.lastFlapsIndex = 0;
-    ac.lastThrottleIndex = 3;
+    ac.sim.lastFlapsIndex = 0;
+    ac.sim.lastThrottleIndex = 3;
     ac.motion.gearDown = 0;
     // 700 ft/min down at 140 kt, on the runway after two minutes.
     ac.samples = {eastAt(0.0, 0.0, 1400.0, 140.0, -700.0)};
@@ -222,10 +222,10 @@ TEST_P(CreatedLowTest, AnAircraftCreatedLowShowsTheFlapsOfItsWayAtOnce)
 {
     const CreatedLowCase& c = GetParam();
     LiveAc ac = flyingEast(c.heightFt);
-    ac.lastFlapsIndex = 4;
+    ac.sim.lastFlapsIndex = 4;
     ac.samples = {eastAt(0.0, 0.0, c.heightFt, 140.0, c.rateFpm), eastAt(5.0, 0.2, c.heightFt, 140.0, c.rateFpm)};
     gf_configureAirSpawn(ac);
-    EXPECT_EQ(ac.lastFlapsIndex, c.flaps);
+    EXPECT_EQ(ac.sim.lastFlapsIndex, c.flaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreatedLowTest,
@@ -239,7 +239,7 @@ TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
     LiveAc ac = flyingEast(10.0);
     ac.groundMode = 1;
     ac.touchdownMark = 1;
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     // 130 kt to 40 kt over 20 s: 0.472 NM.
     ac.samples = {eastAt(0.0, 0.0, 0.0, 130.0), eastAt(20.0, 0.4722, 0.0, 40.0)};
     const PositionSample end = ac.samples.back();

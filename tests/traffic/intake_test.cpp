@@ -160,7 +160,7 @@ TEST_F(IntakeTest, ABacklogThatNeverClearsKeepsThePassBoundedAndTheShownAircraft
     for (std::uint32_t n = 0; n < kAircraft; n += 40)
     {
         LiveAc* ac = gf_findLiveAc(0x400000 + n);
-        ac->simState = kSimStateAdding;
+        ac->sim.simState = SimState::adding;
         ac->addingSince = g_clock.load();
         shown.push_back(n);
     }
@@ -204,7 +204,7 @@ TEST_F(IntakeTest, AReplyOfNewAircraftPutsNoMoreInLineForCreationThanTheThrottle
     }
     for (const LiveAc& ac : g_liveAircraft)
     {
-        entered += ac.simState == kSimStateAdding ? 1 : 0;
+        entered += ac.sim.simState == SimState::adding ? 1 : 0;
     }
     EXPECT_GT(entered, 0u);
     EXPECT_LE(mostInLine, 11u);
@@ -316,7 +316,7 @@ TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
         gf_takeReceivedAc(r);
     }
     ASSERT_EQ(g_liveAircraft.size(), 1u);
-    EXPECT_EQ(g_liveAircraft.front().erase != 0, c.removed);
+    EXPECT_EQ(g_liveAircraft.front().sim.erase != 0, c.removed);
     if (!c.removed)
     {
         EXPECT_EQ(g_liveAircraft.front().samples.size(), c.samples);
@@ -462,9 +462,9 @@ TEST_F(IntakeTest, RemovingTakesBackOnlyTheAircraftsOwnQueuedCreation)
     LiveAc ac;
     ac.aiKey = 30002;
     ac.callsign = "SAME1";
-    ac.simState = kSimStateAdding;
+    ac.sim.simState = SimState::adding;
     removeAircraftFromSim(ac);
-    EXPECT_EQ(ac.createCancelled, 1);
+    EXPECT_EQ(ac.sim.createCancelled, 1);
     ASSERT_EQ(g_createQueueLive.size(), 1u);
     EXPECT_EQ(g_createQueueLive.front().key, 30001u);
 }
@@ -490,8 +490,8 @@ TEST_P(RemovalByStateTest, RemovalFollowsTheState)
     LiveAc ac;
     ac.aiKey = 40001;
     ac.callsign = "ABC1";
-    ac.objectId = 77;
-    ac.simState = c.state;
+    ac.sim.objectId = 77;
+    ac.sim.simState = c.state;
     if (c.queued)
     {
         CreateRequest r;
@@ -501,25 +501,25 @@ TEST_P(RemovalByStateTest, RemovalFollowsTheState)
     }
     removeAircraftFromSim(ac);
     removeAircraftFromSim(ac); // asked twice: still one removal
-    EXPECT_EQ(ac.erase, c.erase);
-    EXPECT_EQ(ac.createCancelled, c.cancelled);
-    EXPECT_EQ(ac.removeWhenCreated, c.removeWhenCreated);
+    EXPECT_EQ(ac.sim.erase, c.erase);
+    EXPECT_EQ(ac.sim.createCancelled, c.cancelled);
+    EXPECT_EQ(ac.sim.removeWhenCreated, c.removeWhenCreated);
     EXPECT_EQ(g_removalQueue.size(), c.removals);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemovalByStateTest,
-    ::testing::Values(RemovalCase{"buffer", kSimStateBuffer, false, 1, 0, 0, 0},
-                      RemovalCase{"queued_creation", kSimStateAdding, true, 0, 1, 0, 0},
-                      RemovalCase{"creation_under_way", kSimStateAdding, false, 0, 0, 1, 0},
-                      RemovalCase{"active", kSimStateActive, false, 0, 0, 0, 1},
-                      RemovalCase{"respawning", kSimStateLiveryRespawn, false, 0, 0, 0, 1}),
+    ::testing::Values(RemovalCase{"buffer", SimState::buffer, false, 1, 0, 0, 0},
+                      RemovalCase{"queued_creation", SimState::adding, true, 0, 1, 0, 0},
+                      RemovalCase{"creation_under_way", SimState::adding, false, 0, 0, 1, 0},
+                      RemovalCase{"active", SimState::active, false, 0, 0, 0, 1},
+                      RemovalCase{"respawning", SimState::liveryRespawn, false, 0, 0, 0, 1}),
     [](const ::testing::TestParamInfo<RemovalCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, FlapsAndThrottleAreSentOnChangeOnly)
 {
     LiveAc ac;
-    ac.objectId = 88;
+    ac.sim.objectId = 88;
     ac.category = AircraftCategory::large;
     gf_setFlaps(ac, 4); // the unknown value: stored, never sent
     gf_setFlaps(ac, 1);
@@ -549,18 +549,18 @@ TEST_F(IntakeTest, FlapsAndThrottleAreSentOnChangeOnly)
 TEST_F(IntakeTest, TheInfoFileListsActiveAircraftOnly)
 {
     LiveAc a;
-    a.objectId = 255;
+    a.sim.objectId = 255;
     a.callsign = "KLM1";
     a.registration = "PH-BXA";
     a.key.airline = gf_airlineId("KLM");
     a.key.model = gf_modelId("B738");
-    a.simState = kSimStateActive;
+    a.sim.simState = SimState::active;
     LiveAc parked = a;
     parked.callsign = "KLM2";
     parked.groundMode = 1;
-    parked.situation = kSituationParked;
+    parked.situation = Situation::parked;
     LiveAc waiting = a;
-    waiting.simState = kSimStateBuffer;
+    waiting.sim.simState = SimState::buffer;
     g_liveAircraft = {a, parked, waiting};
     EXPECT_EQ(gf_liveAcLines(), (std::vector<std::string>{"255;KLM1;PH-BXA;KLM;B738;AIR;",
                                                           "255;KLM2;PH-BXA;KLM;B738;GND;PARKED"}));
@@ -577,12 +577,12 @@ LiveAc liveAt(std::uint32_t key, SimState state, std::uint32_t objectId)
     LiveAc ac;
     ac.aiKey = key;
     ac.callsign = fmt::format("TST{}", key % 100);
-    ac.simState = state;
-    ac.objectId = objectId;
+    ac.sim.simState = state;
+    ac.sim.objectId = objectId;
     ac.category = AircraftCategory::large;
     // Its lights and cruise configuration are set: a segment start queues no events.
     ac.airConfigDone = 1;
-    ac.lastFlapsIndex = 0;
+    ac.sim.lastFlapsIndex = 0;
     ac.motion.gearDown = 0;
     PositionSample s;
     s.latitude = 52.6;
@@ -619,9 +619,9 @@ class LandedThenAirborneTest : public IntakeTest, public ::testing::WithParamInt
 TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
 {
     const LandedCase& c = GetParam();
-    LiveAc ac = liveAt(0x400300, kSimStateActive, 301);
+    LiveAc ac = liveAt(0x400300, SimState::active, 301);
     ac.callsign = "DLH462";
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     ac.groundMode = 1;
     ac.touchdownMark = 1;
     ac.parkedDurationMark = 1;
@@ -648,7 +648,7 @@ TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
     r.sample.track = 0.0;
     gf_takeReceivedAc(r);
     const LiveAc& after = g_liveAircraft.front();
-    EXPECT_EQ(after.simState == kSimStateRemoving, c.newAppearance);
+    EXPECT_EQ(after.sim.simState == SimState::removing, c.newAppearance);
     EXPECT_EQ(after.samples.size(), c.newAppearance ? 2u : 3u) << "flown towards the record";
     EXPECT_EQ(logWith("landed and is reported").size(), c.newAppearance ? 1u : 0u);
 }
@@ -661,8 +661,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandedThenAirborneTest,
 
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
-    g_liveAircraft = {liveAt(50001, kSimStateActive, 301), liveAt(50002, kSimStateAdding, 0),
-                      liveAt(50003, kSimStateActive, 303)};
+    g_liveAircraft = {liveAt(50001, SimState::active, 301), liveAt(50002, SimState::adding, 0),
+                      liveAt(50003, SimState::active, 303)};
     CreateRequest queued;
     queued.key = 50002;
     queued.callsign = g_liveAircraft[1].callsign;
@@ -676,26 +676,26 @@ TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
     EXPECT_NEAR(g_liveAircraft[0].staticPitch, 0.7 * kDegToRad, 1e-12);
     EXPECT_DOUBLE_EQ(g_liveAircraft[2].staticCgHeight, 0.0);
     EXPECT_NEAR(g_liveAircraft[2].staticPitch, -0.5 * kDegToRad, 1e-12);
-    EXPECT_EQ(g_liveAircraft[1].createCancelled, 1);
+    EXPECT_EQ(g_liveAircraft[1].sim.createCancelled, 1);
     EXPECT_TRUE(g_createQueueLive.empty());
     EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{999}));
 }
 
 TEST_F(IntakeTest, AnObjectRemovedDuringALiveryRespawnIsCreatedAgain)
 {
-    g_liveAircraft = {liveAt(50011, kSimStateLiveryRespawn, 311), liveAt(50012, kSimStateRemoving, 312)};
+    g_liveAircraft = {liveAt(50011, SimState::liveryRespawn, 311), liveAt(50012, SimState::removing, 312)};
     pushEvent({311, 0, 0, kSimEventRemoved, 0.0, 0.0});
     pushEvent({312, 0, 0, kSimEventRemoved, 0.0, 0.0});
     lf_onGroundSlots();
     ASSERT_EQ(g_liveAircraft.size(), 1u);
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateBuffer);
-    EXPECT_EQ(g_liveAircraft[0].objectId, 0u);
-    EXPECT_EQ(g_liveAircraft[0].lastThrottleIndex, 5u);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::buffer);
+    EXPECT_EQ(g_liveAircraft[0].sim.objectId, 0u);
+    EXPECT_EQ(g_liveAircraft[0].sim.lastThrottleIndex, 5u);
 }
 
 TEST_F(IntakeTest, AnAircraftWithoutCallsignLeavesTheAddingStackErased)
 {
-    LiveAc nameless = liveAt(50021, kSimStateAdding, 0);
+    LiveAc nameless = liveAt(50021, SimState::adding, 0);
     nameless.callsign.clear();
     g_liveAircraft = {nameless};
     g_addingStack = {50021};
@@ -708,7 +708,7 @@ TEST_F(IntakeTest, AnAircraftWithoutCallsignLeavesTheAddingStackErased)
 
 TEST_F(IntakeTest, APassWhileTheLinkHoldsItsMutexSendsNoPositions)
 {
-    g_liveAircraft = {liveAt(50031, kSimStateActive, 331), liveAt(50032, kSimStateActive, 332)};
+    g_liveAircraft = {liveAt(50031, SimState::active, 331), liveAt(50032, SimState::active, 332)};
     // A pass between the paced steps: the only use of the mutex is the
     // buffer swap's try-lock, so the pass never waits for it.
     g_clock.store(1);
@@ -797,7 +797,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An active aircraft `nm` east of the user.
 LiveAc eastOfUser(std::uint32_t key, double nm, double northFeet = 0.0)
 {
-    LiveAc ac = liveAt(key, kSimStateActive, key - 50000 + 400);
+    LiveAc ac = liveAt(key, SimState::active, key - 50000 + 400);
     const LatLon east = gf_destinationPoint(LatLon{g_userPos.latitude, g_userPos.longitude}, kPi / 2.0, nm * kFeetPerNm);
     const LatLon p = gf_destinationPoint(east, 0.0, northFeet);
     ac.cur.latitude = p.lat;
@@ -827,7 +827,7 @@ TEST_P(FarthestTest, TheFarthestBeyondTheLimitAndMarginGoes)
     EXPECT_EQ(gf_removeFarthestLiveAc(c.limitNm), c.removed < 0);
     for (std::size_t i = 0; i < g_liveAircraft.size(); ++i)
     {
-        EXPECT_EQ(g_liveAircraft[i].simState == kSimStateRemoving, static_cast<int>(i) == c.removed) << i;
+        EXPECT_EQ(g_liveAircraft[i].sim.simState == SimState::removing, static_cast<int>(i) == c.removed) << i;
     }
 }
 
@@ -859,7 +859,7 @@ TEST_P(UserTrackTest, AGroundAircraftOnTheLowUsersTrackGoes)
     ac.cur.altitude = 0.0;
     g_liveAircraft = {ac};
     gf_avoidCollisionUserAir();
-    EXPECT_EQ(g_liveAircraft[0].simState == kSimStateRemoving, c.removed);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState == SimState::removing, c.removed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserTrackTest,

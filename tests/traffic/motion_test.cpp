@@ -130,13 +130,13 @@ TEST_P(AirConfigTest, AnAirlinerConfiguresByHeight)
     LiveAc ac = airliner();
     ac.aboveGround = c.aboveGround;
     ac.cur.altitude = c.aboveGround; // level with its sample where the rate is 0
-    ac.lastFlapsIndex = c.flapsBefore;
+    ac.sim.lastFlapsIndex = c.flapsBefore;
     ac.motion.gearDown = 1;
-    ac.lastThrottleIndex = 3;
+    ac.sim.lastThrottleIndex = 3;
     ac.samples = {sampleAt(52.0, 4.0, c.aboveGround, 250.0, g_clock.load(), c.verticalRate)};
     lf_airConfig(ac);
     const std::vector<ClientEventCmd> events = takeEvents();
-    EXPECT_EQ(ac.lastFlapsIndex, c.flapsExpect);
+    EXPECT_EQ(ac.sim.lastFlapsIndex, c.flapsExpect);
     if (c.gearEvent != 2)
     {
         EXPECT_TRUE(sent(events, kGearSet, c.gearEvent));
@@ -177,7 +177,7 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     ac.groundMode = 1;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, g_clock.load())};
     const std::int64_t limitTicks = static_cast<std::int64_t>(MAX_HOLDING_MINUTES.current.load()) * 6000;
@@ -199,7 +199,7 @@ TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     ac.groundMode = 1;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
@@ -241,7 +241,7 @@ TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     ac.groundMode = 1;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 1e-9, g_clock.load()), sampleAt(10.0, 100.0, 0.0, 1e-9, g_clock.load())};
     ac.samples[0].trueAirspeed = 1e-9;
@@ -252,7 +252,7 @@ TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
+    ac.situation = Situation::taxi;
     ac.groundMode = 1;
     ac.aboveGround = 10.0;
     ac.cur.latitude = 52.0;
@@ -266,7 +266,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 120.0, now), sampleAt(52.0, 4.02, 0.0, 150.0, now + 600),
                   sampleAt(52.0, 4.06, 1500.0, 160.0, now + 2000, 2000.0)};
     nextPosMain(ac);
-    EXPECT_EQ(ac.situation, kSituationTakeOff);
+    EXPECT_EQ(ac.situation, Situation::takeOff);
     EXPECT_EQ(ac.groundMode, 0);
     takeEvents();
     std::int64_t gearUpAt = -1;
@@ -294,7 +294,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     }
     EXPECT_NEAR(static_cast<double>(gearUpAt), 300.0, 2.0);
     ASSERT_GT(flyingAt, 0);
-    EXPECT_EQ(ac.situation, kSituationFlying);
+    EXPECT_EQ(ac.situation, Situation::flying);
     EXPECT_GE(ac.aboveGround, 800.0);
     EXPECT_NEAR(ac.cur.pitch, ac.climbOutPitch, 1e-9);
 }
@@ -325,12 +325,12 @@ TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
 TEST_F(MotionTest, TouchdownStartsTheRollOutAsTaxi)
 {
     LiveAc ac = airliner();
-    ac.objectId = 0; // no simulator data call without an object
+    ac.sim.objectId = 0; // no simulator data call without an object
     ac.landingMark = 1;
     ac.cur.pitch = -4.0 * kDegToRad;
     gf_onTouchdown(ac);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
-    EXPECT_EQ(ac.previousSituation, kSituationFlying);
+    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.previousSituation, Situation::flying);
     EXPECT_EQ(ac.groundMode, 1);
     EXPECT_EQ(ac.touchdownMark, 1);
     for (std::uint32_t i = 0; i < ac.noseLoweringTicks + 5; ++i)
@@ -367,7 +367,7 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     ac.cur.altitude = 1500.0;
     ac.aboveGround = 1500.0;
     ac.cur.heading = kPi / 2.0;
-    ac.lastFlapsIndex = 2;
+    ac.sim.lastFlapsIndex = 2;
     const std::int64_t now = g_clock.load();
     // 3 NM at 150 kt, 1500 ft down: about 1250 ft/min.
     for (int k = 0; k <= 12; ++k)
@@ -407,7 +407,7 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     EXPECT_TRUE(sent(events, kSpoilersSet, 16383));
     EXPECT_EQ(stage, 4);
     EXPECT_EQ(ac.groundMode, 1);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_EQ(ac.situation, Situation::taxi);
 }
 
 // The heading arithmetic skips the library call where it would change

@@ -49,7 +49,7 @@ LiveAc rotorcraft(double aboveGroundFt, double headingDeg = 0.0)
     ac.aboveGround = onGround ? kRotorCgFt : aboveGroundFt;
     ac.cur.altitude = kGroundFt + ac.aboveGround;
     ac.groundMode = onGround ? 1 : 0;
-    ac.situation = onGround ? kSituationTaxi : kSituationFlying;
+    ac.situation = onGround ? Situation::taxi : Situation::flying;
     return ac;
 }
 
@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftHeadingTest,
 TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
 {
     LiveAc ac = rotorcraft(0.0, 190.0);
-    ac.situation = kSituationParked;
-    ac.previousSituation = kSituationTaxi;
+    ac.situation = Situation::parked;
+    ac.previousSituation = Situation::taxi;
     // Parked: the front waits a week ahead on a made-up sample.
     PositionSample stand = above(0.0, 0.0);
     PositionSample week = stand;

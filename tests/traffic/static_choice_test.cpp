@@ -148,7 +148,7 @@ TEST_F(StaticChoiceTest, AParkedRecordBecomesACandidateUnlessItFliesOrHasNoFreeS
             const ParkCandidate& p = g_parkCandidates.front();
             EXPECT_EQ(p.standId, 2);
             EXPECT_EQ(p.identity, 0x3c0001u);
-            EXPECT_EQ(p.origin, 0u);
+            EXPECT_EQ(p.source, 0u);
             EXPECT_EQ(p.age, 3u);
             EXPECT_EQ(p.callsign, "DLH4AB");
             EXPECT_EQ(p.stays, 1);
