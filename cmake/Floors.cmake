@@ -38,7 +38,7 @@ set(VORA_MAY_USE_main app platform)
 #           of the received records (received_intake)
 set(VORA_TRAFFIC_FLOORS state motion lives pass)
 set(VORA_TRAFFIC_FLOOR_state
-  queues live_aircraft live_aircraft_list motion_state not_created flight_plans parking_window
+  queues flight_phase live_aircraft live_aircraft_list motion_state not_created flight_plans parking_window
   record_checks)
 set(VORA_TRAFFIC_FLOOR_motion motion_model motion_common motion_air motion_config motion_takeoff)
 set(VORA_TRAFFIC_FLOOR_lives

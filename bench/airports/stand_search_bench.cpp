@@ -157,7 +157,7 @@ void BM_Try2Park(benchmark::State& state)
         parked.callsign = "LV" + std::to_string(i);
         parked.radius = 15.0 / 1852.0;
         parked.sim.standId = static_cast<std::uint32_t>(stand.numericId);
-        parked.situation = Situation::parked;
+        parked.phase = Phase::parked;
         parked.sim.simState = SimState::active;
         g_liveAircraft.push_back(std::move(parked));
     }
@@ -177,7 +177,7 @@ void BM_Try2Park(benchmark::State& state)
     stop.onGround = 1;
     for (auto _ : state)
     {
-        taxiing.situation = Situation::taxi;
+        taxiing.phase = Phase::taxi;
         taxiing.lastParkLatitude = 0.0;
         taxiing.samples.assign(1, stop);
         try2Park(taxiing, false);

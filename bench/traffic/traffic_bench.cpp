@@ -58,7 +58,7 @@ void lf_fleet(int count)
             ac.samples.push_back(lf_sample(i, k));
         }
         ac.sim.simState = SimState::active;
-        ac.situation = Situation::flying;
+        ac.phase = Phase::air;
         ac.sim.objectId = 100 + static_cast<std::uint32_t>(i);
         g_liveAircraft.push_back(std::move(ac));
     }
@@ -161,9 +161,8 @@ LiveAc lf_mixedAc(int i)
     ac.cur.latitude = s.latitude;
     ac.cur.longitude = s.longitude;
     ac.cur.altitude = s.altitude;
-    ac.groundMode = kind == 0 ? 0 : 1;
     ac.sim.simState = SimState::active;
-    ac.situation = kind == 0 ? Situation::flying : Situation::taxi;
+    ac.phase = kind == 0 ? Phase::air : Phase::taxi;
     ac.airConfigDone = 1;
     ac.sim.objectId = 100 + static_cast<std::uint32_t>(i);
     return ac;

@@ -276,7 +276,7 @@ void lf_takeWindowRequests()
         // A live aircraft on its stand is parked as much as a static one.
         for (const LiveAc& aircraft : g_liveAircraft)
         {
-            if (aircraft.sim.simState == SimState::active && aircraft.situation == Situation::parked)
+            if (aircraft.sim.simState == SimState::active && aircraft.situation() == Situation::parked)
             {
                 gf_setNavLights(aircraft.sim.objectId, on);
             }

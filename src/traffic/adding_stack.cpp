@@ -150,26 +150,28 @@ template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
 
 void lf_onGroundData(LiveAc& ac, const SimEvent& e)
 {
-    if (e.key == 1 && ac.groundMode == 0 && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
-        ac.situation != Situation::takeOff)
+    if (e.key == 1 && !ac.groundMode() && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
+        ac.situation() != Situation::takeOff)
     {
-        if (ac.landingMark != 0)
+        if (ac.landingMark())
         {
             gf_onTouchdown(ac);
         }
-        else if (!gf_climbsAway(ac, e.a))
+        else if (!gf_climbsAway(ac, e.a) && ac.phase != Phase::birth)
         {
-            ac.groundMode = 1;
+            // Down without a landing under way: held on the ground, it rolls
+            // or lifts off again as its samples go.
+            gf_movePhase(ac, Phase::heldOnGround, PhaseCause::groundReported);
             ac.verticalStep = 0.0;
             ac.attitudeTicks = 1;
         }
     }
     ac.aboveGround = e.b;
-    if (ac.groundMode != 0 || ac.attitudeTicks >= 2)
+    if (ac.groundMode() || ac.attitudeTicks >= 2)
     {
         ac.cur.altitude = e.a + ac.staticCgHeight;
     }
-    else if (ac.cur.altitude < e.a + ac.staticCgHeight && ac.landingMark == 0)
+    else if (ac.cur.altitude < e.a + ac.staticCgHeight && !ac.landingMark())
     {
         // Flying on samples below the terrain (a lift-off read before the
         // field's elevation was known): on the ground, not through it.

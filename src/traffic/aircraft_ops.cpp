@@ -80,14 +80,6 @@ std::string_view gf_simStateText(SimState state)
     return index < texts.size() ? texts[index] : "?";
 }
 
-std::string_view gf_situationText(Situation situation)
-{
-    static constexpr std::array<std::string_view, 8> texts{"pushing_back", "pushed_back", "taxi",   "take_off",
-                                                           "flying",       "parking",     "parked", "birth"};
-    const auto index = static_cast<std::size_t>(situation);
-    return index < texts.size() ? texts[index] : "?";
-}
-
 PositionSample gf_sampleOf(const TrafficRecord& record)
 {
     PositionSample sample = record.sample;
@@ -158,7 +150,7 @@ void gf_releaseStandOf(const LiveAc& aircraft)
     // The stand's flag belongs to the aircraft that parked there: one still
     // driving in, or one that has pulled out (another may stand there now),
     // leaves it alone.
-    if (aircraft.situation == Situation::parked && aircraft.pullOutMark == 0)
+    if (aircraft.situation() == Situation::parked && !aircraft.pullOutMark())
     {
         gf_setStandOccupied(aircraft.sim.standId, false);
     }

@@ -102,6 +102,7 @@ enum class PhaseCause : std::uint8_t
     standLost,         // its stand went, or it stopped short of it
     leavesStand,       // driving in, its samples go away again
     groundReported,    // the simulator reported the ground, no landing was under way
+    createdOnGround,   // created anew where its samples have come down
     downWithoutTouchdown, // its samples roll on the ground
     liftsOff,          // a rotorcraft leaves the ground
     rotorSegment,      // a rotorcraft's next segment hovers, flies or comes down
@@ -308,6 +309,7 @@ inline constexpr PhaseMove kPhaseMoves[] = {
     {Phase::taxi, Phase::intoStand, PhaseCause::parks},
     {Phase::rollOut, Phase::intoStand, PhaseCause::parks},
     {Phase::takeOffRoll, Phase::intoStand, PhaseCause::parks},
+    {Phase::touchAndGo, Phase::intoStand, PhaseCause::parks},
     {Phase::intoStand, Phase::parked, PhaseCause::arrives},
     {Phase::intoStand, Phase::taxi, PhaseCause::standLost},
     {Phase::intoStand, Phase::taxi, PhaseCause::leavesStand},
@@ -316,6 +318,10 @@ inline constexpr PhaseMove kPhaseMoves[] = {
     {Phase::liftOff, Phase::heldOnGround, PhaseCause::groundReported},
     {Phase::hover, Phase::heldOnGround, PhaseCause::groundReported},
     {Phase::verticalDescent, Phase::heldOnGround, PhaseCause::groundReported},
+    {Phase::air, Phase::heldOnGround, PhaseCause::createdOnGround},
+    {Phase::liftOff, Phase::heldOnGround, PhaseCause::createdOnGround},
+    {Phase::hover, Phase::heldOnGround, PhaseCause::createdOnGround},
+    {Phase::verticalDescent, Phase::heldOnGround, PhaseCause::createdOnGround},
     {Phase::heldOnGround, Phase::taxi, PhaseCause::downWithoutTouchdown},
     {Phase::heldOnGround, Phase::takeOffRoll, PhaseCause::downWithoutTouchdown},
     // A rotorcraft.

@@ -14,33 +14,13 @@
 #include "airports/parking_state.h"
 #include "core/aircraft_records.h"
 #include "service/traffic_record.h"
+#include "traffic/flight_phase.h"
 #include "traffic/motion_state.h"
 
 namespace ovr
 {
 
-// Flight situations of a live aircraft; their texts appear in log lines.
-// birth holds from the first record until the spawn decides where it begins
-// (on a stand parked, on the ground taxi, in the air flying) and again when
-// it is made to appear anew. On the ground: parked → pushing_back →
-// pushed_back → taxi → take_off → flying, and flying → taxi (after the
-// landing) → parking → parked. The situation is that of the motion, not of
-// the object: it changes in every simulator state (SimState), a parked or
-// taxiing aircraft in buffer included.
-enum class Situation : std::uint8_t
-{
-    pushingBack = 0,
-    pushedBack = 1,
-    taxi = 2,
-    takeOff = 3,
-    flying = 4,
-    parking = 5,
-    parked = 6,
-    birth = 7,
-};
-
 std::string_view gf_simStateText(SimState state);
-std::string_view gf_situationText(Situation situation);
 
 // The eight values of data definition 402, in its order: what goes to the
 // simulator for the aircraft on every pass.
@@ -92,9 +72,12 @@ struct LiveAc : AiAircraftRecord
     std::uint8_t extrapolated = 0;
     // The tick its creation was asked for (state adding2sim).
     std::int64_t addingSince = 0;
-    Situation situation = Situation::birth;
+    // What it is doing (traffic/flight_phase.h): changed by gf_movePhase
+    // alone. The phase is that of the motion, not of the object: a parked or
+    // taxiing aircraft in buffer has one too.
+    Phase phase = Phase::birth;
+    // The situation before the last move that changed it.
     Situation previousSituation = Situation::birth;
-    std::uint8_t groundMode = 0;
     std::uint8_t holdNearUser = 0;
     double pitchStep = 0.0;    // radians per tick
     double bankStep = 0.0;     // radians per tick
@@ -110,14 +93,17 @@ struct LiveAc : AiAircraftRecord
     std::int32_t attitudeTicks = 1;
     double aboveGround = 2500.0; // feet
     double touchdownHeading = 0.0;
-    // Phase marks of the landing, take-off and towing sequences.
-    std::uint8_t landingMark = 0;
-    std::uint8_t touchdownMark = 0;
-    std::uint8_t takeOffMark = 0;
-    std::uint8_t towedMark = 0;
+    // What it did before, which its phase does not say: it landed here and
+    // has not flown since (the landing mark after the roll-out); it began
+    // its take-off and has not yet climbed out of the landing's heights
+    // (the take-off mark: from the roll until 625 ft above the ground, 2,050
+    // ft for jets, through a landing on the way); it landed and has not left
+    // its stand since (its time there counts); it was towed to its stand.
+    std::uint8_t landedHere = 0;
+    std::uint8_t departing = 0;
     std::uint8_t parkedDurationMark = 0;
+    std::uint8_t towedMark = 0;
     std::uint8_t reportedAtStand = 0;
-    std::uint8_t pullOutMark = 0;
     // The watch for a parked aircraft that starts to move: its first and
     // last distance from the stand (NM) and the steps out in a row.
     std::uint8_t pullOutWatching = 0;
@@ -137,7 +123,28 @@ struct LiveAc : AiAircraftRecord
     double pathCheckLongitude = 0.0;
     MotionState motion;
     IntakeRefs intake;
+
+    // The flight situation, and the marks the log lines and the steps read,
+    // as the phase and what the aircraft did before give them.
+    Situation situation() const { return gf_situationOf(phase); }
+    // The simulator holds the object on the terrain.
+    bool groundMode() const { return gf_onGround(phase); }
+    // Landing, or landed here and not flown since.
+    bool landingMark() const { return gf_landing(phase) || landedHere != 0; }
+    // Rolling out, the landing's configuration still out.
+    bool touchdownMark() const { return gf_rollingOut(phase); }
+    // From the take-off roll until it has climbed out of the landing's
+    // heights.
+    bool takeOffMark() const { return departing != 0; }
+    // Seen leaving its stand, not yet pushed or rolling.
+    bool pullOutMark() const { return phase == Phase::pullOut; }
 };
+
+// The one way a phase changes: the move must be a row of kPhaseMoves
+// (flight_phase.h). The situation it leaves becomes the previous one. A
+// move the table does not hold is logged; a build with assertions stops on
+// it, so that the tests see it.
+void gf_movePhase(LiveAc& aircraft, Phase to, PhaseCause cause);
 
 // The sample part of a received record, its roll and heading included.
 PositionSample gf_sampleOf(const TrafficRecord& record);

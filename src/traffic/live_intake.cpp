@@ -70,7 +70,7 @@ bool lf_samePosition(const PositionSample& a, const PositionSample& b, double to
 // swing: towards the side the aircraft heads for.
 void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
 {
-    if (STRAIGHT_PBS_ONLY.current.load() || ac.motion.pushbackStage != 2 || ac.motion.leavesAlongData != 0)
+    if (STRAIGHT_PBS_ONLY.current.load() || gf_pushbackStage(ac.phase) != 2 || ac.motion.leavesAlongData != 0)
     {
         return;
     }
@@ -109,12 +109,10 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
             }
             gf_endExtrapolation(ac);
             ac.slackEarly = 3000;
-            ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
+            ac.slackLate = ac.takeOffMark() ? 5000 : 3000;
         }
         m.turnSideKnown = 0;
-        m.pushbackStage = 0;
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::taxi;
+        gf_movePhase(ac, Phase::taxi, PhaseCause::rollsOn);
         ac.sim.latitude = 0.0;
         ac.sim.longitude = 0.0;
         ac.sim.standId = 0;
@@ -189,10 +187,9 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         }
         return false;
     }
-    if (ac.situation == Situation::parking)
+    if (ac.phase == Phase::intoStand)
     {
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::taxi;
+        gf_movePhase(ac, Phase::taxi, PhaseCause::leavesStand);
         sample.onGround = 0;
         return true;
     }
@@ -213,7 +210,7 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
 
 bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
 {
-    switch (ac.situation)
+    switch (ac.situation())
     {
     case Situation::pushingBack:
     case Situation::pushedBack:
@@ -222,7 +219,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             // Pushed back along its samples: it goes on along them.
             return lf_checkGroundSample(ac, sample);
         }
-        if (ac.situation == Situation::pushingBack)
+        if (ac.situation() == Situation::pushingBack)
         {
             lf_learnTurnSide(ac, sample);
             return false;
@@ -231,7 +228,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
     case Situation::parking:
     case Situation::parked:
         if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding ||
-            (ac.pullOutMark != 0 && ac.motion.leavesAlongData != 0))
+            (ac.pullOutMark() && ac.motion.leavesAlongData != 0))
         {
             // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);
@@ -257,7 +254,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
     {
         // The landing's checks hold until the roll-out ends: on the taxiways
         // turns of any angle are the path.
-        if (ac.landingMark != 0 && (ac.groundMode == 0 || ac.touchdownMark != 0))
+        if (ac.landingMark() && (!ac.groundMode() || ac.touchdownMark()))
         {
             return checkNewPosDuringLanding(ac, sample);
         }
@@ -267,7 +264,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         }
         if (ac.extrapolationCount > 0)
         {
-            if (ac.groundMode == 0 && !ac.samples.empty())
+            if (!ac.groundMode() && !ac.samples.empty())
             {
                 const double bearing = gf_bearing(gf_at(ac.samples.back()), gf_at(sample));
                 double turn = std::fabs(gf_normalisedHeading(bearing) - ac.cur.heading);
@@ -306,14 +303,14 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     {
         return true;
     }
-    const bool activeInAir = ac.sim.simState == SimState::active && ac.groundMode == 0;
+    const bool activeInAir = ac.sim.simState == SimState::active && !ac.groundMode();
     if (repeated)
     {
         if (sample.airborne != 0 || activeInAir)
         {
             return false;
         }
-        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 30.0)
+        if (ac.takeOffMark() && sample.groundSpeed > 0.0 && newest.groundSpeed >= 30.0)
         {
             return false;
         }
@@ -329,7 +326,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 50.0)
+        if (ac.takeOffMark() && sample.groundSpeed > 0.0 && newest.groundSpeed >= 50.0)
         {
             return false;
         }
@@ -340,7 +337,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         sample.onGround = 1;
         return true;
     }
-    if (sample.groundSpeed != 0.0 || (ac.takeOffMark == 0 && sample.airborne == 0))
+    if (sample.groundSpeed != 0.0 || (!ac.takeOffMark() && sample.airborne == 0))
     {
         return true;
     }
@@ -354,7 +351,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
 // last one before the pause.
 static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.situation != Situation::taxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    if (ac.situation() != Situation::taxi || !ac.groundMode() || sample.airborne != 0 || ac.intake.beforeHeld == 0)
     {
         return false;
     }
@@ -373,27 +370,24 @@ static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample
 // The roll of a departure begins, or a landing goes round.
 static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.sim.simState != SimState::active || ac.groundMode == 0 || ac.takeOffMark != 0 || ac.samples.empty())
+    if (ac.sim.simState != SimState::active || !ac.groundMode() || ac.takeOffMark() || ac.samples.empty())
     {
         return;
     }
     const PositionSample& newest = ac.samples.back();
-    if (ac.touchdownMark == 0)
+    if (!ac.touchdownMark())
     {
         if ((sample.airborne != 0 || (sample.groundSpeed >= 43.0 && newest.groundSpeed >= 43.0)) &&
-            ac.situation == Situation::taxi)
+            ac.situation() == Situation::taxi)
         {
             lf_markTakeOff(ac);
         }
     }
     else if (newest.airborne != 0 && sample.airborne != 0)
     {
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::taxi;
-        ac.takeOffMark = 1;
+        gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::touchAndGo);
         gf_goAgain(ac);
-        ac.landingMark = 0;
-        ac.touchdownMark = 0;
+        ac.landedHere = 0;
         ac.parkedDurationMark = 0;
         const std::array<std::uint32_t, 7> allOn{1, 1, 1, 1, 1, 1, 1};
         gf_setLights(ac.sim.objectId, allOn);
@@ -421,7 +415,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             removeAircraftFromSim(ac);
             return;
         }
-        if (ac.situation == Situation::birth)
+        if (ac.situation() == Situation::birth)
         {
             if (!ac.samples.empty() && !lf_checkGroundSample(ac, sample))
             {
@@ -468,12 +462,12 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         {
             sample.playMoment = ac.samples.back().playMoment + 1;
         }
-        if (ac.situation != Situation::birth)
+        if (ac.situation() != Situation::birth)
         {
             lf_takeOffWatch(ac, sample);
         }
         ac.samples.push_back(sample);
-        if (ac.situation != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
+        if (ac.situation() != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
             ac.samples[1].onGround != 0)
         {
             ac.samples[0].playMoment = g_clock.load() + 1;
@@ -490,12 +484,11 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
 void lf_pullOut(LiveAc& ac, PositionSample& sample)
 {
     sample.onGround = 0;
-    ac.pullOutMark = 1;
     if (ac.previousSituation != Situation::parked)
     {
         gf_endExtrapolation(ac);
     }
-    if (ac.situation == Situation::parked && ac.parkedDurationMark != 0)
+    if (ac.situation() == Situation::parked && ac.parkedDurationMark != 0)
     {
         const std::int64_t stoodS =
             (gf_loopClock().now().time_since_epoch().count() - ac.parkedTime) / 1'000'000'000;
@@ -521,18 +514,14 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
         front.playMoment = from;
     }
     ac.slackEarly = 3000;
-    ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
+    ac.slackLate = ac.takeOffMark() ? 5000 : 3000;
     lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 2);
     // Only the aircraft that parked there holds the stand's flag.
-    if (ac.situation == Situation::parked)
+    if (ac.situation() == Situation::parked)
     {
         gf_setStandOccupied(ac.sim.standId, false);
     }
-    if (ac.situation != Situation::parked)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::parked;
-    }
+    gf_movePhase(ac, Phase::pullOut, PhaseCause::seenLeaving);
 }
 
 } // namespace ovr

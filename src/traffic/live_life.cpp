@@ -178,7 +178,7 @@ bool updateLiveAc(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "updateLiveAc", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation), gf_simStateText(ac.sim.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation()), gf_simStateText(ac.sim.simState)));
     }
     return ac.sim.erase != 0 || ac.sim.createCancelled != 0;
 }

@@ -99,7 +99,7 @@ void gf_avoidCollisionUserAir()
     {
         for (LiveAc& ac : g_liveAircraft)
         {
-            if (ac.sim.simState != SimState::active || ac.groundMode == 0)
+            if (ac.sim.simState != SimState::active || !ac.groundMode())
             {
                 continue;
             }
@@ -131,7 +131,7 @@ void gf_avoidCollisionUserGnd()
     const double userRadius = g_userHalfWingspan.load();
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.sim.simState == SimState::active && ac.groundMode != 0 &&
+        if (ac.sim.simState == SimState::active && ac.groundMode() &&
             lf_fromUser(ac) <= (userRadius + ac.radius) * kUserGroundFactor)
         {
             removeAircraftFromSim(ac);
@@ -182,7 +182,7 @@ bool gf_updateLiveCallsignList()
     std::vector<std::string> callsigns;
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.sim.simState == SimState::active && ac.situation != Situation::parked)
+        if (ac.sim.simState == SimState::active && ac.situation() != Situation::parked)
         {
             callsigns.push_back(ac.callsign);
         }
@@ -236,8 +236,8 @@ std::vector<std::string> gf_liveAcLines()
         lines.push_back(fmt::format("{};{};{};{};{};{};{}",
                                     decimal ? fmt::format("{}", ac.sim.objectId) : fmt::format("{:x}", ac.sim.objectId),
                                     ac.callsign, ac.registration, g_airlineCodes.text(ac.key.airline),
-                                    g_modelCodes.text(ac.key.model), ac.groundMode != 0 ? "GND" : "AIR",
-                                    ac.situation == Situation::parked ? "PARKED" : ""));
+                                    g_modelCodes.text(ac.key.model), ac.groundMode() ? "GND" : "AIR",
+                                    ac.situation() == Situation::parked ? "PARKED" : ""));
     }
     return lines;
 }

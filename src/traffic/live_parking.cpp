@@ -64,7 +64,7 @@ bool lf_userKeeps(const Stand& stand)
 
 bool lf_parkedActive(const LiveAc& ac)
 {
-    return ac.situation == Situation::parked && ac.sim.simState == SimState::active;
+    return ac.situation() == Situation::parked && ac.sim.simState == SimState::active;
 }
 
 std::int64_t lf_nowNs()
@@ -99,7 +99,7 @@ enum class Way
 // route's ends.
 Way lf_wayHere(const LiveAc& ac)
 {
-    if (ac.parkedDurationMark != 0 || ac.landingMark != 0)
+    if (ac.parkedDurationMark != 0 || ac.landingMark())
     {
         return Way::arriving;
     }
@@ -197,11 +197,7 @@ void try2Park(LiveAc& ac, bool wide)
     {
         ac.samples.resize(1);
     }
-    if (ac.situation != Situation::parking)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::parking;
-    }
+    gf_movePhase(ac, Phase::intoStand, PhaseCause::parks);
     drive2Stand(ac, stand);
 }
 

@@ -120,10 +120,14 @@ void lf_setFlightPlan(LiveAc& ac)
 
 void lf_placeOnGround(LiveAc& ac)
 {
-    ac.groundMode = 1;
+    if (!ac.groundMode())
+    {
+        // Created anew where its samples have come down meanwhile.
+        gf_movePhase(ac, Phase::heldOnGround, PhaseCause::createdOnGround);
+    }
     gf_setGear(ac, true);
     ac.verticalStep = 0.0;
-    if (ac.situation == Situation::parked)
+    if (ac.situation() == Situation::parked)
     {
         ac.sim.parkedSince = g_weekdayHour.load();
         // From now on the stand is taken: an aircraft taxiing in finds it so.
@@ -296,7 +300,7 @@ void lf_spawnDecision(LiveAc& ac)
     // into requests, and would otherwise all pass. At one creation per
     // 500 ms the requests past the first hundred or so outwait their minute
     // in adding2sim and are dropped, to be decided again later.
-    if (g_addingStack.size() + g_createQueueLive.size() >= kMostQueuedCreates && ac.situation == Situation::birth)
+    if (g_addingStack.size() + g_createQueueLive.size() >= kMostQueuedCreates && ac.situation() == Situation::birth)
     {
         ac.samples.pop_front();
         return;
@@ -368,7 +372,7 @@ void spawnLiveAc(LiveAc& ac)
     {
         ac.samples[0].onGround = 0;
     }
-    if (ac.situation == Situation::birth)
+    if (ac.situation() == Situation::birth)
     {
         if (ac.liveryTitle.empty())
         {
@@ -398,8 +402,7 @@ void spawnLiveAc(LiveAc& ac)
         }
         if (ac.samples.front().airborne != 0)
         {
-            ac.previousSituation = ac.situation;
-            ac.situation = Situation::flying;
+            gf_movePhase(ac, Phase::air, PhaseCause::spawnedInAir);
         }
         else if (const std::optional<Stand> stand = lf_standForNewAc(ac))
         {
@@ -408,8 +411,7 @@ void spawnLiveAc(LiveAc& ac)
             ac.sim.heading = stand->heading;
             ac.sim.standId = static_cast<std::uint32_t>(stand->numericId);
             ac.sim.standFlagCopy = stand->cargo;
-            ac.previousSituation = ac.situation;
-            ac.situation = Situation::parked;
+            gf_movePhase(ac, Phase::parked, PhaseCause::spawnedOnStand);
             ac.sim.parkedSince = g_weekdayHour.load();
             ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
             ac.pullOutWatching = 0;
@@ -431,8 +433,7 @@ void spawnLiveAc(LiveAc& ac)
         {
             // Rolling, or a departure standing still away from the stands
             // (holding short, queueing): it waits where it stands.
-            ac.previousSituation = ac.situation;
-            ac.situation = Situation::taxi;
+            gf_movePhase(ac, Phase::taxi, PhaseCause::spawnedRolling);
         }
     }
     if (ac.sim.erase != 0)
@@ -499,7 +500,7 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = ac.respawnHeading;
     }
-    else if (ac.situation == Situation::parked)
+    else if (ac.situation() == Situation::parked)
     {
         heading = ac.sim.heading;
     }

@@ -49,7 +49,7 @@ bool gf_liveInTheWay(const LiveAc& x, std::int32_t adjacentId, const Stand& adja
 {
     if (&x == &parking || adjacentId < 1 || x.sim.standId != static_cast<std::uint32_t>(adjacentId) ||
         x.sim.simState != SimState::active ||
-        (x.situation != Situation::parked && x.situation != Situation::pushingBack))
+        (x.situation() != Situation::parked && x.situation() != Situation::pushingBack))
     {
         return false;
     }

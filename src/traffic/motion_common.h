@@ -72,7 +72,8 @@ double gf_climbLimit(const LiveAc& ac);
 
 void gf_decaySlack(LiveAc& ac);
 void gf_wideSlack(LiveAc& ac, std::int32_t early);
-void gf_setSituation(LiveAc& ac, Situation situation);
+// The landing is over: what it left on the ground goes, and one still in
+// the air climbs away.
 void gf_clearLandingMarks(LiveAc& ac);
 void gf_resetCurve(LiveAc& ac);
 bool gf_curveSet(const LiveAc& ac);

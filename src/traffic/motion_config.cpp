@@ -86,7 +86,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
         }
         m.climbConfigDone = 1;
         m.climbFromFt = ac.aboveGround;
-        const bool goAround = ac.landingMark != 0 || ac.sim.lastFlapsIndex == kFlapsFull;
+        const bool goAround = ac.landingMark() || ac.sim.lastFlapsIndex == kFlapsFull;
         gf_setThrottle(ac, 4);
         gf_clearLandingMarks(ac);
         gf_decaySlack(ac);
@@ -173,7 +173,7 @@ void lf_airConfig(LiveAc& ac)
     }
     gf_decaySlack(ac);
     lf_cabin(ac, true);
-    ac.takeOffMark = 0;
+    ac.departing = 0;
     gf_clearLandingMarks(ac);
     const double rate = gf_segmentRateFpm(ac);
     if (rate <= -250.0 && ac.sim.lastThrottleIndex == 3)
@@ -215,7 +215,7 @@ void lf_lowAirConfig(LiveAc& ac)
     // tell what the aircraft does then, not now.
     const double rate = gf_segmentRateFpm(ac);
     const bool descending = ac.verticalStep < 0.0 && rate <= kApproachRateFpm;
-    if (descending && ac.landingMark == 0 && ac.situation != Situation::takeOff &&
+    if (descending && !ac.landingMark() && ac.situation() != Situation::takeOff &&
         (ac.aboveGround <= kApproachBelowFt || lf_distanceToParkAirportNm(ac) <= kLandingRangeNm))
     {
         gf_landingBegins(ac);
@@ -223,12 +223,12 @@ void lf_lowAirConfig(LiveAc& ac)
     }
     // The upper band of categories 1 to 3 ends at 2050 ft: their second flap
     // step below 2000 ft is taken here.
-    if (ac.landingMark == 0 && ac.takeOffMark == 0)
+    if (!ac.landingMark() && !ac.takeOffMark())
     {
         lf_approachFlaps(ac, rate);
     }
     // A go-around or a climb away; the take-off sets its own configuration.
-    if (ac.situation != Situation::takeOff)
+    if (ac.situation() != Situation::takeOff)
     {
         lf_climbConfig(ac, rate);
     }

@@ -27,8 +27,8 @@ bool lf_waitOnTheSpot(LiveAc& ac)
 {
     for (const LiveAc& other : g_liveAircraft)
     {
-        if (&other != &ac && other.sim.simState == SimState::active && other.situation == Situation::taxi &&
-            other.groundMode != 0 &&
+        if (&other != &ac && other.sim.simState == SimState::active && other.situation() == Situation::taxi &&
+            other.groundMode() &&
             gf_distanceNm(gf_here(ac), gf_here(other)) <= (ac.radius + other.radius) * 1.2)
         {
             ac.extrapolated = 0;
@@ -66,7 +66,7 @@ bool lf_extendStream(LiveAc& ac)
     {
         return false;
     }
-    if (ac.situation == Situation::parking)
+    if (ac.situation() == Situation::parking)
     {
         lf_arriveAtStand(ac);
         if (ac.sim.simState == SimState::removing)
@@ -74,9 +74,9 @@ bool lf_extendStream(LiveAc& ac)
             return false;
         }
     }
-    if (ac.situation == Situation::pushedBack ||
-        ((ac.situation == Situation::taxi || ac.situation == Situation::parking) && ac.takeOffMark == 0 &&
-         ac.touchdownMark == 0))
+    if (ac.situation() == Situation::pushedBack ||
+        ((ac.situation() == Situation::taxi || ac.situation() == Situation::parking) && !ac.takeOffMark() &&
+         !ac.touchdownMark()))
     {
         return lf_waitOnTheSpot(ac);
     }
@@ -123,7 +123,7 @@ bool lf_extendStream(LiveAc& ac)
     }
     else
     {
-        n = ac.situation == Situation::parked ? 1 : kGroundExtrapolations;
+        n = ac.situation() == Situation::parked ? 1 : kGroundExtrapolations;
     }
     lf_extrapolate(ac, n);
     return true;
@@ -134,7 +134,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     ac.extrapolationCount = count;
     PositionSample s = ac.samples.back();
     s.feedTime = 0.0;
-    if (ac.situation == Situation::parked)
+    if (ac.situation() == Situation::parked)
     {
         s.onGround = 1;
         s.groundSpeed = 0.0;
@@ -146,7 +146,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     if (s.airborne != 0)
     {
         seconds = kAirStepSeconds;
-        if (ac.landingMark == 0)
+        if (!ac.landingMark())
         {
             s.groundSpeed = std::max(1.0, s.groundSpeed * 0.95);
         }
@@ -155,7 +155,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
             s.groundSpeed = std::max(1.0, s.groundSpeed * 0.9);
         }
     }
-    else if (ac.takeOffMark != 0)
+    else if (ac.takeOffMark())
     {
         const double v = s.groundSpeed;
         s.onGround = 0;
@@ -187,7 +187,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
             s.verticalRate = 2400.0;
         }
     }
-    else if (ac.touchdownMark != 0)
+    else if (ac.touchdownMark())
     {
         const double v = s.groundSpeed;
         s.onGround = 0;
@@ -203,12 +203,12 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     s.latitude = to.lat;
     s.longitude = to.lon;
     s.playMoment += static_cast<std::int64_t>(seconds * 100.0);
-    if (ac.landingMark != 0 && ac.motion.landingStage == 0 && s.airborne != 0)
+    if (ac.landingMark() && gf_flareStage(ac.phase) == 0 && s.airborne != 0)
     {
         s.altitude -= 10.005 * seconds;
         s.verticalRate = -667.0;
     }
-    else if (ac.situation == Situation::takeOff)
+    else if (ac.situation() == Situation::takeOff)
     {
         s.altitude += 25.0 * seconds;
         s.verticalRate = 1500.0;

@@ -401,7 +401,7 @@ void lf_turnOnTheMove(LiveAc& ac)
         turn = kPivotUntil;
     }
     const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
-    const bool intoStand = ac.situation == Situation::parking && ac.sim.standId != 0 &&
+    const bool intoStand = ac.situation() == Situation::parking && ac.sim.standId != 0 &&
                            std::fabs(n.latitude - ac.sim.latitude) < kSamePositionDeg &&
                            std::fabs(n.longitude - ac.sim.longitude) < kSamePositionDeg;
     if (intoStand && std::fabs(gf_turn(ac.course, ac.sim.heading)) > kStraightEnough)
@@ -476,20 +476,20 @@ void lf_pushbackEnds(LiveAc& ac)
     gf_engineStart(ac.sim.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
-    gf_setSituation(ac, Situation::pushedBack);
-    m.pushbackStage = 1;
+    gf_movePhase(ac, Phase::pushedBack, PhaseCause::tugLetsGo);
     m.pushedBackDistance = 900.0;
     m.backing = 0;
     ac.extrapolationCount = 0;
-    ac.pullOutMark = 0;
 }
 
+// The made-up pushback: straight back, then the tail swings round to the
+// side the samples head for, then the tug lets go.
 void lf_pushbackStep(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    --m.pushbackStage;
-    if (m.pushbackStage == 1)
+    if (ac.phase == Phase::pushback)
     {
+        gf_movePhase(ac, Phase::pushbackTurn, PhaseCause::tailSwings);
         if (m.turnSideKnown != 0 && ac.samples.size() >= 2)
         {
             const LatLon end = m.turnSide != 0 ? m.pushEndRight : m.pushEndLeft;
@@ -509,10 +509,7 @@ void lf_pushbackStep(LiveAc& ac)
         }
         return;
     }
-    if (m.pushbackStage < 1)
-    {
-        lf_pushbackEnds(ac);
-    }
+    lf_pushbackEnds(ac);
 }
 
 } // namespace
@@ -752,8 +749,7 @@ void lf_pushBack(LiveAc& ac)
     ac.samples.push_back(back);
     ac.samples.push_back(end);
     gf_sendLights(ac, kTaxiLights);
-    gf_setSituation(ac, Situation::pushingBack);
-    m.pushbackStage = 2;
+    gf_movePhase(ac, Phase::pushback, PhaseCause::pushedOff);
     m.backing = 1;
     m.leavesAlongData = 0;
     if (STRAIGHT_PBS_ONLY.current.load())
@@ -771,14 +767,13 @@ void lf_leaveAlongData(LiveAc& ac, bool backwards)
     ac.course = gf_bearing(gf_here(ac), gf_at(ac.samples[1]));
     if (backwards)
     {
-        gf_setSituation(ac, Situation::pushingBack);
-        m.pushbackStage = 2;
+        gf_movePhase(ac, Phase::pushback, PhaseCause::pushedOff);
         m.backing = 1;
         return;
     }
     m.leavesAlongData = 0;
     m.backing = 0;
-    gf_setSituation(ac, Situation::taxi);
+    gf_movePhase(ac, Phase::taxi, PhaseCause::pullsOut);
     gf_engineStart(ac.sim.objectId);
     gf_setThrottle(ac, 0);
     gf_setFlaps(ac, 1);
@@ -803,7 +798,7 @@ void gf_pullOutStep(LiveAc& ac)
     ac.samples.push_back(target);
     ac.motion.backing = 0;
     ac.motion.leavesAlongData = 0;
-    gf_setSituation(ac, Situation::taxi);
+    gf_movePhase(ac, Phase::taxi, PhaseCause::pullsOut);
     ac.course = ac.cur.heading;
     gf_sendLights(ac, kTaxiLights);
     gf_engineStart(ac.sim.objectId);
@@ -814,18 +809,14 @@ void gf_pullOutStep(LiveAc& ac)
 
 void nextPosGround(LiveAc& ac)
 {
-    if (ac.situation == Situation::flying || ac.situation == Situation::takeOff)
+    if (ac.phase == Phase::heldOnGround && ac.samples[1].airborne == 0)
     {
-        if (ac.samples[1].airborne == 0)
-        {
-            // Down without a reported touchdown: the roll-out begins.
-            ac.situation = Situation::taxi;
-            ac.previousSituation = Situation::flying;
-            ac.motion.sinceRotation = -1;
-        }
+        // Down without a reported touchdown: it rolls on, as the take-off
+        // it may still be in.
+        gf_movePhase(ac, ac.takeOffMark() ? Phase::takeOffRoll : Phase::taxi, PhaseCause::downWithoutTouchdown);
     }
     MotionState& m = ac.motion;
-    switch (ac.situation)
+    switch (ac.situation())
     {
     case Situation::pushingBack:
         if (m.leavesAlongData == 0)
@@ -846,7 +837,7 @@ void nextPosGround(LiveAc& ac)
         break;
     case Situation::parked:
         gf_wideSlack(ac, 3000);
-        if (ac.pullOutMark == 0 && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
+        if (!ac.pullOutMark() && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
             ac.samples[1].airborne == 0)
         {
             // Samples that roll reached the stream before the aircraft was
@@ -855,7 +846,7 @@ void nextPosGround(LiveAc& ac)
             ac.motion.leavesAlongData = 1;
             lf_pullOut(ac, ac.samples[1]);
         }
-        if (ac.pullOutMark != 0 && ac.samples.size() >= 2)
+        if (ac.pullOutMark() && ac.samples.size() >= 2)
         {
             const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
             const LatLon standAt = stand != nullptr ? LatLon{stand->latitude, stand->longitude} : gf_here(ac);
@@ -888,10 +879,9 @@ void nextPosGround(LiveAc& ac)
             return;
         }
         // The samples roll on: a taxi from the place the pushback left it.
-        gf_setSituation(ac, Situation::taxi);
+        gf_movePhase(ac, Phase::taxi, PhaseCause::rollsOn);
         m.leavesAlongData = 0;
         m.turnSideKnown = 0;
-        m.pushbackStage = 0;
         ac.sim.latitude = 0.0;
         ac.sim.longitude = 0.0;
         ac.sim.standId = 0;
@@ -967,7 +957,7 @@ void nextPosGround(LiveAc& ac)
     }
     standsInForce = standsInForce && !g_stands.empty();
     const PositionSample& newest = ac.samples.back();
-    if (newest.onGround != 0 && ac.situation == Situation::taxi && standsInForce)
+    if (newest.onGround != 0 && ac.situation() == Situation::taxi && standsInForce)
     {
         const bool fromStand = ac.previousSituation == Situation::parked ||
                                ac.previousSituation == Situation::pushingBack ||
@@ -981,7 +971,7 @@ void nextPosGround(LiveAc& ac)
         {
             // Stopped on made-up samples: the stand may lie a little farther.
             try2Park(ac, ac.extrapolationCount > 0);
-            if (ac.situation == Situation::parking && ac.samples.size() >= 2 && ac.samples[1].onGround == 0)
+            if (ac.situation() == Situation::parking && ac.samples.size() >= 2 && ac.samples[1].onGround == 0)
             {
                 // The way now leads into the stand: the turn planned to the
                 // sample the stand replaced would end beside it.
@@ -1012,11 +1002,11 @@ void lf_groundSegment(LiveAc& ac)
     {
         throttle = 1;
     }
-    if (ac.touchdownMark == 0 || ac.takeOffMark != 0)
+    if (!ac.touchdownMark() || ac.takeOffMark())
     {
         gf_setThrottle(ac, throttle);
     }
-    if (ac.touchdownMark != 0)
+    if (ac.touchdownMark())
     {
         const double change = std::fabs(gf_turn(ac.touchdownHeading, ac.course)) * kRadToDeg;
         if (change >= 15.0)
@@ -1026,18 +1016,18 @@ void lf_groundSegment(LiveAc& ac)
             gf_setSpoilers(ac, false);
             gf_sendTouchdownData(ac, 0.0, 0.0);
             gf_sendLights(ac, kTaxiLights);
-            ac.touchdownMark = 0;
+            gf_movePhase(ac, ac.phase == Phase::touchAndGo ? Phase::takeOffRoll : Phase::taxi, PhaseCause::turnsOff);
             gf_setThrottle(ac, throttle);
         }
     }
-    if (ac.takeOffMark == 0 && ac.touchdownMark == 0)
+    if (!ac.takeOffMark() && !ac.touchdownMark())
     {
         gf_decaySlack(ac);
     }
     ac.segmentVerticalSpeed = 0.0;
     ac.segmentAirspeed = next;
     ac.verticalStep = 0.0;
-    if (ac.takeOffMark != 0 && next >= 43.0 && lf_atRotationSpeed(ac, ac.category))
+    if (ac.takeOffMark() && next >= 43.0 && lf_atRotationSpeed(ac, ac.category))
     {
         lf_startTakeOff(ac);
         const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
@@ -1114,7 +1104,7 @@ void lf_arriveAtStand(LiveAc& ac)
     Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
     if (stand == nullptr)
     {
-        gf_setSituation(ac, Situation::taxi);
+        gf_movePhase(ac, Phase::taxi, PhaseCause::standLost);
         return;
     }
     if (stand->occupied != 0)
@@ -1129,10 +1119,10 @@ void lf_arriveAtStand(LiveAc& ac)
     }
     if (gf_distanceNm(gf_here(ac), LatLon{stand->latitude, stand->longitude}) > 0.00108)
     {
-        gf_setSituation(ac, Situation::taxi);
+        gf_movePhase(ac, Phase::taxi, PhaseCause::standLost);
         return;
     }
-    gf_setSituation(ac, Situation::parked);
+    gf_movePhase(ac, Phase::parked, PhaseCause::arrives);
     ac.sim.parkedSince = g_weekdayHour.load();
     stand->occupied = 1;
     if (ac.towedMark != 0)

@@ -31,13 +31,27 @@ double lf_rotorcraftHeading(const LiveAc& ac, const PositionSample& front, const
     return ac.cur.heading;
 }
 
+// What a rotorcraft in the air does on its way to the next sample.
+Phase lf_rotorcraftPhase(const LiveAc& ac, const PositionSample& front, const PositionSample& next)
+{
+    if (next.airborne == 0)
+    {
+        return Phase::verticalDescent;
+    }
+    return gf_slowRotorcraft(ac, front, next) ? Phase::hover : Phase::air;
+}
+
 } // namespace
 
 void lf_nextSegment(LiveAc& ac)
 {
     gf_resetCurve(ac);
     ac.motion.turnFirst = 0;
-    if (ac.groundMode != 0 && ac.category == AircraftCategory::rotorcraft && ac.samples[1].airborne != 0)
+    if (ac.category == AircraftCategory::rotorcraft && !ac.groundMode())
+    {
+        gf_movePhase(ac, lf_rotorcraftPhase(ac, ac.samples[0], ac.samples[1]), PhaseCause::rotorSegment);
+    }
+    if (ac.groundMode() && ac.category == AircraftCategory::rotorcraft && ac.samples[1].airborne != 0)
     {
         // Before the course: a rotorcraft in the air points its own way.
         gf_liftOff(ac);
@@ -60,15 +74,15 @@ void lf_nextSegment(LiveAc& ac)
             ac.course = gf_bearing(gf_at(front), gf_at(next));
         }
     }
-    if (ac.groundMode != 0 && (ac.situation == Situation::taxi || ac.situation == Situation::flying) &&
+    if (ac.groundMode() && (ac.situation() == Situation::taxi || ac.situation() == Situation::flying) &&
         ac.samples[1].airborne != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround))
     {
         // Held on the ground while its samples climb away: it takes off.
         lf_startTakeOff(ac);
     }
-    if (ac.groundMode != 0)
+    if (ac.groundMode())
     {
-        if (ac.touchdownMark != 0 && ac.takeOffMark == 0)
+        if (ac.touchdownMark() && !ac.takeOffMark())
         {
             gf_rollOutBraking(ac);
         }
@@ -85,7 +99,7 @@ void lf_nextSegment(LiveAc& ac)
     PositionSample& next = ac.samples[1];
     // A rotorcraft in the air comes down onto a sample on the ground: it
     // lands where that sample stands, straight down when it hovers over it.
-    if (ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0)
+    if (ac.category == AircraftCategory::rotorcraft && !ac.groundMode())
     {
         // Moving towards it, not standing yet: the per-tick step runs.
         next.onGround = 0;
@@ -95,11 +109,11 @@ void lf_nextSegment(LiveAc& ac)
         ac.latitudeStep = 0.0;
         ac.longitudeStep = 0.0;
         ac.motion.curveStep = 0.0;
-        if (ac.touchdownMark == 0 && ac.takeOffMark == 0)
+        if (!ac.touchdownMark() && !ac.takeOffMark())
         {
             gf_decaySlack(ac);
         }
-        if (ac.groundMode == 0)
+        if (!ac.groundMode())
         {
             ac.verticalStep = 0.0;
         }
@@ -112,11 +126,11 @@ void lf_nextSegment(LiveAc& ac)
         ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
         ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
         // The made-up pushback times its turn itself.
-        if (gf_curveSet(ac) && !(ac.situation == Situation::pushingBack && ac.motion.leavesAlongData == 0))
+        if (gf_curveSet(ac) && !(ac.situation() == Situation::pushingBack && ac.motion.leavesAlongData == 0))
         {
             ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
         }
-        if (ac.groundMode != 0)
+        if (ac.groundMode())
         {
             lf_groundSegment(ac);
         }
@@ -136,7 +150,7 @@ void nextPosMain(LiveAc& ac)
         {
             if (ac.samples.size() >= 2)
             {
-                if (ac.groundMode != 0 || ac.samples[1].onGround == 0 || ac.category == AircraftCategory::rotorcraft)
+                if (ac.groundMode() || ac.samples[1].onGround == 0 || ac.category == AircraftCategory::rotorcraft)
                 {
                     lf_nextSegment(ac);
                     return;
@@ -154,7 +168,7 @@ void nextPosMain(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "nextPosMain", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation), gf_simStateText(ac.sim.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation()), gf_simStateText(ac.sim.simState)));
         throw;
     }
 }
@@ -162,7 +176,7 @@ void nextPosMain(LiveAc& ac)
 void lf_curveStep(LiveAc& ac)
 {
     const AcPosition before = ac.cur;
-    const Situation s = ac.situation;
+    const Situation s = ac.situation();
     if (ac.motion.pivotTicks > 0)
     {
         // A turn where it stands comes before the roll.
@@ -209,12 +223,12 @@ void lf_curveStep(LiveAc& ac)
             ac.cur.pitch += ac.pitchStep;
             ac.cur.bank += ac.bankStep;
         }
-        else if (ac.groundMode == 0)
+        else if (!ac.groundMode())
         {
             gf_bankTick(ac);
         }
         gf_flarePitchTick(ac);
-        if (ac.groundMode == 0)
+        if (!ac.groundMode())
         {
             const double target = ac.motion.targetAltitude;
             double alt = ac.cur.altitude + ac.verticalStep;
@@ -226,12 +240,12 @@ void lf_curveStep(LiveAc& ac)
             const double climbed = alt - ac.cur.altitude;
             ac.aboveGround += climbed;
             ac.cur.altitude = alt;
-            if (ac.attitudeTicks <= 1 && ac.motion.flareTicksLeft == 0 && ac.motion.landingStage == 0)
+            if (ac.attitudeTicks <= 1 && ac.motion.flareTicksLeft == 0 && gf_flareStage(ac.phase) == 0)
             {
                 gf_pitchTick(ac, climbed * 6000.0);
             }
             gf_flare(ac);
-            if (ac.landingMark != 0 && ac.staticCgHeight > 0.0 && ac.aboveGround < ac.staticCgHeight)
+            if (ac.landingMark() && ac.staticCgHeight > 0.0 && ac.aboveGround < ac.staticCgHeight)
             {
                 // Never through the runway while the simulator's report is due.
                 ac.cur.altitude += ac.staticCgHeight - ac.aboveGround;

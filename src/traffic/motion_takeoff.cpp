@@ -28,7 +28,7 @@ constexpr double kFullThrottlePercent = 100.0;
 void gf_takeOffTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    if (m.sinceRotation >= 0 && m.sinceRotation < std::numeric_limits<std::int32_t>::max())
+    if (m.sinceRotation < std::numeric_limits<std::int32_t>::max())
     {
         ++m.sinceRotation;
     }
@@ -41,6 +41,7 @@ void gf_takeOffTick(LiveAc& ac)
         ac.cur.pitch += ac.pitchStep;
         return; // pinned to the runway until the rotation ends
     }
+    gf_movePhase(ac, Phase::climbOut, PhaseCause::rotationEnds);
     // Pitch up from the rotation pitch to the climb-out pitch (nose up is negative).
     if (ac.pitchStep != 0.0 || ac.cur.pitch > ac.climbOutPitch)
     {
@@ -67,9 +68,8 @@ void gf_takeOffTick(LiveAc& ac)
     if (ac.pitchStep == 0.0 && ac.aboveGround >= 800.0)
     {
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 3);
-        gf_setSituation(ac, Situation::flying);
+        gf_movePhase(ac, Phase::air, PhaseCause::climbSettles);
         ac.attitudeTicks = 1;
-        m.sinceRotation = -1;
         m.climbConfigDone = 1;
     }
 }
@@ -111,7 +111,7 @@ bool gf_climbsAway(const LiveAc& ac, double groundFt)
         return false;
     }
     // A rotorcraft flying towards a sample in the air hovers, however low.
-    if (ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && ac.samples.front().airborne != 0)
+    if (ac.category == AircraftCategory::rotorcraft && !ac.groundMode() && ac.samples.front().airborne != 0)
     {
         return true;
     }
@@ -123,13 +123,16 @@ bool gf_climbsAway(const LiveAc& ac, double groundFt)
                                { return s.airborne != 0 && s.altitude > groundFt + kWellAboveGroundFt; });
 }
 
-void lf_markTakeOff(LiveAc& ac)
+namespace
+{
+
+// The take-off's configuration, and its mark.
+void lf_takeOffConfig(LiveAc& ac)
 {
     if (ac.towedMark != 0)
     {
         gf_log(fmt::format("towed aircraft takes-off? {}", gf_flightText(ac)));
     }
-    ac.takeOffMark = 1;
     gf_setThrottle(ac, 0);
     gf_setSpoilers(ac, false);
     gf_setFlaps(ac, 1);
@@ -139,31 +142,36 @@ void lf_markTakeOff(LiveAc& ac)
     ac.slackLate = 5000;
 }
 
+} // namespace
+
+void lf_markTakeOff(LiveAc& ac)
+{
+    lf_takeOffConfig(ac);
+    gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::rollBegins);
+}
+
 void lf_startTakeOff(LiveAc& ac)
 {
-    const bool touchAndGo = ac.touchdownMark != 0;
+    const bool touchAndGo = ac.touchdownMark();
     const std::int32_t n = std::max<std::int32_t>(1, static_cast<std::int32_t>(ac.rotationTicks));
     ac.cur.bank = 0.0;
     ac.attitudeTicks = n;
     ac.pitchStep = (ac.rotationPitch - ac.cur.pitch) / static_cast<double>(n);
     ac.bankStep = 0.0;
     ac.motion.bankTarget = 0.0;
-    if (ac.takeOffMark == 0)
+    if (!ac.takeOffMark())
     {
-        lf_markTakeOff(ac);
+        lf_takeOffConfig(ac);
     }
-    gf_setSituation(ac, Situation::takeOff);
+    // The wheels leave the simulator's hold at the rotation.
+    gf_movePhase(ac, Phase::rotation, PhaseCause::rotates);
     ac.headingStep = 0.0;
     gf_resetCurve(ac);
-    // The wheels leave the simulator's hold at the rotation.
-    ac.groundMode = 0;
     ac.motion.sinceRotation = 0;
     ac.motion.gearUpDone = 0;
     if (touchAndGo)
     {
-        ac.touchdownMark = 0;
-        ac.landingMark = 0;
-        ac.motion.landingStage = 0;
+        ac.landedHere = 0;
         ac.motion.flareTicksLeft = 0;
         gf_goAgain(ac);
     }
@@ -184,17 +192,15 @@ void gf_liftOff(LiveAc& ac)
 {
     // Level and straight up: the climb is the samples' own, flown as a hover.
     gf_releaseStandOf(ac);
-    ac.groundMode = 0;
-    gf_setSituation(ac, Situation::flying);
+    gf_movePhase(ac, Phase::liftOff, PhaseCause::liftsOff);
     gf_clearLandingMarks(ac);
-    ac.takeOffMark = 0;
+    ac.departing = 0;
     ac.cur.bank = 0.0;
     ac.bankStep = 0.0;
     ac.pitchStep = 0.0;
     ac.attitudeTicks = 1;
     ac.headingStep = 0.0;
     ac.motion.bankTarget = 0.0;
-    ac.motion.sinceRotation = -1;
     ac.motion.climbConfigDone = 1;
     gf_resetCurve(ac);
     gf_endExtrapolation(ac);

@@ -79,7 +79,7 @@ void lf_activateLive(LiveAc& ac)
     else
     {
         gf_setSpoilers(ac, false);
-        const bool parked = ac.situation == Situation::parked;
+        const bool parked = ac.situation() == Situation::parked;
         std::uint32_t nav = 1;
         if (parked)
         {
@@ -91,10 +91,10 @@ void lf_activateLive(LiveAc& ac)
             gf_engineStart(object);
         }
         const std::array<std::uint32_t, 7> lights{
-            nav, parked ? 0u : 1u, 0, ac.situation == Situation::taxi ? 1u : 0u, 0, 1, 1};
+            nav, parked ? 0u : 1u, 0, ac.situation() == Situation::taxi ? 1u : 0u, 0, 1, 1};
         gf_setLights(object, lights);
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 0);
-        gf_setFlaps(ac, ac.situation == Situation::taxi ? 1 : 0);
+        gf_setFlaps(ac, ac.situation() == Situation::taxi ? 1 : 0);
     }
     ac.sim.simState = SimState::active;
     lf_removeIfAsked(ac);

@@ -467,8 +467,8 @@ void gf_leaveParkAirport()
     gf_removeAllStatics();
     for (LiveAc& ac : g_liveAircraft)
     {
-        const bool onGround = ac.situation == Situation::parked || ac.situation == Situation::parking ||
-                              ac.situation <= Situation::takeOff;
+        const bool onGround = ac.situation() == Situation::parked || ac.situation() == Situation::parking ||
+                              ac.situation() <= Situation::takeOff;
         if (!onGround)
         {
             continue;
@@ -602,7 +602,7 @@ std::size_t gf_countParkedLiveAc(bool withMean)
     const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.situation == Situation::parked && ac.sim.simState == SimState::active)
+        if (ac.situation() == Situation::parked && ac.sim.simState == SimState::active)
         {
             ++count;
             hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
@@ -639,7 +639,7 @@ void gf_removeLiveAtStand(std::string_view standName)
         return;
     }
     const auto parked = std::ranges::find_if(
-        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation == Situation::parked; });
+        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation() == Situation::parked; });
     if (parked != g_liveAircraft.end())
     {
         removeAircraftFromSim(*parked);

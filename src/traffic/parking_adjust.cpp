@@ -194,7 +194,7 @@ void lf_removeParkedLive(const ParkedLive& record)
         g_liveAircraft,
         [&](const LiveAc& a)
         {
-            return a.sim.simState == SimState::active && a.situation == Situation::parked && a.sim.standId == record.standId &&
+            return a.sim.simState == SimState::active && a.situation() == Situation::parked && a.sim.standId == record.standId &&
                    a.callsign == record.callsign;
         });
     if (it != g_liveAircraft.end())

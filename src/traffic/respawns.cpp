@@ -62,8 +62,8 @@ LiveAc* lf_activeOnStand(std::uint32_t standId)
                                          [&](const LiveAc& a)
                                          {
                                              return a.sim.standId == standId && a.sim.simState == SimState::active &&
-                                                    (a.situation == Situation::parked ||
-                                                     a.situation == Situation::pushingBack);
+                                                    (a.situation() == Situation::parked ||
+                                                     a.situation() == Situation::pushingBack);
                                          });
     return it == g_liveAircraft.end() ? nullptr : &*it;
 }
@@ -80,7 +80,7 @@ bool lf_otherRealFlightExists(const LiveAc& ac, std::string_view ghostCallsign)
 void lf_respawnOrThrow(LiveAc& ac)
 {
     PositionSample sample = ac.samples.empty() ? PositionSample{} : ac.samples.front();
-    if (ac.situation == Situation::parked)
+    if (ac.situation() == Situation::parked)
     {
         // It comes back on its stand, standing, facing the way it stood.
         if (!ac.samples.empty())
@@ -174,11 +174,11 @@ RouteChange lf_routeChanged(LiveAc& ac, const TrafficRecord& record)
         {
             ac.origin = record.origin;
             ac.destination = record.destination;
-            if (ac.groundMode != 0 && ac.situation != Situation::parking && ac.situation != Situation::parked &&
-                ac.situation != Situation::taxi)
+            // Standing where a tug left it, or down without a landing: it
+            // taxis for its new flight.
+            if (ac.phase == Phase::pushedBack || ac.phase == Phase::heldOnGround)
             {
-                ac.previousSituation = ac.situation;
-                ac.situation = Situation::taxi;
+                gf_movePhase(ac, Phase::taxi, PhaseCause::routeChanged);
             }
             return RouteChange::changed;
         }
@@ -236,7 +236,7 @@ bool lf_identityChanged(LiveAc& ac, const TrafficRecord& record)
         }
     }
     ac.registration = record.registration;
-    if (changed && ac.situation == Situation::parked && ac.sim.standId != 0)
+    if (changed && ac.situation() == Situation::parked && ac.sim.standId != 0)
     {
         // What stood here is learned under its new name.
         lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 0);
@@ -252,11 +252,7 @@ void lf_forgetLivery(LiveAc& ac)
     // one it stood on must not stay marked by nobody.
     gf_releaseStandOf(ac);
     ac.sim.standId = 0;
-    if (ac.situation != Situation::birth)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = Situation::birth;
-    }
+    gf_movePhase(ac, Phase::birth, PhaseCause::respawned);
 }
 
 void liveryRespawn(LiveAc& ac)
@@ -273,7 +269,7 @@ void liveryRespawn(LiveAc& ac)
 
 bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
 {
-    if (ac.takeOffMark != 0 || ac.landingMark != 0)
+    if (ac.takeOffMark() || ac.landingMark())
     {
         return true;
     }
@@ -283,7 +279,7 @@ bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
         return true;
     }
     const bool extrapolating = ac.extrapolationCount > 0;
-    if (ac.sim.simState != SimState::active || ac.situation == Situation::pushingBack || extrapolating)
+    if (ac.sim.simState != SimState::active || ac.situation() == Situation::pushingBack || extrapolating)
     {
         return true;
     }
@@ -342,7 +338,7 @@ void lf_ghostReplaced(std::string_view callsign)
     {
         return;
     }
-    if (it->situation == Situation::parked)
+    if (it->situation() == Situation::parked)
     {
         gf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}", gf_standName(it->sim.standId),
                            it->callsign, callsign));
@@ -441,7 +437,7 @@ void lf_removeStaticsReplacedByLive()
 {
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.sim.simState != SimState::active || live.groundMode == 0)
+        if (live.sim.simState != SimState::active || !live.groundMode())
         {
             continue;
         }
@@ -470,8 +466,8 @@ void gf_clearStaticsOnTaxiPaths()
     }
     for (LiveAc& live : g_liveAircraft)
     {
-        if (live.sim.simState != SimState::active || live.groundMode == 0 ||
-            (live.situation != Situation::taxi && live.situation != Situation::parking))
+        if (live.sim.simState != SimState::active || !live.groundMode() ||
+            (live.situation() != Situation::taxi && live.situation() != Situation::parking))
         {
             continue;
         }
@@ -485,7 +481,7 @@ void gf_clearStaticsOnTaxiPaths()
 
 void lf_clearStaticsInPath(LiveAc& live)
 {
-    if (live.groundMode == 0 || live.takeOffMark != 0 || live.touchdownMark != 0)
+    if (!live.groundMode() || live.takeOffMark() || live.touchdownMark())
     {
         return;
     }
@@ -511,7 +507,7 @@ void gf_checkParkedLiveAc()
     const bool keepAll = INITIAL_LOAD_ONLY.current.load();
     for (LiveAc& live : g_liveAircraft)
     {
-        if (live.sim.simState != SimState::active || live.situation != Situation::parked)
+        if (live.sim.simState != SimState::active || live.situation() != Situation::parked)
         {
             continue;
         }

@@ -645,7 +645,7 @@ void lf_checkStaticStand()
 
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.situation != Situation::parking && live.situation != Situation::parked)
+        if (live.situation() != Situation::parking && live.situation() != Situation::parked)
         {
             continue;
         }

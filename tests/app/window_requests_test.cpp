@@ -49,13 +49,13 @@ class WindowRequestsTest : public AppTest
     }
 
     // A live aircraft `nm` north of the user, on the ground.
-    static LiveAc& addLive(std::uint32_t objectId, SimState simState, Situation situation, double nm)
+    static LiveAc& addLive(std::uint32_t objectId, SimState simState, Phase phase, double nm)
     {
         LiveAc ac;
         ac.sim.objectId = objectId;
         ac.aiKey = kLiveKeyAbove + objectId;
         ac.sim.simState = simState;
-        ac.situation = situation;
+        ac.phase = phase;
         ac.cur.latitude = kUserLat + nm / 60.0;
         ac.cur.longitude = kUserLon;
         ac.sim.latitude = ac.cur.latitude;
@@ -114,9 +114,9 @@ TEST_F(WindowRequestsTest, NavLightsReachActiveStaticsAndParkedLiveAircraft)
 {
     addStatic(101, SimState::active);
     addStatic(102, SimState::adding);
-    addLive(201, SimState::active, Situation::parked, 5.0);
-    addLive(202, SimState::active, Situation::taxi, 6.0);
-    addLive(203, SimState::removing, Situation::parked, 7.0);
+    addLive(201, SimState::active, Phase::parked, 5.0);
+    addLive(202, SimState::active, Phase::taxi, 6.0);
+    addLive(203, SimState::removing, Phase::parked, 7.0);
     NAV_LIGHTS_WHILE_PARKED.current.store(true);
     g_navLightsChanged.store(1);
 
@@ -138,9 +138,9 @@ TEST_F(WindowRequestsTest, LoweringTheLiveLimitRemovesExactlyTheDifference)
 {
     for (std::uint32_t i = 1; i <= 5; ++i)
     {
-        addLive(300 + i, SimState::active, Situation::flying, 10.0 * i);
+        addLive(300 + i, SimState::active, Phase::air, 10.0 * i);
     }
-    addLive(399, SimState::adding, Situation::birth, 90.0); // not counted, not removed
+    addLive(399, SimState::adding, Phase::birth, 90.0); // not counted, not removed
     MAX_LIVE_SEL.current.store(3);
     g_maxLiveChanged.store(1);
 
@@ -157,10 +157,10 @@ TEST_F(WindowRequestsTest, LoweringTheLiveLimitRemovesExactlyTheDifference)
 // simulator go, a creation not yet sent is taken back, and the statics go.
 TEST_F(WindowRequestsTest, TheTimeShiftFlushEmptiesTheSimulator)
 {
-    addLive(401, SimState::active, Situation::flying, 10.0);
-    addLive(402, SimState::adding, Situation::birth, 12.0);
+    addLive(401, SimState::active, Phase::air, 10.0);
+    addLive(402, SimState::adding, Phase::birth, 12.0);
     g_addingStack.push_back(kLiveKeyAbove + 402);
-    addLive(403, SimState::buffer, Situation::birth, 14.0).sim.objectId = 0;
+    addLive(403, SimState::buffer, Phase::birth, 14.0).sim.objectId = 0;
     addStatic(501, SimState::active);
     g_timeShiftFlushRequested.store(1);
 

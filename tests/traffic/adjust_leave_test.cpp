@@ -213,7 +213,7 @@ TEST_F(AdjustLeaveTest, TheParkingIsAdjustedAfterTwentyMinutesAndClearedWhenTheU
     }
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.sim.simState == SimState::active && ac.situation != Situation::flying)
+        if (ac.sim.simState == SimState::active && ac.situation() != Situation::flying)
         {
             objects.push_back(ac.sim.objectId);
         }

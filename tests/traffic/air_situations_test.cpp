@@ -54,7 +54,7 @@ class AirSituationTest : public FlightTest
             pass();
             const LiveAc& ac = g_liveAircraft.front();
             passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, gf_here(ac), ac.cur.heading * kRadToDeg,
-                                  ac.groundMode != 0, ac.touchdownMark != 0, takeEvents()});
+                                  ac.groundMode(), ac.touchdownMark(), takeEvents()});
         }
         return passes;
     }
@@ -76,7 +76,7 @@ class AirSituationTest : public FlightTest
     static LiveAc onFinal(double heightFt)
     {
         LiveAc ac = flyingEast(heightFt);
-        ac.landingMark = 1;
+        ac.phase = Phase::approach;
         ac.sim.lastFlapsIndex = 3;
         ac.sim.lastThrottleIndex = 1;
         ac.motion.gearDown = 1;
@@ -237,9 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CreatedLowTest,
 TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
 {
     LiveAc ac = flyingEast(10.0);
-    ac.groundMode = 1;
-    ac.touchdownMark = 1;
-    ac.situation = Situation::taxi;
+    ac.phase = Phase::rollOut;
     // 130 kt to 40 kt over 20 s: 0.472 NM.
     ac.samples = {eastAt(0.0, 0.0, 0.0, 130.0), eastAt(20.0, 0.4722, 0.0, 40.0)};
     const PositionSample end = ac.samples.back();

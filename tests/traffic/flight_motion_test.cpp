@@ -37,7 +37,7 @@ namespace
 TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTouchdown)
 {
     LiveAc ac = flyingEast(10.0 + 45.0); // the airliner's CG height and 45 ft
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     ac.sim.lastFlapsIndex = 3;
     ac.motion.gearDown = 1;
     ac.cur.pitch = -2.0 * kDegToRad;
@@ -54,7 +54,7 @@ TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTo
         const double before = g_liveAircraft.front().cur.altitude;
         pass();
         const LiveAc& a = g_liveAircraft.front();
-        if (a.touchdownMark == 0)
+        if (!a.touchdownMark())
         {
             worstDrop = std::max(worstDrop, before - a.cur.altitude);
         }
@@ -62,7 +62,7 @@ TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTo
         {
             down = t;
         }
-        if (a.touchdownMark != 0)
+        if (a.touchdownMark())
         {
             touchdown = t;
         }
@@ -95,7 +95,7 @@ TEST_P(GroundReportTest, AnAircraftIsHeldOnTheGroundOnlyWhenItsSamplesComeDown)
         g_parkAirport = Airport{};
     }
     LiveAc ac = flyingEast(c.startAboveFt);
-    ac.groundMode = c.startHeld ? 1 : 0;
+    ac.phase = c.startHeld ? Phase::heldOnGround : Phase::air;
     ac.aboveGround = c.startAboveFt; // the simulator's last report
     const std::int64_t now = g_clock.load();
     const LatLon mid = ahead(1.0);
@@ -112,7 +112,7 @@ TEST_P(GroundReportTest, AnAircraftIsHeldOnTheGroundOnlyWhenItsSamplesComeDown)
         pass();
     }
     const LiveAc& a = g_liveAircraft.front();
-    EXPECT_EQ(a.groundMode != 0, c.heldAtEnd);
+    EXPECT_EQ(a.groundMode(), c.heldAtEnd);
     if (!c.heldAtEnd)
     {
         EXPECT_GT(a.cur.altitude, kGroundFt + 500.0);
@@ -158,7 +158,7 @@ TEST_F(FlightTest, AnApproachWithoutVerticalRateLosesItsAltitudeAndConfiguresFor
     EXPECT_LE(worst, 60.0);
     EXPECT_TRUE(sent(events, kFlapsSet, 16383));
     EXPECT_TRUE(sent(events, kGearSet, 1));
-    EXPECT_EQ(g_liveAircraft.front().landingMark, 1);
+    EXPECT_TRUE(g_liveAircraft.front().landingMark());
 }
 
 struct LandingSampleCase
@@ -180,7 +180,7 @@ TEST_P(LandingSampleTest, ALandingSampleThatTurnsBackIsRefusedOrRestartsTheStrea
 {
     const LandingSampleCase& c = GetParam();
     LiveAc ac = flyingEast(1000.0);
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     const std::int64_t now = g_clock.load();
     for (std::size_t k = 0; k < c.aheadNm.size(); ++k)
     {
@@ -400,8 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CruiseSpeedTest,
 TEST_F(MotionTest, ATaxiTurnIsRolledWithTheNoseAlongTheWayOfTravel)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = 0.0;
@@ -481,7 +480,7 @@ GroundRoll rollOut(LiveAc& ac)
     double lastHeading = ac.cur.heading;
     std::vector<double> turns;
     std::vector<bool> moved;
-    while ((ac.situation == Situation::parking && g_clock.load() < latest) || g_clock.load() < until)
+    while ((ac.situation() == Situation::parking && g_clock.load() < latest) || g_clock.load() < until)
     {
         g_clock.fetch_add(1);
         if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
@@ -532,8 +531,7 @@ LatLon metresFrom(double north, double east)
 LiveAc taxiingAt(double nose)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = nose;
@@ -709,7 +707,7 @@ TEST_P(StandArrivalTest, TheAircraftTurnsOntoTheStandHeadingOverTheLastMetres)
     stand.radius = 0.02;
     g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
     LiveAc ac = taxiingAt(c.noseDeg * kDegToRad);
-    ac.situation = Situation::parking;
+    ac.phase = Phase::intoStand;
     ac.previousSituation = Situation::taxi;
     ac.sim.standId = 7;
     ac.sim.latitude = at.lat;
@@ -718,7 +716,7 @@ TEST_P(StandArrivalTest, TheAircraftTurnsOntoTheStandHeadingOverTheLastMetres)
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 8.0, g_clock.load())};
     drive2Stand(ac, stand);
     const GroundRoll r = rollOut(ac);
-    ASSERT_EQ(ac.situation, Situation::parked);
+    ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_LE(r.crabbing, r.moving / 100) << r.crabbing << " of " << r.moving << " s";
     EXPECT_LT(r.widestTurnDeg, 25.0);
     EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
@@ -754,7 +752,7 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
         const std::lock_guard lock(g_parkAirportsMutex);
         g_parkAirport = Airport{};
     }
-    ASSERT_EQ(ac.situation, Situation::parked);
+    ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_EQ(r.crabbing, 0) << r.moving << " s moving";
     EXPECT_LT(r.widestTurnDeg, 25.0);
     EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
@@ -857,8 +855,7 @@ struct LeaveCase
 LiveAc parkedSeenLeaving(std::int64_t now)
 {
     LiveAc ac = taxiingAt(0.0);
-    ac.situation = Situation::parked;
-    ac.pullOutMark = 1;
+    ac.phase = Phase::pullOut;
     ac.motion.leavesAlongData = 1;
     PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
     stood.onGround = 1;
@@ -894,14 +891,14 @@ TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
     if (c.backwards)
     {
         EXPECT_EQ(r.leading, 0) << "the nose leads the way";
-        EXPECT_EQ(ac.situation, Situation::pushedBack);
+        EXPECT_EQ(ac.situation(), Situation::pushedBack);
         // Trailing the way, straight back.
         EXPECT_NEAR(std::remainder(ac.cur.heading - way - kPi, 2.0 * kPi), 0.0, 3.0 * kDegToRad);
     }
     else
     {
         EXPECT_GE(r.leading, r.rolling - 3) << "the nose trails the way";
-        EXPECT_EQ(ac.situation, Situation::taxi);
+        EXPECT_EQ(ac.situation(), Situation::taxi);
     }
 }
 
@@ -1193,7 +1190,7 @@ TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile
 TEST_F(MotionTest, OnTheGroundTheNoseIsCreatedWhereTheDataSaysItIs)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
+    ac.phase = Phase::taxi;
     // Pushed back south, its nose north.
     const LatLon behind = metresFrom(-10.0, 0.0);
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, g_clock.load()),
@@ -1208,7 +1205,7 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
 {
     LiveAc ac = airliner();
     ac.staticCgHeight = 0.0; // not reported yet
-    ac.situation = Situation::taxi;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, g_clock.load()),
                   sampleAt(52.0, 4.001, 0.0, 10.0, g_clock.load() + 1000)};
     {
@@ -1250,7 +1247,7 @@ TEST_F(MotionTest, AnAircraftTheSimulatorRemovesFreesItsStand)
     LiveAc ac = airliner();
     ac.sim.objectId = 77;
     ac.sim.standId = 7;
-    ac.situation = Situation::parked;
+    ac.phase = Phase::parked;
     g_liveAircraft = {ac};
     gf_onObjectRemoved(77);
     EXPECT_TRUE(g_liveAircraft.empty());

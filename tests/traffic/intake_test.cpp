@@ -557,8 +557,7 @@ TEST_F(IntakeTest, TheInfoFileListsActiveAircraftOnly)
     a.sim.simState = SimState::active;
     LiveAc parked = a;
     parked.callsign = "KLM2";
-    parked.groundMode = 1;
-    parked.situation = Situation::parked;
+    parked.phase = Phase::parked;
     LiveAc waiting = a;
     waiting.sim.simState = SimState::buffer;
     g_liveAircraft = {a, parked, waiting};
@@ -621,9 +620,7 @@ TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
     const LandedCase& c = GetParam();
     LiveAc ac = liveAt(0x400300, SimState::active, 301);
     ac.callsign = "DLH462";
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
-    ac.touchdownMark = 1;
+    ac.phase = Phase::rollOut;
     ac.parkedDurationMark = 1;
     ac.cur.latitude = 52.6;
     ac.cur.longitude = 3.1;
@@ -855,7 +852,7 @@ TEST_P(UserTrackTest, AGroundAircraftOnTheLowUsersTrackGoes)
     g_userPos.altitudeAboveGround = c.userAboveGroundFt;
     g_userPos.altitude = 20000.0;
     LiveAc ac = eastOfUser(50200, 0.8, 40.0); // 40 ft beside the track, 0.8 NM ahead
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.altitude = 0.0;
     g_liveAircraft = {ac};
     gf_avoidCollisionUserAir();

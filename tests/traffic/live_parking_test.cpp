@@ -77,8 +77,7 @@ LiveAc taxiing(std::uint32_t key, std::string callsign, LatLon at)
     ac.radius = 18.0 * kNmPerMetre;
     ac.standSpeed = 4.0;
     ac.sim.simState = SimState::active;
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = at.lat;
     ac.cur.longitude = at.lon;
     ac.samples = {groundSample(at, 0.0, g_clock.load())};
@@ -89,7 +88,7 @@ LiveAc taxiing(std::uint32_t key, std::string callsign, LatLon at)
 LiveAc parkedOn(std::uint32_t key, std::string callsign, const Stand& stand)
 {
     LiveAc ac = taxiing(key, std::move(callsign), LatLon{stand.latitude, stand.longitude});
-    ac.situation = Situation::parked;
+    ac.phase = Phase::parked;
     ac.previousSituation = Situation::parking;
     ac.sim.standId = static_cast<std::uint32_t>(stand.numericId);
     ac.sim.latitude = stand.latitude;
@@ -170,7 +169,7 @@ TEST_F(LiveParkingTest, AStoppedAircraftIsSentToTheStandWhereItStops)
 {
     LiveAc& ac = add(taxiing(20001, "DLH1", standAt(1)));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, Situation::parking);
+    EXPECT_EQ(ac.situation(), Situation::parking);
     EXPECT_EQ(ac.previousSituation, Situation::taxi);
     EXPECT_EQ(ac.sim.standId, 2u);
     EXPECT_DOUBLE_EQ(ac.sim.latitude, standAt(1).lat);
@@ -186,7 +185,7 @@ TEST_F(LiveParkingTest, TheSameSpotIsNotSearchedTwice)
     const LatLon between{kApronLat, kApronLon + kStandSpacingDeg * 0.5}; // 30 m from two stands
     LiveAc& ac = add(taxiing(20001, "DLH1", between));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
     EXPECT_DOUBLE_EQ(ac.lastParkLongitude, between.lon);
 
     // A stand appears under it, but the aircraft has not moved by 1e-8
@@ -195,11 +194,11 @@ TEST_F(LiveParkingTest, TheSameSpotIsNotSearchedTwice)
     g_stands.edit([&](std::vector<Stand>& v) { v[1].longitude = between.lon; });
     ac.samples.back().longitude = between.lon + 0.5e-8;
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 
     ac.samples.back().longitude = between.lon + 2e-8;
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, Situation::parking);
+    EXPECT_EQ(ac.situation(), Situation::parking);
     EXPECT_EQ(ac.sim.standId, 2u);
 }
 
@@ -237,10 +236,10 @@ TEST_P(WideSearchTest, OnMadeUpSamplesTheStandMayLieFartherOff)
     taxi.intake.restingSince = g_clock.load() - c.restedTicks;
     LiveAc& ac = add(std::move(taxi));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
     ac.lastParkLatitude = 0.0;
     try2Park(ac, true);
-    EXPECT_EQ(ac.situation, c.parks ? Situation::parking : Situation::taxi);
+    EXPECT_EQ(ac.situation(), c.parks ? Situation::parking : Situation::taxi);
     EXPECT_EQ(ac.sim.standId, c.parks ? 3u : 0u);
 }
 
@@ -282,7 +281,7 @@ TEST_P(StandsTheUserKeepsTest, AreNeverGivenEvenWhenNearest)
     try2Park(ac, true);
     EXPECT_NE(ac.sim.standId, 2u);
     // The neighbours lie 60 m off, beyond even the wide search.
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, StandsTheUserKeepsTest,
@@ -295,7 +294,7 @@ struct AdjacentCase
     const char* name;
     double spanX;        // metres, of the aircraft on the neighbour
     SimState state; // its simulator state
-    Situation situation;
+    Phase phase;
     bool inTheWay;
 };
 
@@ -311,7 +310,7 @@ TEST_P(AdjacentClearanceTest, ANeighbourWithinTheClearanceGoesWhenAnotherParks)
     LiveAc x = parkedOn(20002, "BAW2", g_stands[2]);
     x.radius = c.spanX / 2.0 * kNmPerMetre;
     x.sim.simState = c.state;
-    x.situation = c.situation;
+    x.phase = c.phase;
     add(std::move(x));
     LiveAc& y = add(taxiing(20001, "DLH1", standAt(1)));
 
@@ -327,11 +326,11 @@ TEST_P(AdjacentClearanceTest, ANeighbourWithinTheClearanceGoesWhenAnotherParks)
 
 INSTANTIATE_TEST_SUITE_P(
     Neighbours, AdjacentClearanceTest,
-    ::testing::Values(AdjacentCase{"reaches", 73.2, SimState::active, Situation::parked, true},
-                      AdjacentCase{"falls_short", 72.9, SimState::active, Situation::parked, false},
-                      AdjacentCase{"pushing_back", 80.0, SimState::active, Situation::pushingBack, true},
-                      AdjacentCase{"taxiing_away", 80.0, SimState::active, Situation::taxi, false},
-                      AdjacentCase{"still_being_created", 80.0, SimState::adding, Situation::parked, false}),
+    ::testing::Values(AdjacentCase{"reaches", 73.2, SimState::active, Phase::parked, true},
+                      AdjacentCase{"falls_short", 72.9, SimState::active, Phase::parked, false},
+                      AdjacentCase{"pushing_back", 80.0, SimState::active, Phase::pushback, true},
+                      AdjacentCase{"taxiing_away", 80.0, SimState::active, Phase::taxi, false},
+                      AdjacentCase{"still_being_created", 80.0, SimState::adding, Phase::parked, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LiveParkingTest, TheClearanceTestPassesOverItsOwnCallsignAndUnknownStands)
@@ -396,13 +395,13 @@ TEST_F(LiveParkingTest, TheLoserOfAStandKeepsTheWinnersFlag)
     first.cur.longitude = first.samples.back().longitude;
     first.samples.resize(1);
     lf_arriveAtStand(first);
-    ASSERT_EQ(first.situation, Situation::parked);
+    ASSERT_EQ(first.situation(), Situation::parked);
     ASSERT_EQ(g_stands[1].occupied, 1);
     EXPECT_TRUE(logHas("A2      : DLH1     arrived at stand"));
 
     // A second one was sent there before the first arrived.
     LiveAc second = taxiing(20002, "BAW2", standAt(1));
-    second.situation = Situation::parking;
+    second.phase = Phase::intoStand;
     second.sim.standId = 2;
     LiveAc& loser = add(std::move(second));
     lf_arriveAtStand(loser);
@@ -413,7 +412,7 @@ TEST_F(LiveParkingTest, TheLoserOfAStandKeepsTheWinnersFlag)
     // One still driving in leaves the flag alone when it goes; the one
     // parked there clears it.
     LiveAc third = taxiing(20003, "AFR3", standAt(0));
-    third.situation = Situation::parking;
+    third.phase = Phase::intoStand;
     third.sim.standId = 2;
     removeAircraftFromSim(add(std::move(third)));
     EXPECT_EQ(g_stands[1].occupied, 1);
@@ -449,7 +448,7 @@ TEST_F(LiveParkingTest, AParkedSpawnTestsItsNeighboursAndPushesNobodyOff)
     add(std::move(x));
     LiveAc spawn = taxiing(20001, "DLH1", standAt(1));
     spawn.sim.simState = SimState::buffer;
-    spawn.situation = Situation::birth;
+    spawn.phase = Phase::birth;
     spawn.samples.push_back(spawn.samples.front());
     LiveAc& ac = add(std::move(spawn));
     EXPECT_FALSE(lf_standForNewAc(ac).has_value());
@@ -507,7 +506,7 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
         s.headingKnown = c.noseReported ? 1 : 0;
         decodeExisting(ac, s);
     }
-    EXPECT_EQ(ac.pullOutMark, c.pullsOut ? 1 : 0);
+    EXPECT_EQ(ac.pullOutMark(), c.pullsOut);
     EXPECT_EQ(ac.sim.simState == SimState::removing, c.removed);
     EXPECT_EQ(ac.reportedAtStand, 1);
     EXPECT_EQ(g_stands[1].occupied, c.pullsOut || c.removed ? 0 : 1);
@@ -546,8 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StandFlagCase
 {
     const char* name;
-    Situation situation;
-    std::uint8_t pullOutMark;
+    Phase phase;
     bool forgetLivery; // else removed from the simulator
     std::uint8_t occupiedAfter;
 };
@@ -562,8 +560,7 @@ TEST_P(StandFlagTest, OnlyTheAircraftParkedOnTheStandClearsItsFlag)
 {
     const StandFlagCase& c = GetParam();
     LiveAc& ac = add(parkedOn(20001, "DLH1", g_stands[1]));
-    ac.situation = c.situation;
-    ac.pullOutMark = c.pullOutMark;
+    ac.phase = c.phase;
     gf_setStandOccupied(ac.sim.standId, true);
     if (c.forgetLivery)
         lf_forgetLivery(ac);
@@ -574,11 +571,11 @@ TEST_P(StandFlagTest, OnlyTheAircraftParkedOnTheStandClearsItsFlag)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, StandFlagTest,
-    ::testing::Values(StandFlagCase{"removed_parked", Situation::parked, 0, false, 0},
-                      StandFlagCase{"removed_pulled_out", Situation::parked, 1, false, 1},
-                      StandFlagCase{"livery_forgotten_parked", Situation::parked, 0, true, 0},
-                      StandFlagCase{"livery_forgotten_pulled_out", Situation::parked, 1, true, 1},
-                      StandFlagCase{"livery_forgotten_driving_in", Situation::parking, 0, true, 1}),
+    ::testing::Values(StandFlagCase{"removed_parked", Phase::parked, false, 0},
+                      StandFlagCase{"removed_pulled_out", Phase::pullOut, false, 1},
+                      StandFlagCase{"livery_forgotten_parked", Phase::parked, true, 0},
+                      StandFlagCase{"livery_forgotten_pulled_out", Phase::pullOut, true, 1},
+                      StandFlagCase{"livery_forgotten_driving_in", Phase::intoStand, true, 1}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The park limit with 4 stands at 50 %: two aircraft.

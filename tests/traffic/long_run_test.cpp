@@ -100,7 +100,7 @@ class LongRunTest : public ParkAirportSession
                    const auto live = static_cast<std::size_t>(std::ranges::count_if(g_liveAircraft, lf_isCountedLive));
                    const auto parkedLive = static_cast<std::size_t>(std::ranges::count_if(
                        g_liveAircraft, [](const LiveAc& a)
-                       { return a.situation == Situation::parked && a.sim.simState == SimState::active; }));
+                       { return a.situation() == Situation::parked && a.sim.simState == SimState::active; }));
                    // A static aircraft counts from its creation until its object is gone.
                    const auto statics = static_cast<std::size_t>(std::ranges::count_if(
                        g_staticAircraft, [](const StaticAc& s)

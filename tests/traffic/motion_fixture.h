@@ -52,7 +52,7 @@ inline LiveAc airliner()
     ac.standSpeed = 4.0;
     ac.staticCgHeight = 10.0;
     ac.sim.simState = SimState::active;
-    ac.situation = Situation::flying;
+    ac.phase = Phase::air;
     ac.airConfigDone = 1;
     return ac;
 }

@@ -177,8 +177,7 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, g_clock.load())};
     const std::int64_t limitTicks = static_cast<std::int64_t>(MAX_HOLDING_MINUTES.current.load()) * 6000;
     std::int64_t waited = 0;
@@ -199,8 +198,7 @@ TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = 330.0 * kDegToRad;
@@ -241,8 +239,7 @@ TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 1e-9, g_clock.load()), sampleAt(10.0, 100.0, 0.0, 1e-9, g_clock.load())};
     ac.samples[0].trueAirspeed = 1e-9;
     ac.samples[1].trueAirspeed = 1e-9;
@@ -252,8 +249,7 @@ TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
 {
     LiveAc ac = airliner();
-    ac.situation = Situation::taxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.aboveGround = 10.0;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
@@ -261,13 +257,13 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     ac.cur.pitch = 0.6 * kDegToRad;
     ac.cur.heading = kPi / 2.0;
     lf_markTakeOff(ac);
-    EXPECT_EQ(ac.takeOffMark, 1);
+    EXPECT_TRUE(ac.takeOffMark());
     const std::int64_t now = g_clock.load();
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 120.0, now), sampleAt(52.0, 4.02, 0.0, 150.0, now + 600),
                   sampleAt(52.0, 4.06, 1500.0, 160.0, now + 2000, 2000.0)};
     nextPosMain(ac);
-    EXPECT_EQ(ac.situation, Situation::takeOff);
-    EXPECT_EQ(ac.groundMode, 0);
+    EXPECT_EQ(ac.situation(), Situation::takeOff);
+    EXPECT_FALSE(ac.groundMode());
     takeEvents();
     std::int64_t gearUpAt = -1;
     std::int64_t flyingAt = -1;
@@ -294,7 +290,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     }
     EXPECT_NEAR(static_cast<double>(gearUpAt), 300.0, 2.0);
     ASSERT_GT(flyingAt, 0);
-    EXPECT_EQ(ac.situation, Situation::flying);
+    EXPECT_EQ(ac.situation(), Situation::flying);
     EXPECT_GE(ac.aboveGround, 800.0);
     EXPECT_NEAR(ac.cur.pitch, ac.climbOutPitch, 1e-9);
 }
@@ -302,7 +298,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
 TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
 {
     LiveAc ac = airliner();
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     ac.aboveGround = 60.0;
     ac.cur.altitude = 60.0;
     ac.verticalStep = -0.1;
@@ -311,9 +307,9 @@ TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
     for (int t = 0; t < 5000; ++t)
     {
         lf_curveStep(ac);
-        if (stages.empty() || stages.back() != ac.motion.landingStage)
+        if (stages.empty() || stages.back() != gf_flareStage(ac.phase))
         {
-            stages.push_back(ac.motion.landingStage);
+            stages.push_back(gf_flareStage(ac.phase));
         }
         ASSERT_GE(ac.cur.altitude, ac.staticCgHeight - 0.5);
     }
@@ -326,13 +322,13 @@ TEST_F(MotionTest, TouchdownStartsTheRollOutAsTaxi)
 {
     LiveAc ac = airliner();
     ac.sim.objectId = 0; // no simulator data call without an object
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     ac.cur.pitch = -4.0 * kDegToRad;
     gf_onTouchdown(ac);
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
     EXPECT_EQ(ac.previousSituation, Situation::flying);
-    EXPECT_EQ(ac.groundMode, 1);
-    EXPECT_EQ(ac.touchdownMark, 1);
+    EXPECT_TRUE(ac.groundMode());
+    EXPECT_TRUE(ac.touchdownMark());
     for (std::uint32_t i = 0; i < ac.noseLoweringTicks + 5; ++i)
     {
         lf_curveStep(ac);
@@ -377,7 +373,7 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     }
     std::vector<ClientEventCmd> events;
     std::uint8_t stage = 0;
-    for (int t = 0; t < 9000 && ac.groundMode == 0; ++t)
+    for (int t = 0; t < 9000 && !ac.groundMode(); ++t)
     {
         if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
         {
@@ -386,8 +382,8 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
         lf_curveStep(ac);
         g_clock.fetch_add(1);
         ASSERT_GE(ac.cur.altitude, ac.staticCgHeight - 0.5);
-        stage = std::max(stage, ac.motion.landingStage);
-        if (ac.aboveGround <= ac.staticCgHeight + 0.01 && ac.motion.landingStage == 4)
+        stage = std::max(stage, gf_flareStage(ac.phase));
+        if (ac.aboveGround <= ac.staticCgHeight + 0.01 && gf_flareStage(ac.phase) == 4)
         {
             gf_onTouchdown(ac); // the simulator reports the ground
         }
@@ -406,8 +402,8 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     EXPECT_TRUE(sent(events, kThrottleSet, 0));
     EXPECT_TRUE(sent(events, kSpoilersSet, 16383));
     EXPECT_EQ(stage, 4);
-    EXPECT_EQ(ac.groundMode, 1);
-    EXPECT_EQ(ac.situation, Situation::taxi);
+    EXPECT_TRUE(ac.groundMode());
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 }
 
 // The heading arithmetic skips the library call where it would change

@@ -275,7 +275,7 @@ TEST_F(ParkingAdjustTest, TheTrimmingPopsWhatItActsOnAndEndsWhenAllListsAreEmpty
             live.sim.objectId = static_cast<std::uint32_t>(200 + i);
             live.sim.standId = static_cast<std::uint32_t>(10 + i);
             live.sim.simState = SimState::active;
-            live.situation = Situation::parked;
+            live.phase = Phase::parked;
             g_liveAircraft.push_back(live);
             g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, 0});
         }
@@ -425,7 +425,7 @@ TEST_F(ParkingAdjustTest, MoreParkedLiveAircraftThanWantedLoseTheLongestParked)
         live.sim.objectId = static_cast<std::uint32_t>(200 + minutes);
         live.sim.standId = static_cast<std::uint32_t>(minutes / 10);
         live.sim.simState = SimState::active;
-        live.situation = Situation::parked;
+        live.phase = Phase::parked;
         live.parkedTime = now - minutes * minute;
         g_liveAircraft.push_back(live);
     }

@@ -246,7 +246,7 @@ TEST_F(ParkingScenarioTest, ALandedAircraftTaxiesToAStandAndParks)
            [&](std::int64_t)
            {
                for (const LiveAc& a : g_liveAircraft)
-                   landed = landed || (a.touchdownMark != 0 && a.groundMode != 0);
+                   landed = landed || (a.touchdownMark() && a.groundMode());
            });
 
     EXPECT_TRUE(landed);
@@ -332,7 +332,7 @@ TEST_P(DepartureTest, AParkedAircraftLeavesItsStandAndTakesOff)
                if (const std::optional<sim::ObjectState> o = objectOf("DLH4A3"))
                    steepestPitch = std::max(steepestPitch, std::fabs(o->pitchDeg));
                for (const LiveAc& ac : g_liveAircraft)
-                   pushedBack = pushedBack || ac.situation == Situation::pushingBack;
+                   pushedBack = pushedBack || ac.situation() == Situation::pushingBack;
            });
 
     const std::optional<sim::ObjectState> o = objectOf("DLH4A3");

@@ -161,7 +161,7 @@ TEST_P(RenameTest, ACallsignChangeRespawnsWithTheNewLiveryOnlyWhenAsked)
         EXPECT_EQ(g_liveAircraft[0].registration, "D-AIZA");
         EXPECT_EQ(g_liveAircraft[0].liveryTitle, "Airbus A320 British Airways");
         EXPECT_EQ(g_liveAircraft[0].key.airline, gf_airlineId("DLH"));
-        EXPECT_EQ(g_liveAircraft[0].situation, Situation::flying);
+        EXPECT_EQ(g_liveAircraft[0].situation(), Situation::flying);
     }
 }
 
@@ -221,7 +221,7 @@ class RespawnRuleTest : public RespawnTest
         ac.key.model = gf_modelId(model);
         ac.key.airline = gf_airlineId(airline);
         ac.sim.simState = SimState::active;
-        ac.situation = Situation::flying;
+        ac.phase = Phase::air;
         ac.sim.objectId = key % 1000 + 100;
         ac.category = AircraftCategory::large;
         ac.cur.latitude = 52.6;
@@ -288,8 +288,7 @@ TEST_P(RouteChangeTest, ARouteChangeRespawnsUnlessItIsTheReturnFlight)
     {
         g_parkAirport.icao = IcaoCode("EDDF");
         g_parkAirport.code3 = IataCode("FRA");
-        ac.situation = Situation::parked;
-        ac.groundMode = 1;
+        ac.phase = Phase::parked;
     }
     TrafficRecord r = recordOf(ac);
     setRoute(r, c.newOrigin, c.newDestination);
@@ -340,7 +339,7 @@ TEST_F(RespawnRuleTest, ARespawnStartsFromWhereTheAircraftIsAndWaitsForTheRemova
     EXPECT_DOUBLE_EQ(ac.respawnHeading, 1.0);
     EXPECT_EQ(g_followedObjectId.load(), 0u);
     // A route change keeps the livery; records are not taken meanwhile.
-    EXPECT_EQ(ac.situation, Situation::flying);
+    EXPECT_EQ(ac.situation(), Situation::flying);
     g_liveAircraft = {ac};
     TrafficRecord later = r;
     later.dataTime = 10.0;
@@ -351,8 +350,7 @@ TEST_F(RespawnRuleTest, ARespawnStartsFromWhereTheAircraftIsAndWaitsForTheRemova
 TEST_F(RespawnRuleTest, AParkedAircraftRespawnsStandingOnItsStand)
 {
     LiveAc ac = flying(0x484163, "KLM78", "PH-BXA", "B738", "KLM");
-    ac.situation = Situation::parked;
-    ac.groundMode = 1;
+    ac.phase = Phase::parked;
     ac.cur.heading = kPi / 2.0;
     setRoute(ac, "AMS", "");
     TrafficRecord r = recordOf(ac);
@@ -367,7 +365,7 @@ TEST_F(RespawnRuleTest, AParkedAircraftRespawnsStandingOnItsStand)
         EXPECT_NEAR(s.track, 90.0, 1e-9);
     }
     EXPECT_EQ(ac.samples.front().playMoment, g_clock.load() + 1);
-    EXPECT_EQ(ac.situation, Situation::parked);
+    EXPECT_EQ(ac.situation(), Situation::parked);
 }
 
 struct IdentityCase
@@ -398,7 +396,7 @@ TEST_P(IdentityChangeTest, ANewRegistrationOfTheSameAirlineTakesItsKey)
     EXPECT_EQ(gf_checkRespawn(ac, r), c.taken);
     EXPECT_EQ(ac.registration, "D-AIZA");
     EXPECT_EQ(ac.key.model, gf_modelId("A320"));
-    EXPECT_EQ(ac.situation, c.situation);
+    EXPECT_EQ(ac.situation(), c.situation);
     EXPECT_EQ(ac.liveryTitle, c.title);
     EXPECT_EQ(gf_isFailedLivery(ac.aiKey).has_value(), c.guidChanges ? false : true);
 }
@@ -458,16 +456,16 @@ TEST_F(RespawnRuleTest, AGhostThatBecomesItsRealFlightIsNotRemovedAsItsOwnGhost)
 TEST_F(RespawnRuleTest, ARecordDuringTakeOffOrWhileBufferedIsTakenAsItComes)
 {
     LiveAc ac = flying(0x3c6504, "DLH59", "D-AIZA", "A320", "DLH");
-    ac.takeOffMark = 1;
+    ac.departing = 1;
     TrafficRecord r = recordOf(ac);
     r.callsign = "DLH60";
     EXPECT_TRUE(gf_checkRespawn(ac, r));
     EXPECT_EQ(ac.callsign, "DLH59");
     // Nor while it pushes back or runs on made-up samples.
-    ac.takeOffMark = 0;
-    ac.situation = Situation::pushingBack;
+    ac.departing = 0;
+    ac.phase = Phase::pushback;
     EXPECT_TRUE(gf_checkRespawn(ac, r));
-    ac.situation = Situation::taxi;
+    ac.phase = Phase::taxi;
     ac.extrapolationCount = 3;
     EXPECT_TRUE(gf_checkRespawn(ac, r));
     EXPECT_EQ(ac.callsign, "DLH59");
@@ -511,7 +509,7 @@ TEST_P(StandWantedTest, TheOccupantGivesWayOrKeepsTheStand)
                              .numericId = 1,
                              .occupied = 1});
     LiveAc occupant = flying(0x3c6601, c.occupant, "D-AIZA", "A320", "DLH");
-    occupant.situation = Situation::parked;
+    occupant.phase = Phase::parked;
     occupant.sim.standId = 1;
     occupant.sim.simState = c.occupantState;
     occupant.reportedAtStand = c.reportedAtStand;
@@ -545,7 +543,7 @@ TEST_F(RespawnRuleTest, TheOccupantsLinesNameStandAndAircraft)
     g_stands.push_back(Stand{
         .options = {}, .name = "A12", .adjacent = {}, .latitude = 52.6, .longitude = 3.1, .numericId = 1});
     LiveAc occupant = flying(0x3c6602, "DLH4_", "D-AIZA", "A320", "DLH");
-    occupant.situation = Situation::parked;
+    occupant.phase = Phase::parked;
     occupant.sim.standId = 1;
     g_liveAircraft = {occupant};
     lf_standWanted(1, "DLH4");
@@ -554,7 +552,7 @@ TEST_F(RespawnRuleTest, TheOccupantsLinesNameStandAndAircraft)
     EXPECT_TRUE(g_liveCallsigns == std::vector<std::string>{"DLH4_"});
     // A parked ghost is named with its stand.
     LiveAc parkedGhost = flying(0x3c6603, "DLH6_", "D-AIZB", "A320", "DLH");
-    parkedGhost.situation = Situation::parked;
+    parkedGhost.phase = Phase::parked;
     parkedGhost.sim.standId = 1;
     g_liveAircraft.push_back(parkedGhost);
     lf_ghostReplaced("DLH6");
@@ -635,7 +633,7 @@ TEST_F(RespawnRuleTest, EveryCallRemovesOneStaticThatALiveAircraftOnTheGroundRep
     g_staticAircraft = {staticAt(1, "KLM11*", "PH-AAA", 50.0, 8.5), staticAt(2, "X2*", "PH-BXA", 50.0, 8.5),
                         staticAt(3, "X3*", "PH-CCC", 50.0, 8.5)};
     LiveAc onGround = flying(0x484170, "KLM11", "PH-BXA", "B738", "KLM");
-    onGround.groundMode = 1;
+    onGround.phase = Phase::heldOnGround;
     LiveAc inAir = flying(0x484171, "X3", "PH-CCC", "B738", "KLM");
     g_liveAircraft = {onGround, inAir};
 
@@ -657,8 +655,7 @@ TEST_F(RespawnRuleTest, ATaxiingAircraftRemovesTheStaticItWouldTouchOncePerMove)
                         staticAt(2, "KLM21*", "", 50.0 + near, 8.5),
                         staticAt(3, "KLM22*", "", 50.0 - near, 8.5)};
     LiveAc taxi = flying(0x484172, "KLM22*", "", "B738", "KLM"); // its own callsign is spared
-    taxi.groundMode = 1;
-    taxi.situation = Situation::taxi;
+    taxi.phase = Phase::taxi;
     taxi.radius = 0.0097;
     taxi.cur.latitude = 50.0;
     taxi.cur.longitude = 8.5;
@@ -677,7 +674,7 @@ TEST_F(RespawnRuleTest, ATaxiingAircraftRemovesTheStaticItWouldTouchOncePerMove)
     EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::removing);
     // Right after touchdown nothing is cleared.
     g_staticAircraft.push_back(staticAt(4, "KLM23*", "", 50.0, 8.5));
-    g_liveAircraft[0].touchdownMark = 1;
+    g_liveAircraft[0].phase = Phase::rollOut;
     g_liveAircraft[0].cur.longitude += 1e-6;
     gf_clearStaticsOnTaxiPaths();
     EXPECT_EQ(g_staticAircraft[3].sim.simState, SimState::active);
@@ -702,7 +699,7 @@ TEST_P(ParkedLiveTest, AnAircraftParked95MinutesGoesUnlessHeavyOrInitialLoadOnly
     const ParkedCase& c = GetParam();
     INITIAL_LOAD_ONLY.current.store(c.initialLoadOnly);
     LiveAc ac = flying(0x484180, "KLM30", "", "B738", "KLM");
-    ac.situation = Situation::parked;
+    ac.phase = Phase::parked;
     ac.sim.standId = 4;
     ac.category = c.category;
     ac.reportedAtStand = c.reportedAtStand;
@@ -737,12 +734,12 @@ TEST_F(RespawnRuleTest, TheParkedListIsShortestParkedFirstAndSkipsOthers)
     const auto parkedFor = [&](std::uint32_t key, std::string callsign, std::chrono::minutes m)
     {
         LiveAc ac = flying(key, std::move(callsign), "", "B738", "KLM");
-        ac.situation = Situation::parked;
+        ac.phase = Phase::parked;
         ac.parkedTime = now - std::chrono::nanoseconds(m).count();
         return ac;
     };
     LiveAc taxiing = parkedFor(0x484184, "KLM34", 10min);
-    taxiing.situation = Situation::taxi;
+    taxiing.phase = Phase::taxi;
     LiveAc buffered = parkedFor(0x484185, "KLM35", 10min);
     buffered.sim.simState = SimState::buffer;
     g_liveAircraft = {parkedFor(0x484181, "KLM31", 60min), parkedFor(0x484182, "KLM32", 5min), taxiing, buffered,

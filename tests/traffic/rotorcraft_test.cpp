@@ -48,8 +48,7 @@ LiveAc rotorcraft(double aboveGroundFt, double headingDeg = 0.0)
     const bool onGround = aboveGroundFt <= kRotorCgFt;
     ac.aboveGround = onGround ? kRotorCgFt : aboveGroundFt;
     ac.cur.altitude = kGroundFt + ac.aboveGround;
-    ac.groundMode = onGround ? 1 : 0;
-    ac.situation = onGround ? Situation::taxi : Situation::flying;
+    ac.phase = onGround ? Phase::taxi : Phase::air;
     return ac;
 }
 
@@ -139,7 +138,7 @@ TEST_P(RotorcraftVerticalTest, ItClimbsAndComesDownStraightAtTheSamplesRate)
     EXPECT_LE(f.widestDriftM, 1.0);
     EXPECT_LE(f.steepestPitchDeg, kMostPitchDeg);
     EXPECT_LE(f.steepestBankDeg, 1.0);
-    EXPECT_EQ(a.groundMode != 0, c.groundAtEnd);
+    EXPECT_EQ(a.groundMode(), c.groundAtEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftHeadingTest,
 TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
 {
     LiveAc ac = rotorcraft(0.0, 190.0);
-    ac.situation = Situation::parked;
+    ac.phase = Phase::parked;
     ac.previousSituation = Situation::taxi;
     // Parked: the front waits a week ahead on a made-up sample.
     PositionSample stand = above(0.0, 0.0);
@@ -216,7 +215,7 @@ TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
     ASSERT_EQ(wanted.size(), 3u);
     const Flown f = flyThrough({wanted[1], wanted[2]}, 0);
     const LiveAc& a = g_liveAircraft.front();
-    EXPECT_EQ(a.groundMode, 0);
+    EXPECT_FALSE(a.groundMode());
     EXPECT_LE(f.worstAltitudeErrorFt, 30.0);
     EXPECT_LE(f.widestDriftM, 1.0);
     EXPECT_NEAR(a.cur.heading * kRadToDeg, 190.0, 0.5);

@@ -367,7 +367,7 @@ TEST_F(CheckStaticStandTest, ALiveAircraftOnOrBesideTheStandKeepsItFree)
 {
     LiveAc live;
     live.callsign = "BAW9";
-    live.situation = Situation::parked;
+    live.phase = Phase::parked;
     live.sim.standId = 1;
     live.radius = gf_wingspanOf(gf_modelId("A320"));
     g_liveAircraft.push_back(live);
