@@ -39,6 +39,7 @@ set(VORA_MAY_USE_main app platform)
 set(VORA_TRAFFIC_FLOORS state motion lives pass)
 set(VORA_TRAFFIC_FLOOR_state
   queues flight_phase live_aircraft live_aircraft_list motion_state not_created flight_plans parking_window
+  callsign_choices
   record_checks)
 set(VORA_TRAFFIC_FLOOR_motion motion_model motion_common motion_air motion_config motion_takeoff)
 set(VORA_TRAFFIC_FLOOR_lives

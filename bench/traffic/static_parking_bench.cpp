@@ -16,6 +16,7 @@
 #include "core/code_pool.h"
 #include "core/parameters.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace
 {

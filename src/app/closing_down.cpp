@@ -24,6 +24,7 @@
 #include "scanners/airport_file_counts.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/flight_plans.h"
 #include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"

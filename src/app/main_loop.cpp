@@ -28,6 +28,7 @@
 #include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/making_way.h"
 #include "traffic/park_airports.h"
 
 namespace ovr

@@ -32,10 +32,13 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/making_way.h"
 #include "traffic/park_airports.h"
 #include "traffic/parking_adjust.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

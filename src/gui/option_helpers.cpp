@@ -43,6 +43,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr
 {

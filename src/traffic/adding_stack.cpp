@@ -27,6 +27,7 @@
 #include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/making_way.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/object_activation.h"

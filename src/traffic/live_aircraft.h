@@ -227,9 +227,6 @@ class LiveAircraftList
 };
 
 extern LiveAircraftList g_liveAircraft;
-// Keys of live aircraft that wait for their first-time initialisation (the
-// per-second step takes one a second).
-extern std::deque<std::uint32_t> g_pendingInit;
 
 // The live aircraft with that key, or none.
 LiveAc* gf_findLiveAc(std::uint32_t key);
@@ -250,8 +247,5 @@ void gf_setGear(LiveAc& aircraft, bool down);
 void gf_setThrottle(LiveAc& aircraft, std::uint32_t index);
 void gf_setParkedConfig(LiveAc& aircraft);
 void gf_setParkedConfig(StaticAc& aircraft);
-
-// The static parked aircraft that conflict with a live aircraft go.
-void lf_removeStaticsFor(const LiveAc& aircraft);
 
 } // namespace ovr

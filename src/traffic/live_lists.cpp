@@ -23,8 +23,6 @@
 namespace ovr
 {
 
-std::atomic<std::uint32_t> g_followedObjectId{0};
-
 namespace
 {
 
@@ -36,7 +34,6 @@ constexpr double kUserGroundFactor = 1.15;
 constexpr double kStaticFactor = 1.1;
 constexpr double kMovedDeg = 1e-8;
 
-CallsignChoiceHooks g_choiceHooks;
 // The user position of the last ground check.
 LatLon g_lastUserGround{0.0, 0.0};
 
@@ -51,21 +48,6 @@ double lf_fromUser(const LiveAc& ac)
 }
 
 } // namespace
-
-void gf_setCallsignChoicesHook(const CallsignChoiceHooks& hooks)
-{
-    g_choiceHooks = hooks;
-}
-
-std::string gf_standName(std::uint32_t standId)
-{
-    if (standId == 0)
-    {
-        return "sid==0?";
-    }
-    const Stand* stand = gf_findStand(static_cast<std::int32_t>(standId));
-    return stand == nullptr ? std::string("sid==?") : stand->name;
-}
 
 bool gf_removeFarthestLiveAc(double distanceNm)
 {
@@ -155,72 +137,6 @@ void gf_avoidCollisionUserGnd()
     }
 }
 
-void gf_updateBlockedList()
-{
-    if (g_choiceHooks.setFollowText != nullptr)
-    {
-        g_choiceHooks.setFollowText("");
-    }
-    *g_callsignChoices = {std::string()};
-    CALLSIGN_2_OBJECTID.setValue("");
-    if (g_choiceHooks.refreshCombo != nullptr)
-    {
-        g_choiceHooks.refreshCombo();
-    }
-    if (g_choiceHooks.enableCombo != nullptr)
-    {
-        g_choiceHooks.enableCombo(false);
-    }
-    if (g_choiceHooks.enableBlock != nullptr)
-    {
-        g_choiceHooks.enableBlock(false);
-    }
-}
-
-bool gf_updateLiveCallsignList()
-{
-    std::vector<std::string> callsigns;
-    for (const LiveAc& ac : g_liveAircraft)
-    {
-        if (ac.sim.simState == SimState::active && ac.situation() != Situation::parked)
-        {
-            callsigns.push_back(ac.callsign);
-        }
-    }
-    std::ranges::sort(callsigns);
-    const bool any = !callsigns.empty();
-    CALLSIGN_2_OBJECTID.setValue(any ? callsigns.front() : std::string());
-    *g_callsignChoices = std::move(callsigns);
-    if (g_choiceHooks.refreshCombo != nullptr)
-    {
-        g_choiceHooks.refreshCombo();
-    }
-    if (g_choiceHooks.enableCombo != nullptr)
-    {
-        g_choiceHooks.enableCombo(any);
-    }
-    if (g_choiceHooks.enableBlock != nullptr)
-    {
-        const bool unblockEnabled = g_choiceHooks.unblockEnabled != nullptr && g_choiceHooks.unblockEnabled();
-        g_choiceHooks.enableBlock(any && !unblockEnabled);
-    }
-    return any;
-}
-
-void gf_clearLiveCallsignList()
-{
-    g_callsignChoices->clear();
-}
-
-void gf_queueObjectRemoval(std::uint32_t objectId)
-{
-    g_removalQueue.push_back(objectId);
-}
-
-void gf_queuePendingInit(std::uint32_t key)
-{
-    g_pendingInit.push_back(key);
-}
 
 std::vector<std::string> gf_liveAcLines()
 {

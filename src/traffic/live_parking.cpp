@@ -36,6 +36,9 @@ namespace
 {
 
 constexpr double kSamePositionDeg = 1e-8;
+// A live aircraft that nobody reports at its stand goes after so long.
+constexpr std::int64_t kMaxParkedMinutes = 90;
+constexpr std::int64_t kMaxParkedMinutesHeavy = 180;
 // A ground spawn is put on a stand only near the park airport.
 constexpr double kSpawnNearParkAirportNm = 5.0;
 // A rolling spawn must be about to stop: its next sample slow, its newest near.
@@ -330,6 +333,34 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
     front.onGround = 1;
     front.groundSpeed = 0.0;
     return stand;
+}
+
+void gf_checkParkedLiveAc()
+{
+    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
+    const bool keepAll = INITIAL_LOAD_ONLY.current.load();
+    for (LiveAc& live : g_liveAircraft)
+    {
+        if (live.sim.simState != SimState::active || live.situation() != Situation::parked)
+        {
+            continue;
+        }
+        std::uint32_t minutes = 0;
+        if (live.reportedAtStand == 0)
+        {
+            const auto parked = std::chrono::nanoseconds(std::max<std::int64_t>(now - live.parkedTime, 0));
+            const auto limit =
+                std::chrono::minutes(live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
+            if (parked > limit && !keepAll)
+            {
+                gf_removeQuietly(live);
+                continue;
+            }
+            minutes = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
+        }
+        g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
+    }
+    std::ranges::sort(g_parkedLive, {}, &ParkedLive::minutesParked);
 }
 
 } // namespace ovr

@@ -20,6 +20,7 @@
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/motion_common.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

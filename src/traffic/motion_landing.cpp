@@ -12,6 +12,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/live_lists.h"
 #include "traffic/motion_common.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/stand_list.h"
 #include "airports/stand_marks.h"
 #include "core/flight_text.h"
 #include "core/log.h"

@@ -46,9 +46,6 @@
 namespace ovr
 {
 
-std::vector<ParkAirportEntry> g_parkAirports;
-std::atomic<std::uint8_t> g_parkingBusy{0};
-std::atomic<std::int32_t> g_parkingCandidateCount{0};
 std::uint8_t g_recalcPending = 0;
 
 namespace

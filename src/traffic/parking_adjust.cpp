@@ -398,21 +398,6 @@ void trimSurplus(std::int64_t limit)
 
 } // namespace detail
 
-void gf_listForRemoval(const StaticAc& aircraft)
-{
-    if (!gf_listedForRemoval(aircraft))
-    {
-        g_staticRemovals.push_back(StaticRemoval{aircraft.callsign, aircraft.sim.standId});
-    }
-}
-
-bool gf_listedForRemoval(const StaticAc& aircraft)
-{
-    return std::ranges::any_of(g_staticRemovals, [&](const StaticRemoval& r)
-                               { return r.standId == aircraft.sim.standId &&
-                                        r.callsign == aircraft.callsign; });
-}
-
 void lf_removeListedStatics()
 {
     for (const StaticRemoval& listed : g_staticRemovals)

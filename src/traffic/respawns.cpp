@@ -12,6 +12,7 @@
 #include "airports/parking_state.h"
 #include "airports/stand.h"
 #include "airports/stand_learning.h"
+#include "airports/stand_list.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -22,51 +23,19 @@
 #include "liveries/livery_matching_detail.h"
 #include "liveries/regcode_tables.h"
 #include "liveries/registration_lookup.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/live_lists.h"
 #include "traffic/making_way.h"
 #include "traffic/park_airports.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
-
-std::vector<std::string> g_liveCallsigns;
 
 namespace
 {
 
 constexpr double kSamePositionDeg = 1e-8;
-constexpr std::int64_t kMaxParkedMinutes = 90;
-constexpr std::int64_t kMaxParkedMinutesHeavy = 180;
-
-bool lf_isGhost(std::string_view callsign)
-{
-    return !callsign.empty() && callsign.back() == '_';
-}
-
-// A removal that fails is tried again by the next check that finds the
-// aircraft.
-template <class Aircraft> void lf_removeQuietly(Aircraft& aircraft)
-{
-    try
-    {
-        removeAircraftFromSim(aircraft);
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
-LiveAc* lf_activeOnStand(std::uint32_t standId)
-{
-    const auto it = std::ranges::find_if(g_liveAircraft,
-                                         [&](const LiveAc& a)
-                                         {
-                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
-                                                    (a.situation() == Situation::parked ||
-                                                     a.situation() == Situation::pushingBack);
-                                         });
-    return it == g_liveAircraft.end() ? nullptr : &*it;
-}
 
 // As lf_realFlightExists, but the aircraft itself does not count: a flight
 // renamed to its own ghost is no duplicate.
@@ -289,7 +258,7 @@ bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
         !record.callsign.empty() && record.callsign != ac.callsign && record.callsign != ac.registration;
     if (callsignChanged)
     {
-        if (!lf_isGhost(record.callsign))
+        if (!gf_isGhost(record.callsign))
         {
             // The aircraft that flew as the ghost is the real flight now:
             // it is not a duplicate of itself.
@@ -348,185 +317,18 @@ void lf_ghostReplaced(std::string_view callsign)
         gf_log(fmt::format("          {:8} is a ghost and will be removed, continue with {}", it->callsign, callsign));
     }
     g_liveCallsigns.push_back(ghost);
-    lf_removeQuietly(*it);
+    gf_removeQuietly(*it);
 }
 
 bool lf_realFlightExists(std::string_view ghostCallsign)
 {
-    if (!lf_isGhost(ghostCallsign))
+    if (!gf_isGhost(ghostCallsign))
     {
         return false;
     }
     const std::string_view real = gf_withoutGhostMark(ghostCallsign);
     return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
                                { return a.callsign == real && a.sim.simState != SimState::removing; });
-}
-
-bool lf_standWanted(std::int32_t standId, std::string_view callsign)
-{
-    LiveAc* occupant = standId > 0 ? lf_activeOnStand(static_cast<std::uint32_t>(standId)) : nullptr;
-    if (occupant == nullptr)
-    {
-        return true;
-    }
-    const std::string standName = gf_standName(occupant->sim.standId);
-    const std::string_view held = occupant->callsign;
-    if (held == callsign)
-    {
-        gf_log(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", standName, held,
-                           callsign));
-        lf_removeQuietly(*occupant);
-        return true;
-    }
-    // A ghost never takes the stand of a real flight, its own included.
-    if (lf_isGhost(callsign) && !lf_isGhost(held))
-    {
-        return false;
-    }
-    if (lf_isGhost(held) && !lf_isGhost(callsign))
-    {
-        gf_log(fmt::format("{:8}: {:8} ghost, replace by {}", standName, held, callsign));
-        if (gf_withoutGhostMark(held) == callsign)
-        {
-            g_liveCallsigns.emplace_back(held);
-        }
-        lf_removeQuietly(*occupant);
-        return true;
-    }
-    if (occupant->reportedAtStand != 0)
-    {
-        return false;
-    }
-    gf_log(fmt::format("{:8}: {:8} removed because another live {} wants the stand ...", standName, held, callsign));
-    lf_removeQuietly(*occupant);
-    return true;
-}
-
-void lf_removeStaticsFor(const LiveAc& live)
-{
-    if (live.callsign.empty())
-    {
-        return;
-    }
-    const std::string_view real = gf_withoutGhostMark(live.callsign);
-    const bool ghost = lf_isGhost(live.callsign);
-    const auto named = [&](std::string_view name)
-    {
-        return !name.empty() && (name == live.callsign || name == live.text || (ghost && name == real));
-    };
-    const auto it = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& s)
-                                         {
-                                             if (s.sim.simState != SimState::active)
-                                             {
-                                                 return false;
-                                             }
-                                             return (s.source == 0 && s.identity != 0 &&
-                                                     s.identity == live.aiKey) ||
-                                                    (!live.registration.empty() &&
-                                                     s.registration == live.registration) ||
-                                                    named(s.secondCallsign) || named(s.text);
-                                         });
-    if (it != g_staticAircraft.end())
-    {
-        lf_removeQuietly(*it);
-    }
-}
-
-void lf_removeStaticsReplacedByLive()
-{
-    for (const LiveAc& live : g_liveAircraft)
-    {
-        if (live.sim.simState != SimState::active || !live.groundMode())
-        {
-            continue;
-        }
-        const std::string starred = fmt::format("{}*", live.callsign);
-        const auto it = std::ranges::find_if(g_staticAircraft,
-                                             [&](const StaticAc& s)
-                                             {
-                                                 return s.sim.simState == SimState::active &&
-                                                        ((!live.registration.empty() &&
-                                                          s.registration == live.registration) ||
-                                                         (!live.callsign.empty() && s.callsign == starred));
-                                             });
-        if (it != g_staticAircraft.end())
-        {
-            lf_removeQuietly(*it);
-            return;
-        }
-    }
-}
-
-void gf_clearStaticsOnTaxiPaths()
-{
-    if (g_staticAircraft.empty())
-    {
-        return;
-    }
-    for (LiveAc& live : g_liveAircraft)
-    {
-        if (live.sim.simState != SimState::active || !live.groundMode() ||
-            (live.situation() != Situation::taxi && live.situation() != Situation::parking))
-        {
-            continue;
-        }
-        if (live.cur.latitude == live.pathCheckLatitude && live.cur.longitude == live.pathCheckLongitude)
-        {
-            continue;
-        }
-        lf_clearStaticsInPath(live);
-    }
-}
-
-void lf_clearStaticsInPath(LiveAc& live)
-{
-    if (!live.groundMode() || live.takeOffMark() || live.touchdownMark())
-    {
-        return;
-    }
-    live.pathCheckLatitude = live.cur.latitude;
-    live.pathCheckLongitude = live.cur.longitude;
-    const LatLon here{live.cur.latitude, live.cur.longitude};
-    const auto it = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& s)
-                                         {
-                                             return s.sim.simState == SimState::active && s.callsign != live.callsign &&
-                                                    gf_distanceNm(here, LatLon{s.sim.latitude, s.sim.longitude}) <=
-                                                        gf_standClearanceNm(live.radius, s.radius);
-                                         });
-    if (it != g_staticAircraft.end())
-    {
-        lf_removeQuietly(*it);
-    }
-}
-
-void gf_checkParkedLiveAc()
-{
-    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
-    const bool keepAll = INITIAL_LOAD_ONLY.current.load();
-    for (LiveAc& live : g_liveAircraft)
-    {
-        if (live.sim.simState != SimState::active || live.situation() != Situation::parked)
-        {
-            continue;
-        }
-        std::uint32_t minutes = 0;
-        if (live.reportedAtStand == 0)
-        {
-            const auto parked = std::chrono::nanoseconds(std::max<std::int64_t>(now - live.parkedTime, 0));
-            const auto limit =
-                std::chrono::minutes(live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
-            if (parked > limit && !keepAll)
-            {
-                lf_removeQuietly(live);
-                continue;
-            }
-            minutes = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
-        }
-        g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
-    }
-    std::ranges::sort(g_parkedLive, {}, &ParkedLive::minutesParked);
 }
 
 } // namespace ovr

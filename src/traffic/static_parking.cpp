@@ -50,9 +50,6 @@
 #include "service/traffic_reader.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_lists.h"
-#include "traffic/live_parking.h"
-#include "traffic/park_airports.h"
-#include "traffic/parking_adjust.h"
 #include "traffic/parking_window.h"
 #include "traffic/queues.h"
 
@@ -63,6 +60,8 @@ std::vector<StaticRemoval> g_staticRemovals;
 std::vector<ParkPosition> g_keptPositions;
 std::unordered_set<std::uint32_t> g_liveIdsInUse;
 std::uint32_t g_staticRunningNumber = 0;
+std::atomic<std::uint8_t> g_parkingBusy{0};
+std::atomic<std::int32_t> g_parkingCandidateCount{0};
 
 namespace
 {
@@ -748,6 +747,21 @@ std::int32_t gf_wantedParking()
         gf_repaintMainWindow();
     }
     return limit;
+}
+
+void gf_listForRemoval(const StaticAc& aircraft)
+{
+    if (!gf_listedForRemoval(aircraft))
+    {
+        g_staticRemovals.push_back(StaticRemoval{aircraft.callsign, aircraft.sim.standId});
+    }
+}
+
+bool gf_listedForRemoval(const StaticAc& aircraft)
+{
+    return std::ranges::any_of(g_staticRemovals, [&](const StaticRemoval& r)
+                               { return r.standId == aircraft.sim.standId &&
+                                        r.callsign == aircraft.callsign; });
 }
 
 } // namespace ovr

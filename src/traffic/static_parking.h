@@ -5,6 +5,7 @@
 // pieces declared here. Main loop only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,10 @@ struct StaticRemoval
 };
 
 extern std::vector<StaticRemoval> g_staticRemovals;
+// A parking calculation runs (its controls are disabled meanwhile).
+extern std::atomic<std::uint8_t> g_parkingBusy;
+// Parking candidates counted while the calculation runs.
+extern std::atomic<std::int32_t> g_parkingCandidateCount;
 extern std::vector<ParkPosition> g_keptPositions;
 // Transponder ids flying live in the collection window (their callsigns are
 // g_callsignsInUse): no static aircraft is made of them.
@@ -92,8 +97,14 @@ void lf_fitPass(StandSearch& search, std::uint64_t weekdayHour, std::int32_t wan
                 bool day);
 bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, bool day, std::int32_t wanted,
                   std::vector<ParkCandidate>& out);
+// Places the static parked aircraft of the park airport.
+void gf_calcStaticParked();
 // Places the last static parking candidate on its stand.
 void lf_checkStaticStand();
+// Puts a static aircraft on the removal list (g_staticRemovals). It stays
+// active until the list is worked off, so that its removal is queued once.
+void gf_listForRemoval(const StaticAc& aircraft);
+bool gf_listedForRemoval(const StaticAc& aircraft);
 // Shuffles the batch and drops `count` of it.
 void lf_trimRandom(std::size_t count, std::vector<ParkCandidate>& batch);
 

@@ -24,6 +24,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"

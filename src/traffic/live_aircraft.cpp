@@ -21,14 +21,13 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/live_lists.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/queues.h"
 
 namespace ovr
 {
 
 LiveAircraftList g_liveAircraft;
-std::deque<std::uint32_t> g_pendingInit;
 
 namespace
 {
