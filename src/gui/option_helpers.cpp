@@ -42,6 +42,7 @@
 #include "simlink/sim_client.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_parking.h"
 #include "traffic/park_airports.h"
 #include "traffic/static_parking.h"
 

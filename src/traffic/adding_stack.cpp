@@ -28,6 +28,8 @@
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/making_way.h"
+#include "traffic/motion_landing.h"
+#include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/object_activation.h"

@@ -327,8 +327,11 @@ inline constexpr PhaseMove kPhaseMoves[] = {
     // A rotorcraft.
     {Phase::parked, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::pullOut, Phase::liftOff, PhaseCause::liftsOff},
+    {Phase::pushback, Phase::liftOff, PhaseCause::liftsOff},
+    {Phase::pushbackTurn, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::pushedBack, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::taxi, Phase::liftOff, PhaseCause::liftsOff},
+    {Phase::takeOffRoll, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::intoStand, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::heldOnGround, Phase::liftOff, PhaseCause::liftsOff},
     {Phase::liftOff, Phase::hover, PhaseCause::rotorSegment},

@@ -32,6 +32,9 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/motion_extend.h"
+#include "traffic/motion_landing.h"
+#include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
@@ -127,26 +130,6 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
     }
     m.pushedBackDistance = d;
     return false;
-}
-
-// How long an aircraft of the category stands at least before it flies on;
-// a shorter stay that ends in a move is a tow to another stand.
-std::int64_t lf_towedBelowSeconds(AircraftCategory category)
-{
-    switch (category)
-    {
-    case AircraftCategory::heavy:
-        return 3600;
-    case AircraftCategory::large:
-        return 1500;
-    case AircraftCategory::buzjet:
-        return 900;
-    case AircraftCategory::light:
-    case AircraftCategory::highPerformance:
-    case AircraftCategory::rotorcraft:
-        return 0;
-    }
-    return 0;
 }
 
 // A parked or parking aircraft whose samples go clearly away from the stand.
@@ -479,49 +462,6 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         gf_log(fmt::format("{} exception {}", "decodeExisting", e.what()));
         throw;
     }
-}
-
-void lf_pullOut(LiveAc& ac, PositionSample& sample)
-{
-    sample.onGround = 0;
-    if (ac.previousSituation != Situation::parked)
-    {
-        gf_endExtrapolation(ac);
-    }
-    if (ac.situation() == Situation::parked && ac.parkedDurationMark != 0)
-    {
-        const std::int64_t stoodS =
-            (gf_loopClock().now().time_since_epoch().count() - ac.parkedTime) / 1'000'000'000;
-        if (stoodS < lf_towedBelowSeconds(ac.category))
-        {
-            ac.towedMark = 1;
-        }
-    }
-    ac.parkedDurationMark = 0;
-    // The front waits a week ahead while the aircraft is parked. It moves
-    // now, or, when its samples show it leaving, when they begin to move:
-    // the sample that told of it plays later, after the way to it.
-    if (!ac.samples.empty())
-    {
-        PositionSample& front = ac.samples.front();
-        std::int64_t from = g_clock.load() + 1;
-        if (ac.motion.leavesAlongData != 0)
-        {
-            const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
-            const double ticks = gf_distanceNm(gf_at(front), gf_at(sample)) * 360000.0 / knots;
-            from = std::max(from, sample.playMoment - static_cast<std::int64_t>(ticks));
-        }
-        front.playMoment = from;
-    }
-    ac.slackEarly = 3000;
-    ac.slackLate = ac.takeOffMark() ? 5000 : 3000;
-    lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 2);
-    // Only the aircraft that parked there holds the stand's flag.
-    if (ac.situation() == Situation::parked)
-    {
-        gf_setStandOccupied(ac.sim.standId, false);
-    }
-    gf_movePhase(ac, Phase::pullOut, PhaseCause::seenLeaving);
 }
 
 } // namespace ovr

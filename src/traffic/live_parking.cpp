@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/airport_panel_figures.h"
 #include "airports/park_airport.h"
 #include "airports/parking_state.h"
 #include "airports/stand_find.h"
@@ -22,11 +23,9 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/live_lists.h"
 #include "traffic/making_way.h"
-#include "traffic/motion_model.h"
+#include "traffic/ground_stand.h"
 #include "traffic/not_created.h"
-#include "traffic/respawns.h"
 #include "traffic/static_parking.h"
 
 namespace ovr
@@ -361,6 +360,26 @@ void gf_checkParkedLiveAc()
         g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
     }
     std::ranges::sort(g_parkedLive, {}, &ParkedLive::minutesParked);
+}
+
+std::size_t gf_countParkedLiveAc(bool withMean)
+{
+    std::size_t count = 0;
+    double hours = 0.0;
+    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
+    for (const LiveAc& ac : g_liveAircraft)
+    {
+        if (ac.situation() == Situation::parked && ac.sim.simState == SimState::active)
+        {
+            ++count;
+            hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
+        }
+    }
+    if (withMean)
+    {
+        g_parkedMeanHoursShown.store(count == 0 ? -1.0f : static_cast<float>(hours / static_cast<double>(count)));
+    }
+    return count;
 }
 
 } // namespace ovr

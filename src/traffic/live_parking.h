@@ -42,4 +42,8 @@ void gf_checkParkedLiveAc();
 // flag is set when the stand it stands on is not to be had).
 std::optional<Stand> lf_standForNewAc(LiveAc& aircraft);
 
+// The active parked live aircraft; with the mean, their mean parked time in
+// hours is stored for the window.
+std::size_t gf_countParkedLiveAc(bool withMean);
+
 } // namespace ovr

@@ -31,9 +31,12 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_stand.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/making_way.h"
+#include "traffic/motion_air.h"
+#include "traffic/motion_config.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
@@ -418,7 +421,7 @@ void spawnLiveAc(LiveAc& ac)
             ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
             ac.pullOutWatching = 0;
             ac.pullOutSteps = 0;
-            lf_cargoStand(ac);
+            gf_cargoStand(ac);
             ac.samples.resize(1);
             ac.samples.front().latitude = stand->latitude;
             ac.samples.front().longitude = stand->longitude;

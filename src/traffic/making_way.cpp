@@ -8,7 +8,6 @@
 #include "airports/stand_list.h"
 #include "core/geometry.h"
 #include "core/log.h"
-#include "traffic/live_lists.h"
 
 namespace ovr
 {

@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_air.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,9 @@
 
 #include "core/loop_clock.h"
 #include "service/qnh.h"
+#include "traffic/ground_step.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
 
 namespace ovr
 {
@@ -290,13 +292,16 @@ void lf_airStep(LiveAc& ac)
     gf_noteSegmentSpeed(ac, d);
 }
 
-void lf_airSegment(LiveAc& ac, std::int64_t ticks)
+namespace
+{
+
+// The climb or descent of an air segment of `t` ticks: up to the next
+// sample within what the aircraft climbs, or down to it (to the wheels
+// when it is on the ground, at least at the reported rate); the flare
+// keeps its own descent.
+void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
-    ac.segmentVerticalSpeed = n.verticalRate;
-    ac.segmentAirspeed = n.trueAirspeed;
-    const double t = static_cast<double>(ticks);
-    const bool ownHeading = gf_rotorcraftOwnHeading(ac, ac.samples[0], n);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
@@ -339,6 +344,18 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
         ac.verticalStep = kFlare[gf_flareStage(ac.phase) - 1].step;
         ac.motion.targetAltitude = -std::numeric_limits<double>::infinity();
     }
+}
+
+} // namespace
+
+void lf_airSegment(LiveAc& ac, std::int64_t ticks)
+{
+    const PositionSample& n = ac.samples[1];
+    ac.segmentVerticalSpeed = n.verticalRate;
+    ac.segmentAirspeed = n.trueAirspeed;
+    const double t = static_cast<double>(ticks);
+    const bool ownHeading = gf_rotorcraftOwnHeading(ac, ac.samples[0], n);
+    lf_verticalSteps(ac, t);
     // The nose points where the aircraft goes from where it is (a slow
     // rotorcraft's where the feed says, set with the segment).
     const LatLon here = gf_here(ac);

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/loop_clock.h"
-#include "traffic/motion_model.h"
 
 namespace ovr
 {

@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_config.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,9 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_landing.h"
 
 namespace ovr
 {

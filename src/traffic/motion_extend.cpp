@@ -1,15 +1,15 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_extend.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "airports/park_airport.h"
+#include "core/aircraft_category.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/live_lists.h"
 #include "traffic/motion_common.h"
-#include "traffic/received_traffic.h"
 
 namespace ovr
 {
@@ -22,6 +22,17 @@ constexpr std::int32_t kGroundExtrapolations = 10;
 constexpr double kAirStepSeconds = 8.0;
 constexpr double kGroundStepSeconds = 3.0;
 constexpr std::int64_t kWeekTicks = 604800LL * 100;
+// A take-off whose samples ran out runs on faster than it was (up to the
+// speed in the first column) and climbs once it would fly.
+struct RollOn
+{
+    double upToKt;
+    double speedKt;
+    double rateFpm;
+};
+constexpr RollOn kTakeOffRollOn[] = {{30.0, 40.0, 0.0},      {60.0, 80.0, 0.0},      {100.0, 110.0, 0.0},
+                                     {140.0, 150.0, 600.0},  {160.0, 170.0, 1200.0},
+                                     {std::numeric_limits<double>::infinity(), 180.0, 2400.0}};
 
 bool lf_waitOnTheSpot(LiveAc& ac)
 {
@@ -65,14 +76,6 @@ bool lf_extendStream(LiveAc& ac)
     if (ac.samples.empty())
     {
         return false;
-    }
-    if (ac.situation() == Situation::parking)
-    {
-        lf_arriveAtStand(ac);
-        if (ac.sim.simState == SimState::removing)
-        {
-            return false;
-        }
     }
     if (ac.situation() == Situation::pushedBack ||
         ((ac.situation() == Situation::taxi || ac.situation() == Situation::parking) && !ac.takeOffMark() &&
@@ -157,34 +160,12 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     }
     else if (ac.takeOffMark())
     {
-        const double v = s.groundSpeed;
         s.onGround = 0;
-        if (v <= 30.0)
+        const RollOn& on = *std::ranges::find_if(kTakeOffRollOn, [&](const RollOn& r) { return s.groundSpeed <= r.upToKt; });
+        s.groundSpeed = on.speedKt;
+        if (on.rateFpm != 0.0)
         {
-            s.groundSpeed = 40.0;
-        }
-        else if (v <= 60.0)
-        {
-            s.groundSpeed = 80.0;
-        }
-        else if (v <= 100.0)
-        {
-            s.groundSpeed = 110.0;
-        }
-        else if (v <= 140.0)
-        {
-            s.groundSpeed = 150.0;
-            s.verticalRate = 600.0;
-        }
-        else if (v <= 160.0)
-        {
-            s.groundSpeed = 170.0;
-            s.verticalRate = 1200.0;
-        }
-        else
-        {
-            s.groundSpeed = 180.0;
-            s.verticalRate = 2400.0;
+            s.verticalRate = on.rateFpm;
         }
     }
     else if (ac.touchdownMark())

@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_landing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,9 @@
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_queues.h"
-#include "traffic/live_lists.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
 #include "traffic/queues.h"
 
 namespace ovr

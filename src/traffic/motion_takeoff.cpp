@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_takeoff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,10 @@
 #include "core/flight_text.h"
 #include "core/log.h"
 #include "simlink/sim_queues.h"
+#include "traffic/ground_turns.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
 
 namespace ovr
 {

@@ -38,6 +38,7 @@
 #include "simlink/sim_panel_fields.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_parking.h"
 #include "traffic/park_airport_file.h"
 #include "traffic/parking_adjust.h"
 #include "traffic/parking_window.h"
@@ -63,31 +64,6 @@ bool g_standsReadForCalc = false;
 
 // The position of the last distance computation.
 LatLon g_lastDistancePos{};
-
-void lf_markParkingBusy()
-{
-    if (const auto busy = gf_parkingWindow().parkingBusy)
-    {
-        busy();
-    }
-    else
-    {
-        g_parkingBusy.store(1);
-    }
-}
-
-void lf_markParkingDone()
-{
-    if (const auto done = gf_parkingWindow().parkingDone)
-    {
-        done();
-    }
-    else
-    {
-        g_parkingBusy.store(0);
-        g_staticRenewMinutes.store(kRenewalMinutes);
-    }
-}
 
 // The index of the stand of that name in the stand list, or none.
 std::optional<std::size_t> lf_standIndex(std::string_view name)
@@ -242,7 +218,7 @@ bool lf_setParkAirport(const IcaoCode& code)
 
 void lf_startParkingCalc(bool showStatus)
 {
-    lf_markParkingBusy();
+    gf_markParkingBusy();
     g_trafficReader.collecting.store(true);
     gf_armCalcParkedTraffic();
     if (showStatus)
@@ -265,7 +241,7 @@ void lf_beginParking(bool now)
     gf_enableParameterControl(DESTINATION, true);
     if (!error.empty())
     {
-        lf_markParkingDone();
+        gf_markParkingDone();
         gf_setStatus(error, true);
         lf_resetParkAirport();
         return;
@@ -547,7 +523,7 @@ void gf_handleParking(bool initial)
 {
     if (g_parkingBusy.load() != 0 && g_parkCandidates.empty() && g_recalcPending == 0)
     {
-        lf_markParkingDone();
+        gf_markParkingDone();
         gf_clearStatus();
         gf_countStaticAc(true);
         gf_countParkedLiveAc(true);
@@ -582,7 +558,7 @@ void gf_handleParking(bool initial)
         const std::string error = lf_readParkedFile();
         if (!error.empty())
         {
-            lf_markParkingDone();
+            gf_markParkingDone();
             gf_setStatus(error, true);
             lf_resetParkAirport();
             return;
@@ -590,35 +566,6 @@ void gf_handleParking(bool initial)
         g_staticRenewMinutes.store(kRenewalMinutes);
     }
     gf_calcStaticParked();
-}
-
-std::size_t gf_countParkedLiveAc(bool withMean)
-{
-    std::size_t count = 0;
-    double hours = 0.0;
-    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
-    for (const LiveAc& ac : g_liveAircraft)
-    {
-        if (ac.situation() == Situation::parked && ac.sim.simState == SimState::active)
-        {
-            ++count;
-            hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
-        }
-    }
-    if (withMean)
-    {
-        g_parkedMeanHoursShown.store(count == 0 ? -1.0f : static_cast<float>(hours / static_cast<double>(count)));
-    }
-    return count;
-}
-
-void gf_removeAllStatics()
-{
-    for (StaticAc& ac : g_staticAircraft)
-    {
-        removeAircraftFromSim(ac);
-    }
-    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
 }
 
 void gf_removeLiveAtStand(std::string_view standName)

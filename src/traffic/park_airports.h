@@ -28,9 +28,6 @@ bool gf_recheckParkAirports(bool checkStand, std::string& message);
 // Makes the airport the first park airport: its entry moves to the front,
 // or a new one is put there and written into the file.
 void gf_setFirstParkAirport(const IcaoCode& code, double latitude, double longitude);
-// The active parked live aircraft; with the mean, their mean parked time in
-// hours is stored for the window.
-std::size_t gf_countParkedLiveAc(bool withMean);
 
 // The steps of the parking driver (main loop).
 void lf_updateParkAirportDistances(double latitude, double longitude);
@@ -51,7 +48,6 @@ void lf_resetParkAirport();
 void gf_saveAirportFile();
 // The parking driver: initial at the start of the main loop, else every 16 s.
 void gf_handleParking(bool initial);
-void gf_removeAllStatics();
 void gf_removeLiveAtStand(std::string_view standName);
 
 } // namespace ovr

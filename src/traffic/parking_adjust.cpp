@@ -43,7 +43,7 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_parking.h"
 #include "traffic/parking_adjust_detail.h"
-#include "traffic/respawns.h"
+#include "traffic/static_candidates.h"
 #include "traffic/static_parking.h"
 
 namespace ovr

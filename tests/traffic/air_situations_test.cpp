@@ -17,6 +17,7 @@
 #include "core/geometry.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_ids.h"
+#include "traffic/motion_config.h"
 #include "traffic/motion_model.h"
 #include "flight_fixture.h"
 

@@ -22,6 +22,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/ground_stand.h"
 #include "traffic/queues.h"
 #include "traffic/live_life.h"
 #include "traffic/live_parking.h"
@@ -394,7 +395,7 @@ TEST_F(LiveParkingTest, TheLoserOfAStandKeepsTheWinnersFlag)
     first.cur.latitude = first.samples.back().latitude;
     first.cur.longitude = first.samples.back().longitude;
     first.samples.resize(1);
-    lf_arriveAtStand(first);
+    gf_arriveAtStand(first);
     ASSERT_EQ(first.situation(), Situation::parked);
     ASSERT_EQ(g_stands[1].occupied, 1);
     EXPECT_TRUE(logHas("A2      : DLH1     arrived at stand"));
@@ -404,7 +405,7 @@ TEST_F(LiveParkingTest, TheLoserOfAStandKeepsTheWinnersFlag)
     second.phase = Phase::intoStand;
     second.sim.standId = 2;
     LiveAc& loser = add(std::move(second));
-    lf_arriveAtStand(loser);
+    gf_arriveAtStand(loser);
     EXPECT_EQ(loser.sim.simState, SimState::removing);
     EXPECT_EQ(loser.sim.standId, 0u);
     EXPECT_EQ(g_stands[1].occupied, 1);
@@ -429,7 +430,7 @@ TEST_F(LiveParkingTest, ACargoFlightOnARampMakesItACargoStandToBeSaved)
     EXPECT_EQ(ac.sim.standFlagCopy, 0);
     ac.cur.latitude = standAt(1).lat;
     ac.cur.longitude = standAt(1).lon;
-    lf_arriveAtStand(ac);
+    gf_arriveAtStand(ac);
     EXPECT_EQ(g_stands[1].cargo, 1);
     EXPECT_EQ(g_stands[1].ramp, 0);
     EXPECT_EQ(g_stands[1].cargoChanged, 1);

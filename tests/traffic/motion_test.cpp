@@ -18,10 +18,15 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "traffic/ground_step.h"
 #include "traffic/live_life.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
+#include "traffic/motion_landing.h"
 #include "traffic/motion_model.h"
 #include "motion_fixture.h"
+#include "traffic/motion_takeoff.h"
 
 namespace ovr::test
 {

@@ -18,6 +18,7 @@
 #include "service/traffic_reader.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_candidates.h"
 #include "traffic/static_parking.h"
 #include "virtual_session.h"
 
