@@ -55,5 +55,5 @@ set(VORA_TRAFFIC_FLOOR_parking
   live_parking making_way static_parking static_candidates parking_adjust park_airports park_airport_file)
 set(VORA_TRAFFIC_FLOOR_steps motion_model)
 set(VORA_TRAFFIC_FLOOR_lives
-  live_life live_spawn live_intake live_life_shared live_lists respawns object_activation received_traffic)
+  live_life live_spawn live_intake live_lists respawns object_activation received_traffic)
 set(VORA_TRAFFIC_FLOOR_pass adding_stack received_intake)

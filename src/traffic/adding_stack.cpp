@@ -27,6 +27,7 @@
 #include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/live_spawn.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_landing.h"
 #include "traffic/motion_takeoff.h"

@@ -357,6 +357,13 @@ constexpr bool gf_moveAllowed(Phase from, Phase to, PhaseCause cause)
     return false;
 }
 
+struct LiveAc;
+// The one way a phase changes: the move must be a row of kPhaseMoves. The
+// situation it leaves becomes the previous one. A move the table does not
+// hold is logged; a build with assertions stops on it, so that the tests
+// see it.
+void gf_movePhase(LiveAc& aircraft, Phase to, PhaseCause cause);
+
 std::string_view gf_situationText(Situation situation);
 std::string_view gf_phaseText(Phase phase);
 std::string_view gf_causeText(PhaseCause cause);

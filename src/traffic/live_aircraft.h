@@ -140,11 +140,6 @@ struct LiveAc : AiAircraftRecord
     bool pullOutMark() const { return phase == Phase::pullOut; }
 };
 
-// The one way a phase changes: the move must be a row of kPhaseMoves
-// (flight_phase.h). The situation it leaves becomes the previous one. A
-// move the table does not hold is logged; a build with assertions stops on
-// it, so that the tests see it.
-void gf_movePhase(LiveAc& aircraft, Phase to, PhaseCause cause);
 
 // The sample part of a received record, its roll and heading included.
 PositionSample gf_sampleOf(const TrafficRecord& record);

@@ -1,4 +1,4 @@
-#include "traffic/live_life.h"
+#include "traffic/live_intake.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +30,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_pushback.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/motion_extend.h"
@@ -40,7 +41,7 @@
 #include "traffic/respawns.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
+#include "traffic/live_life.h"
 
 namespace ovr
 {

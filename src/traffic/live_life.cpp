@@ -32,11 +32,11 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/live_spawn.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
 
 namespace ovr
 {

@@ -18,6 +18,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/queues.h"
 
 namespace ovr

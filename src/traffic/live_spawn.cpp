@@ -1,4 +1,4 @@
-#include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 
 #include <algorithm>
 #include <array>
@@ -42,7 +42,7 @@
 #include "traffic/respawns.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
+#include "traffic/live_life.h"
 
 namespace ovr
 {

@@ -13,6 +13,7 @@
 #include "liveries/model_lookups.h"
 #include "liveries/registration_lookup.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_intake.h"
 #include "traffic/live_life.h"
 #include "traffic/not_created.h"
 #include "traffic/record_checks.h"

@@ -23,6 +23,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
 #include "traffic/ground_stand.h"
+#include "traffic/live_intake.h"
 #include "traffic/queues.h"
 #include "traffic/live_life.h"
 #include "traffic/live_parking.h"

@@ -20,6 +20,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/ground_step.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
 #include "traffic/motion_extend.h"

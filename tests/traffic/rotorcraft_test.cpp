@@ -11,7 +11,9 @@
 
 #include "core/geometry.h"
 #include "core/loop_clock.h"
+#include "traffic/live_intake.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/motion_model.h"
 #include "flight_fixture.h"
 
