@@ -20,8 +20,9 @@ namespace
 // data: it is logged, and a build with assertions (the tests') stops there.
 void lf_refuse(const LiveAc& ac, Phase to, PhaseCause cause)
 {
-    const std::string text = fmt::format("{} {}: no phase move from {} to {} ({})", "gf_movePhase", ac.callsign,
-                                         gf_phaseText(ac.phase), gf_phaseText(to), gf_causeText(cause));
+    const std::string text =
+        fmt::format("{} {}: no phase move from {} to {} ({})", "gf_movePhase", ac.callsign,
+                    gf_phaseText(ac.phase), gf_phaseText(to), gf_causeText(cause));
     gf_logWarning(text);
 #ifndef NDEBUG
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -33,8 +34,8 @@ void lf_refuse(const LiveAc& ac, Phase to, PhaseCause cause)
 
 std::string_view gf_situationText(Situation situation)
 {
-    static constexpr std::array<std::string_view, 8> texts{"pushing_back", "pushed_back", "taxi",   "take_off",
-                                                           "flying",       "parking",     "parked", "birth"};
+    static constexpr std::array<std::string_view, 8> texts{
+        "pushing_back", "pushed_back", "taxi", "take_off", "flying", "parking", "parked", "birth"};
     const auto index = static_cast<std::size_t>(situation);
     return index < texts.size() ? texts[index] : "?";
 }
@@ -42,10 +43,10 @@ std::string_view gf_situationText(Situation situation)
 std::string_view gf_phaseText(Phase phase)
 {
     static constexpr std::array<std::string_view, kPhaseCount> texts{
-        "birth",       "parked",     "pull-out",   "pushback", "pushback turn", "pushed back", "taxi",
-        "take-off roll", "roll-out", "touch-and-go", "into stand", "held on ground", "rotation", "climb-out",
-        "air",         "approach",   "flare 1",    "flare 2",  "flare 3",       "flare 4",     "lift-off",
-        "hover",       "vertical descent"};
+        "birth",    "parked",        "pull-out", "pushback",     "pushback turn",   "pushed back",
+        "taxi",     "take-off roll", "roll-out", "touch-and-go", "into stand",      "held on ground",
+        "rotation", "climb-out",     "air",      "approach",     "flare 1",         "flare 2",
+        "flare 3",  "flare 4",       "lift-off", "hover",        "vertical descent"};
     const auto index = static_cast<std::size_t>(phase);
     return index < texts.size() ? texts[index] : "?";
 }
@@ -128,6 +129,11 @@ void gf_movePhase(LiveAc& ac, Phase to, PhaseCause cause)
     if (!gf_moveAllowed(from, to, cause))
     {
         lf_refuse(ac, to, cause);
+    }
+    if (gf_moveLogged(cause))
+    {
+        gf_log(fmt::format("          {:8} {} -> {} ({})", ac.callsign, gf_phaseText(from), gf_phaseText(to),
+                           gf_causeText(cause)));
     }
     const Situation was = gf_situationOf(from);
     if (gf_situationOf(to) != was)

@@ -76,36 +76,36 @@ inline constexpr std::size_t kPhaseCount = static_cast<std::size_t>(Phase::verti
 // Why a phase changes: each row of the table names one.
 enum class PhaseCause : std::uint8_t
 {
-    spawnedInAir,      // created where its first sample flies
-    spawnedOnStand,    // created parked on a stand
-    spawnedRolling,    // created on its wheels away from the stands
-    respawned,         // to be created anew with another livery
-    routeChanged,      // its flight changed while it stood off a stand
-    seenLeaving,       // its samples move off the stand
-    pushedOff,         // a tug pushes it back
-    pullsOut,          // it rolls out of the stand forwards
-    tailSwings,        // the straight part of a pushback ends
-    tugLetsGo,         // the pushback ends
-    rollsOn,           // from where it stood it taxis
-    rollBegins,        // the take-off roll starts
-    rotates,           // the nose comes up
-    rotationEnds,      // the pitch goes on up to the climb-out's
-    climbSettles,      // high enough, the climb-out is over
-    landingBegins,     // descending towards a runway
-    flareStage,        // the next height of the flare
-    climbsAway,        // a landing that climbs away: a go-around
-    touchdown,         // the simulator reported the ground under it
-    touchAndGo,        // landed, its samples climb away again
-    turnsOff,          // the roll-out ends off the runway's heading
-    parks,             // a stand is given to it
-    arrives,           // it stands on its stand
-    standLost,         // its stand went, or it stopped short of it
-    leavesStand,       // driving in, its samples go away again
-    groundReported,    // the simulator reported the ground, no landing was under way
-    createdOnGround,   // created anew where its samples have come down
+    spawnedInAir,         // created where its first sample flies
+    spawnedOnStand,       // created parked on a stand
+    spawnedRolling,       // created on its wheels away from the stands
+    respawned,            // to be created anew with another livery
+    routeChanged,         // its flight changed while it stood off a stand
+    seenLeaving,          // its samples move off the stand
+    pushedOff,            // a tug pushes it back
+    pullsOut,             // it rolls out of the stand forwards
+    tailSwings,           // the straight part of a pushback ends
+    tugLetsGo,            // the pushback ends
+    rollsOn,              // from where it stood it taxis
+    rollBegins,           // the take-off roll starts
+    rotates,              // the nose comes up
+    rotationEnds,         // the pitch goes on up to the climb-out's
+    climbSettles,         // high enough, the climb-out is over
+    landingBegins,        // descending towards a runway
+    flareStage,           // the next height of the flare
+    climbsAway,           // a landing that climbs away: a go-around
+    touchdown,            // the simulator reported the ground under it
+    touchAndGo,           // landed, its samples climb away again
+    turnsOff,             // the roll-out ends off the runway's heading
+    parks,                // a stand is given to it
+    arrives,              // it stands on its stand
+    standLost,            // its stand went, or it stopped short of it
+    leavesStand,          // driving in, its samples go away again
+    groundReported,       // the simulator reported the ground, no landing was under way
+    createdOnGround,      // created anew where its samples have come down
     downWithoutTouchdown, // its samples roll on the ground
-    liftsOff,          // a rotorcraft leaves the ground
-    rotorSegment,      // a rotorcraft's next segment hovers, flies or comes down
+    liftsOff,             // a rotorcraft leaves the ground
+    rotorSegment,         // a rotorcraft's next segment hovers, flies or comes down
 };
 
 constexpr Situation gf_situationOf(Phase phase)
@@ -191,7 +191,10 @@ constexpr std::uint8_t gf_flareStage(Phase phase)
 // The phase of a flare stage 1 to 4.
 constexpr Phase gf_flarePhase(std::uint8_t stage)
 {
-    return stage <= 1 ? Phase::flare1 : stage == 2 ? Phase::flare2 : stage == 3 ? Phase::flare3 : Phase::flare4;
+    return stage <= 1   ? Phase::flare1
+           : stage == 2 ? Phase::flare2
+           : stage == 3 ? Phase::flare3
+                        : Phase::flare4;
 }
 
 // From the approach to the end of the roll-out.
@@ -231,7 +234,9 @@ constexpr bool gf_rotorcraftAirPhase(Phase phase)
 // turn and standing pushed back, 0 elsewhere.
 constexpr std::int32_t gf_pushbackStage(Phase phase)
 {
-    return phase == Phase::pushback ? 2 : (phase == Phase::pushbackTurn || phase == Phase::pushedBack) ? 1 : 0;
+    return phase == Phase::pushback                                       ? 2
+           : (phase == Phase::pushbackTurn || phase == Phase::pushedBack) ? 1
+                                                                          : 0;
 }
 
 struct PhaseMove
@@ -344,6 +349,15 @@ inline constexpr PhaseMove kPhaseMoves[] = {
     {Phase::verticalDescent, Phase::air, PhaseCause::rotorSegment},
     {Phase::verticalDescent, Phase::hover, PhaseCause::rotorSegment},
 };
+
+// The moves a reader of the log follows an aircraft by; the flare's stages,
+// the end of the rotation, the tail's swing and a rotorcraft's changes
+// between hovering and flying are too many to be worth a line each.
+constexpr bool gf_moveLogged(PhaseCause cause)
+{
+    return cause != PhaseCause::flareStage && cause != PhaseCause::rotorSegment &&
+           cause != PhaseCause::rotationEnds && cause != PhaseCause::tailSwings;
+}
 
 constexpr bool gf_moveAllowed(Phase from, Phase to, PhaseCause cause)
 {

@@ -115,7 +115,8 @@ void lf_pushBack(LiveAc& ac)
     PositionSample back = front;
     back.latitude = b.lat;
     back.longitude = b.lon;
-    back.playMoment = now + std::max(kShortestSegment, gf_toTicks(backFt / kFeetPerNm * kTicksPerHour / speed));
+    back.playMoment =
+        now + std::max(kShortestSegment, gf_toTicks(backFt / kFeetPerNm * kTicksPerHour / speed));
     PositionSample end = back;
     end.onGround = 1;
     end.groundSpeed = 0.0;
@@ -204,7 +205,8 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
 bool gf_standSegment(LiveAc& ac)
 {
     gf_wideSlack(ac, 3000);
-    if (!ac.pullOutMark() && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 && ac.samples[1].airborne == 0)
+    if (!ac.pullOutMark() && ac.samples.size() >= 2 && ac.samples[1].onGround == 0 &&
+        ac.samples[1].airborne == 0)
     {
         // Samples that roll reached the stream before the aircraft was
         // seen leaving (taken while it was being created): it leaves
@@ -291,7 +293,8 @@ void gf_pullOutStep(LiveAc& ac)
     PositionSample target = front;
     target.latitude = to.lat;
     target.longitude = to.lon;
-    target.playMoment = g_clock.load() + std::max(kShortestSegment, gf_toTicks(distNm / speed * kTicksPerHour));
+    target.playMoment =
+        g_clock.load() + std::max(kShortestSegment, gf_toTicks(distNm / speed * kTicksPerHour));
     ac.samples.clear();
     ac.samples.push_back(front);
     ac.samples.push_back(target);

@@ -54,8 +54,8 @@ bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fro
 {
     const double rolled = knots * kMetresPerNm / 3600.0 * kSmoothingReachSeconds;
     return metres > kSmoothingReachMetres &&
-           (metres > rolled ||
-            static_cast<double>(ahead.playMoment - fromPlay) > kSmoothingReachSeconds * kTicksPerHour / 3600.0);
+           (metres > rolled || static_cast<double>(ahead.playMoment - fromPlay) >
+                                   kSmoothingReachSeconds * kTicksPerHour / 3600.0);
 }
 
 // Visits the rolling samples from `first` on, at most `most` of them, while
@@ -100,8 +100,8 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
                            [&](const PositionSample&, double north, double east)
                            { sumAcross += north * std::sin(arrival) - east * std::cos(arrival); });
     // Without a sample after it there is nothing to say it is scatter.
-    return used == 0 ||
-           (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres && sumAcross * across > 0.0);
+    return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres &&
+                         sumAcross * across > 0.0);
 }
 
 } // namespace
@@ -197,8 +197,8 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
         return gf_movesBackwards(to, course);
     }
     if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
-        stand != nullptr &&
-        gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres)
+        stand != nullptr && gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm >
+                                kLongestInferredPushMetres)
     {
         return false;
     }
@@ -218,13 +218,14 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     double sumNorth = 0.0;
     double sumEast = 0.0;
     double sumTicks = 0.0;
-    const std::size_t used = lf_forRollingAhead(ac, k, kSmoothingSamples, from, fromPlay, ac.samples[k].groundSpeed,
-                                                [&](const PositionSample& ahead, double north, double east)
-                                                {
-                                                    sumNorth += north;
-                                                    sumEast += east;
-                                                    sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
-                                                });
+    const std::size_t used =
+        lf_forRollingAhead(ac, k, kSmoothingSamples, from, fromPlay, ac.samples[k].groundSpeed,
+                           [&](const PositionSample& ahead, double north, double east)
+                           {
+                               sumNorth += north;
+                               sumEast += east;
+                               sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
+                           });
     const double length = std::hypot(sumNorth, sumEast);
     if (used < 2 || length <= 0.0)
     {
@@ -256,7 +257,8 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
         const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
         const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
         const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
-        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival, north * std::sin(arrival) - east * std::cos(arrival)))
+        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
+                              north * std::sin(arrival) - east * std::cos(arrival)))
         {
             return;
         }

@@ -138,7 +138,8 @@ void lf_planTurn(LiveAc& ac)
         const double turn = std::fabs(gf_turn(a, b)) * kRadToDeg;
         if (turn > kCurveAbove * kRadToDeg)
         {
-            if (turn > kSlowTurnLeastDeg && gf_distanceNm(gf_at(f), gf_at(c)) * kMetresPerNm > kSlowTurnLeastMetres &&
+            if (turn > kSlowTurnLeastDeg &&
+                gf_distanceNm(gf_at(f), gf_at(c)) * kMetresPerNm > kSlowTurnLeastMetres &&
                 c.groundSpeed <= kSlowTurnMostKt && c.playMoment - f.playMoment >= kSlowTurnLeastTicks)
             {
                 lf_speedChange(ac);
@@ -164,8 +165,9 @@ void lf_planTurn(LiveAc& ac)
 // direct turn: spread over the segment, or quickened to fit in it.
 void lf_scaleTurnStep(LiveAc& ac, std::int64_t ticks, double nm)
 {
-    const double a = ac.motion.directTurn != 0 ? std::fabs(gf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
-                                               : ac.motion.turnAngle;
+    const double a = ac.motion.directTurn != 0
+                         ? std::fabs(gf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
+                         : ac.motion.turnAngle;
     // Degrees over the radian turn step, as the timing was tuned.
     const std::int64_t needed = gf_toTicks(a / ac.turnStep / 100.0);
     if (!(a > 0.0 && nm > 0.0))
@@ -205,7 +207,8 @@ bool nextPosGround(LiveAc& ac)
     {
         // Down without a reported touchdown: it rolls on, as the take-off
         // it may still be in.
-        gf_movePhase(ac, ac.takeOffMark() ? Phase::takeOffRoll : Phase::taxi, PhaseCause::downWithoutTouchdown);
+        gf_movePhase(ac, ac.takeOffMark() ? Phase::takeOffRoll : Phase::taxi,
+                     PhaseCause::downWithoutTouchdown);
     }
     switch (ac.phase)
     {
@@ -264,7 +267,8 @@ void lf_groundSegment(LiveAc& ac)
             gf_setSpoilers(ac, false);
             gf_sendTouchdownData(ac, 0.0, 0.0);
             gf_sendLights(ac, kTaxiLights);
-            gf_movePhase(ac, ac.phase == Phase::touchAndGo ? Phase::takeOffRoll : Phase::taxi, PhaseCause::turnsOff);
+            gf_movePhase(ac, ac.phase == Phase::touchAndGo ? Phase::takeOffRoll : Phase::taxi,
+                         PhaseCause::turnsOff);
             gf_setThrottle(ac, throttle);
         }
     }

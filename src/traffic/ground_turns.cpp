@@ -176,7 +176,8 @@ void gf_turnOnTheMove(LiveAc& ac)
         // on from there as from that nose.
         const double side = gf_turn(travel, ac.course) >= 0.0 ? 1.0 : -1.0;
         ac.motion.pivotTo = gf_wrap(ac.course - side * kPivotUntil);
-        ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil((turn - kPivotUntil) / kQuickestGroundTurn));
+        ac.motion.pivotTicks =
+            static_cast<std::int64_t>(std::ceil((turn - kPivotUntil) / kQuickestGroundTurn));
         leaves = ac.motion.pivotTo;
         travel = leaves;
         turn = kPivotUntil;
@@ -207,7 +208,8 @@ void gf_turnTowards(LiveAc& ac, double target)
 {
     // The timing may quicken the step to finish a turn within a short
     // segment; no aircraft on its wheels turns faster than this, though.
-    lf_turnAtMost(ac, target, std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
+    lf_turnAtMost(ac, target,
+                  std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
 }
 
 void gf_curveTick(LiveAc& ac)

@@ -57,7 +57,6 @@ Phase lf_rotorcraftPhase(const LiveAc& ac, const PositionSample& front, const Po
     return gf_slowRotorcraft(ac, front, next) ? Phase::hover : Phase::air;
 }
 
-
 // A new segment begins: no curve yet; a rotorcraft's phase follows what it
 // does now, and one on the ground whose next sample flies lifts off; a next
 // sample at the same place stands; the course leads to the next sample (a
@@ -124,8 +123,9 @@ void lf_parkWhereItStops(LiveAc& ac)
     {
         return;
     }
-    if (ac.extrapolationCount > 0 || (ac.samples[1].groundSpeed <= kStopNearStandKt &&
-                                      gf_distanceNm(gf_at(newest), gf_here(ac)) * kMetresPerNm <= kStopNearStandMetres))
+    if (ac.extrapolationCount > 0 ||
+        (ac.samples[1].groundSpeed <= kStopNearStandKt &&
+         gf_distanceNm(gf_at(newest), gf_here(ac)) * kMetresPerNm <= kStopNearStandMetres))
     {
         // Stopped on made-up samples: the stand may lie a little farther.
         try2Park(ac, ac.extrapolationCount > 0);
@@ -210,7 +210,8 @@ void lf_segmentSteps(LiveAc& ac)
         return;
     }
     // A turn where it stands comes before the roll.
-    const std::int64_t ticks = std::max(kShortestSegment, next.playMoment - g_clock.load() - ac.motion.pivotTicks);
+    const std::int64_t ticks =
+        std::max(kShortestSegment, next.playMoment - g_clock.load() - ac.motion.pivotTicks);
     ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
     ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
     // The made-up pushback times its turn itself.
@@ -316,7 +317,8 @@ void nextPosMain(LiveAc& ac)
         {
             if (ac.samples.size() >= 2)
             {
-                if (ac.groundMode() || ac.samples[1].onGround == 0 || ac.category == AircraftCategory::rotorcraft)
+                if (ac.groundMode() || ac.samples[1].onGround == 0 ||
+                    ac.category == AircraftCategory::rotorcraft)
                 {
                     lf_nextSegment(ac);
                     return;
@@ -347,7 +349,8 @@ void nextPosMain(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "nextPosMain", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation()), gf_simStateText(ac.sim.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation()),
+                           gf_simStateText(ac.sim.simState)));
         throw;
     }
 }

@@ -1,11 +1,5 @@
 #include "traffic/static_candidates.h"
 
-#include <algorithm>
-#include <cmath>
-#include <exception>
-#include <mutex>
-#include <gsl/gsl>
-#include <fmt/format.h>
 #include "airports/airport_panel_figures.h"
 #include "airports/max_fit.h"
 #include "airports/nearest_stand.h"
@@ -32,6 +26,12 @@
 #include "traffic/parking_window.h"
 #include "traffic/queues.h"
 #include "traffic/static_parking.h"
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fmt/format.h>
+#include <gsl/gsl>
+#include <mutex>
 
 namespace ovr
 {
@@ -78,7 +78,8 @@ void lf_addCandidate(ParkCandidate candidate)
 
 bool lf_sameAircraft(const ParkedTrafficRecord& record, const LiveAc& live)
 {
-    return live.aiKey == record.hexId || live.callsign == record.callsign || live.callsign == record.callsign + "_" ||
+    return live.aiKey == record.hexId || live.callsign == record.callsign ||
+           live.callsign == record.callsign + "_" ||
            (!record.registration.empty() && live.registration == record.registration);
 }
 
@@ -99,7 +100,8 @@ void lf_pickParkedTraffic()
         }
         if (record.callsign.empty() || g_liveIdsInUse.contains(record.hexId) ||
             g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(record.callsign + "_") ||
-            std::ranges::any_of(g_liveAircraft, [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
+            std::ranges::any_of(g_liveAircraft,
+                                [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
         {
             continue;
         }
@@ -111,13 +113,13 @@ void lf_pickParkedTraffic()
         }
         const AiAircraftRecord aircraft = gf_makeAiRecord(flight, record.hexId);
         const auto age = static_cast<std::uint32_t>(std::max(record.slot, 0));
-        Stand* stand =
-            gf_findStandNear(LatLon{record.latitude, record.longitude}, aircraft, kParkedStandSearchNm, false);
+        Stand* stand = gf_findStandNear(LatLon{record.latitude, record.longitude}, aircraft,
+                                        kParkedStandSearchNm, false);
         if (stand == nullptr)
         {
             gf_logContinuation(fmt::format("[{:10}: {:8x} {:8} {:12}, hh:{} ===> no stand for PT {}",
-                                           record.standName, record.hexId, record.callsign, record.registration,
-                                           record.slot,
+                                           record.standName, record.hexId, record.callsign,
+                                           record.registration, record.slot,
                                            fmt::format("{:.6f},{:.6f}", record.latitude, record.longitude)));
             continue;
         }
@@ -155,22 +157,24 @@ void lf_pickParkedTraffic()
         bool keptExisting = false;
         for (StaticAc& existing : g_staticAircraft)
         {
-            if (existing.source != 0 || existing.sim.standId != static_cast<std::uint32_t>(stand->numericId) ||
+            if (existing.source != 0 ||
+                existing.sim.standId != static_cast<std::uint32_t>(stand->numericId) ||
                 existing.callsign == starred ||
                 (existing.sim.simState != SimState::adding && existing.sim.simState != SimState::active))
             {
                 continue;
             }
             const std::uint64_t arrival = gf_arrivalOf(now, age);
-            if (gf_arrivalIndex(arrival) <= gf_arrivalIndex(existing.sim.parkedSince) && arrival != existing.sim.parkedSince)
+            if (gf_arrivalIndex(arrival) <= gf_arrivalIndex(existing.sim.parkedSince) &&
+                arrival != existing.sim.parkedSince)
             {
                 ParkCandidate keep;
                 keep.identity = existing.identity;
                 keep.source = 0;
                 keep.standId = stand->numericId;
-                keep.age = static_cast<std::uint32_t>(
-                    gf_halfHoursBetween(gf_weekdayOf(existing.sim.parkedSince), gf_slotOf(existing.sim.parkedSince),
-                                        gf_weekdayOf(now), gf_slotOf(now)));
+                keep.age = static_cast<std::uint32_t>(gf_halfHoursBetween(
+                    gf_weekdayOf(existing.sim.parkedSince), gf_slotOf(existing.sim.parkedSince),
+                    gf_weekdayOf(now), gf_slotOf(now)));
                 keep.key = existing.key;
                 keep.callsign = lf_withoutFinalStar(existing.callsign);
                 keep.registration = existing.registration;
@@ -222,8 +226,8 @@ bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, boo
     std::int32_t step = 0;
     for (; step <= maxFit; ++step)
     {
-        search.searchStands(weekdayHour, real ? kSearchReal : kSearchSoft, day ? kScopeDay : kScopeWeek, step, out,
-                            static_cast<std::uint32_t>(step));
+        search.searchStands(weekdayHour, real ? kSearchReal : kSearchSoft, day ? kScopeDay : kScopeWeek, step,
+                            out, static_cast<std::uint32_t>(step));
         if (static_cast<std::size_t>(wanted) <= lf_countChosenStands())
         {
             success = true;
@@ -259,8 +263,8 @@ bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, boo
     return success;
 }
 
-void lf_fitPass(StandSearch& search, std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already, bool real,
-                bool day)
+void lf_fitPass(StandSearch& search, std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already,
+                bool real, bool day)
 {
     std::vector<ParkCandidate> batch;
     batch.reserve(kBatchReserve);
@@ -288,8 +292,10 @@ void lf_fitPasses(std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t a
     g_fitPassNumber = 0;
     g_currentFitStep = -1;
     g_fitPassesRunning = 1;
-    const auto stillWanted = [&]
-    { return static_cast<std::int64_t>(wanted) > static_cast<std::int64_t>(g_parkCandidates.size()) + already; };
+    const auto stillWanted = [&] {
+        return static_cast<std::int64_t>(wanted) >
+               static_cast<std::int64_t>(g_parkCandidates.size()) + already;
+    };
     const bool week = WEEK.current.load();
     const bool soft = PARK_SOFT.current.load();
     // One search index for the whole fill: the fit steps only add to it.

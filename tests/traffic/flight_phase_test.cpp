@@ -60,7 +60,8 @@ TEST(PhaseTable, NoMoveIsWrittenTwiceNorStaysWhereItIs)
         {
             const PhaseMove& b = kPhaseMoves[j];
             EXPECT_FALSE(a.from == b.from && a.to == b.to && a.cause == b.cause)
-                << gf_phaseText(a.from) << " -> " << gf_phaseText(a.to) << " (" << gf_causeText(a.cause) << ")";
+                << gf_phaseText(a.from) << " -> " << gf_phaseText(a.to) << " (" << gf_causeText(a.cause)
+                << ")";
         }
     }
 }
@@ -148,7 +149,8 @@ TEST_F(MotionTest, AMoveTheTableDoesNotHoldIsRefused)
     gf_movePhase(ac, Phase::flare3, PhaseCause::flareStage);
     EXPECT_EQ(ac.phase, Phase::flare3);
 #else
-    EXPECT_DEATH(gf_movePhase(ac, Phase::flare3, PhaseCause::flareStage), "no phase move from parked to flare 3");
+    EXPECT_DEATH(gf_movePhase(ac, Phase::flare3, PhaseCause::flareStage),
+                 "no phase move from parked to flare 3");
 #endif
 }
 
