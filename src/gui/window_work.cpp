@@ -38,6 +38,21 @@ void gf_windowWork(std::function<void()> work)
     PostMessageW(window, kWindowWorkMessage, 0, 0);
 }
 
+bool gf_postWindowWork(std::function<void()> work)
+{
+    const HWND window = g_hMainWnd.load();
+    if (window == nullptr || g_windowThread.load() == std::this_thread::get_id())
+    {
+        return false;
+    }
+    {
+        const std::lock_guard lock(g_workMutex);
+        g_work.push_back(std::move(work));
+    }
+    PostMessageW(window, kWindowWorkMessage, 0, 0);
+    return true;
+}
+
 void gf_noteWindowThread()
 {
     g_windowThread.store(std::this_thread::get_id());
