@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gui/app_window.h"
+#include "platform/kernel/kernel32.h"
 
 namespace ovr
 {
@@ -41,7 +42,7 @@ void gf_windowWork(std::function<void()> work)
 bool gf_postWindowWork(std::function<void()> work)
 {
     const HWND window = g_hMainWnd.load();
-    if (window == nullptr || g_windowThread.load() == std::this_thread::get_id())
+    if (window == nullptr || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
     {
         return false;
     }

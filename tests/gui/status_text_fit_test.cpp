@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {L"aaaaaaaaaaaaaaaaaaaa", L"aaaaaaaaaaaaaaaaaaa\u2026"},
                 true},
         FitCase{"OneLineOnly", L"one two three", 9, 1, {L"one two\u2026"}, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 } // namespace
 } // namespace ovr::test
