@@ -37,7 +37,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kRefusalPause = 10s;
 constexpr std::chrono::milliseconds kLogoutDeadline{1500};
-constexpr std::int32_t kErrorNoLicence = 400;
 constexpr std::int64_t kTicksPerSecond = 10'000'000; // 100 ns ticks
 constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // Keeps expiry x 10^7 inside 64 bits for any expiry a reply may carry.
@@ -203,6 +202,13 @@ void TrafficReader::deauthenticate()
     lf_noteSessionEnd();
 }
 
+std::string gf_noLicenceText()
+{
+    return fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
+                       "and start Vora again",
+                       gf_pathToUtf8(gf_rtLicenceFile()));
+}
+
 void gf_authenticater()
 {
     const std::string waiting = "Waiting for authentication at RT server ...";
@@ -212,11 +218,7 @@ void gf_authenticater()
     // user must set one.
     if (gf_rtLicence().empty())
     {
-        gf_refuse(
-            kErrorNoLicence,
-            fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
-                        "and start Vora again",
-                        gf_pathToUtf8(gf_rtLicenceFile())));
+        gf_refuse(kErrorNoLicence, gf_noLicenceText());
     }
     std::int32_t status = 0;
     if (g_weatherReader.authenticate(status))

@@ -20,4 +20,9 @@ extern SharedValue<std::string> g_accountText;
 // failure ends the session with "READER ERROR" and a restart.
 void gf_authenticater();
 
+// What the user is told when no licence is set (user error 400): where to
+// give it.
+inline constexpr int kErrorNoLicence = 400;
+std::string gf_noLicenceText();
+
 } // namespace ovr
