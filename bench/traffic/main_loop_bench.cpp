@@ -18,12 +18,13 @@
 // time slices other processes take from a busy core do not stretch.
 //
 // The worst pass: on a virtual machine the host takes a core away for up to
-// milliseconds at a time, and the thread's CPU clock counts that time as the
-// thread's (no page fault, no switch to another thread, in whatever code was
-// running). BM_CoreStalls spins on the pinned core and counts those gaps, to
-// be read beside the worst pass; cpu_p999_us (the third worst of 3,000
-// passes) and the median of the repetitions' worst stand apart from a single
-// stall.
+// milliseconds at a time, and the thread's CPU clock may count that time as
+// the thread's (no page fault, no switch to another thread, in whatever code
+// was running) or leave it out when the host reports it as steal.
+// BM_CoreGaps reads both clocks on the pinned core and counts the gaps the
+// CPU clock was charged for apart from the others, to be read beside the
+// worst pass; cpu_p999_us (the third worst of 3,000 passes) and the median
+// of the repetitions' worst stand apart from a single stall.
 //
 // The selection limit offers at most 500; the 1,000 case sets it beyond, to
 // see how a pass grows.
@@ -31,7 +32,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core_gaps.h"
 #include "process_cpu.h"
 #include "ratio.h"
 #include "simlink/sim_queues.h"
@@ -370,43 +371,38 @@ const bool kRatios = []
     return true;
 }();
 
-// Five seconds of the calling thread reading the clock as fast as it can:
-// every gap between two readings beyond a few microseconds is time the core
-// was taken from it (by the host of a virtual machine, or an interrupt),
-// which its CPU clock still counts. Per second: gaps over 0.2, 0.5 and 1 ms;
-// the longest; and the share of the time the thread's CPU clock counted.
-void BM_CoreStalls(benchmark::State& state)
+// Five seconds of the calling thread reading its clocks (bench/common/
+// core_gaps.h), on the core the passes ran on: per second, the gaps over
+// 0.2, 0.5 and 1 ms that the thread's CPU clock counted (charged: a pass
+// timed by that clock pays for them) and those it did not (uncharged: the
+// thread waited, for another task or for the host, which reported it as
+// steal), the longest of each, and what the system reports for the same
+// five seconds: the core's steal and interrupts and the thread's wait in
+// the run queue.
+void BM_CoreGaps(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr double kSeconds = 5.0;
-    std::array<std::int64_t, 3> over{0, 0, 0};
-    double longestUs = 0.0;
-    double cpuShare = 0.0;
+    bench::CoreGaps gaps;
     for (auto _ : state)
     {
-        const double cpuStart = bench::threadCpuMs();
-        const Clock::time_point start = Clock::now();
-        Clock::time_point last = start;
-        for (Clock::time_point now = start; now - start < std::chrono::duration<double>(kSeconds); now = Clock::now())
-        {
-            const double gapUs = std::chrono::duration<double, std::micro>(now - last).count();
-            last = now;
-            over[0] += gapUs > 200.0 ? 1 : 0;
-            over[1] += gapUs > 500.0 ? 1 : 0;
-            over[2] += gapUs > 1000.0 ? 1 : 0;
-            longestUs = std::max(longestUs, gapUs);
-        }
-        cpuShare = (bench::threadCpuMs() - cpuStart) / 1000.0 /
-                   std::chrono::duration<double>(Clock::now() - start).count();
+        gaps = bench::probeCoreGaps(std::chrono::seconds(5));
     }
-    const auto perSecond = [&](std::int64_t n)
-    { return static_cast<double>(n) / (kSeconds * static_cast<double>(state.iterations())); };
-    state.counters["over_200us_per_s"] = perSecond(over[0]);
-    state.counters["over_500us_per_s"] = perSecond(over[1]);
-    state.counters["over_1ms_per_s"] = perSecond(over[2]);
-    state.counters["longest_us"] = longestUs;
-    state.counters["cpu_share"] = cpuShare;
+    const auto perSecond = [&](double n) { return n / gaps.seconds; };
+    const char* over[] = {"200us", "500us", "1ms"};
+    for (std::size_t i = 0; i < std::size(over); ++i)
+    {
+        state.counters[fmt::format("charged_over_{}_per_s", over[i])] = perSecond(static_cast<double>(gaps.charged[i]));
+        state.counters[fmt::format("uncharged_over_{}_per_s", over[i])] =
+            perSecond(static_cast<double>(gaps.uncharged[i]));
+    }
+    state.counters["charged_longest_us"] = gaps.chargedLongestUs;
+    state.counters["uncharged_longest_us"] = gaps.unchargedLongestUs;
+    state.counters["charged_ms_per_s"] = perSecond(gaps.chargedMs);
+    state.counters["uncharged_ms_per_s"] = perSecond(gaps.unchargedMs);
+    state.counters["steal_ms_per_s"] = gaps.stealMs < 0.0 ? -1.0 : perSecond(gaps.stealMs);
+    state.counters["interrupts_ms_per_s"] = gaps.interruptsMs < 0.0 ? -1.0 : perSecond(gaps.interruptsMs);
+    state.counters["run_queue_ms_per_s"] = perSecond(gaps.runQueueMs);
+    state.counters["cpu_share"] = gaps.cpuShare;
 }
-BENCHMARK(BM_CoreStalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoreGaps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
