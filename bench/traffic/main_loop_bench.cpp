@@ -47,6 +47,7 @@
 #include "ratio.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/received_intake.h"
 #include "traffic/received_intake_detail.h"
 #include "virtual_session.h"
 
@@ -131,23 +132,30 @@ class PassSession : public test::VirtualSession
     }
 
     // One simulated second; the main loop's own wall time. Each pass's own
-    // time is kept, and apart those of the passes that took records of a
-    // reply.
+    // time is kept, and apart those of the passes that began with records of
+    // a reply waiting (collected, being sorted or taken).
     std::chrono::nanoseconds second()
     {
         const std::chrono::nanoseconds outside = betweenPasses();
         const auto start = std::chrono::steady_clock::now();
-        runFor(1s);
+        std::vector<std::size_t> waitingAtStart{waitingNext};
+        runFor(1s,
+               [&](std::int64_t)
+               {
+                   waitingNext = gf_receivedWaiting();
+                   waitingAtStart.push_back(waitingNext);
+               });
         const std::chrono::nanoseconds took = std::chrono::steady_clock::now() - start - (betweenPasses() - outside);
-        for (const PassTime& pass : passTimes())
+        for (std::size_t i = 0; i < passTimes().size(); ++i)
         {
+            const PassTime& pass = passTimes()[i];
             const double us = std::chrono::duration<double, std::micro>(pass.wall).count();
             const double cpuUs = std::chrono::duration<double, std::micro>(pass.cpu).count();
             passes.push_back(us);
             cpuPasses.push_back(cpuUs);
             pageFaults += pass.pageFaults;
             recordsGone += static_cast<std::int64_t>(pass.recordsGone);
-            if (pass.tookRecords)
+            if (waitingAtStart[i] > 0)
             {
                 replyPasses.push_back(us);
                 cpuReplyPasses.push_back(cpuUs);
@@ -181,6 +189,9 @@ class PassSession : public test::VirtualSession
     // The same passes in the main thread's CPU time.
     std::vector<double> cpuPasses;
     std::vector<double> cpuReplyPasses;
+    // Records waiting (handed over, being sorted or taken) at the start of
+    // the next pass.
+    std::size_t waitingNext = 0;
     // Pages the main thread faulted in during the passes.
     long pageFaults = 0;
     // Records that left the waiting ones during the passes (taken, or
@@ -197,6 +208,17 @@ class PassSession : public test::VirtualSession
 
     void close() { TearDown(); }
 };
+
+// Of each measured pass of a size, the least CPU time any repetition so far
+// took for it. The repetitions replay one virtual session pass for pass
+// (the same seeds, the same virtual clock), so a pass does the same work in
+// each; a gap the host takes from the core, which the thread's CPU clock
+// counts, lands in one repetition's pass and not in the others'.
+std::map<std::int64_t, std::vector<double>>& lf_leastCpu()
+{
+    static std::map<std::int64_t, std::vector<double>> least;
+    return least;
+}
 
 // The value below which the fraction q of the values lie (nearest rank).
 double lf_quantile(std::vector<double> values, double q)
@@ -302,6 +324,19 @@ void BM_MainLoopPass(benchmark::State& state)
     state.counters["cpu_ms"] = cpuUs / 1000.0 / static_cast<double>(state.iterations());
     state.counters["cpu_max_us"] = lf_quantile(session.cpuPasses, 1.0);
     state.counters["reply_cpu_max_us"] = lf_quantile(session.cpuReplyPasses, 1.0);
+    // The worst pass's own CPU time: of each pass the least any repetition
+    // so far took for it (from the second repetition on, a charged gap no
+    // longer decides the figure; read it in the last repetition).
+    std::vector<double>& least = lf_leastCpu()[state.range(0)];
+    if (least.size() != session.cpuPasses.size())
+    {
+        least = session.cpuPasses;
+    }
+    for (std::size_t i = 0; i < least.size(); ++i)
+    {
+        least[i] = std::min(least[i], session.cpuPasses[i]);
+    }
+    state.counters["own_cpu_max_us"] = lf_quantile(least, 1.0);
     state.counters["pass_page_faults"] = static_cast<double>(session.pageFaults);
     session.close();
 }
