@@ -778,6 +778,7 @@ TEST_F(IntakeTest, AnAircraftWithOneSampleAtItsMomentGoesWithoutASimulatorCall)
     lf_handleAddingStack();
     EXPECT_TRUE(g_liveAircraft.empty());
     EXPECT_TRUE(g_addingStack.empty());
+    EXPECT_EQ(logWith("not created: one report only when it was due").size(), 1u);
 }
 
 struct NotCreatedCase
