@@ -9,8 +9,9 @@
 // main thread's, a pass's allocation could pay for tidying up the thousands
 // of small blocks a reply's JSON left behind. Besides the mean, each case reports the median, the
 // 99th percentile and the worst of its passes, and the worst of the passes
-// that took the records of a live reply (one arrives every request
-// interval), in wall time and in the main thread's CPU time (cpu_...).
+// that began with records of a live reply waiting (one arrives every request
+// interval), in wall time and in the main thread's CPU time (cpu_...), and
+// the worst pass's own CPU time over the repetitions (own_cpu_max_us).
 //
 // Anchor: the least a pass has to do for the same aircraft, a position
 // worked out between two samples and handed over for each of them; the ratio
