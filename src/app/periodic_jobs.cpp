@@ -17,6 +17,7 @@
 #include "core/loop_clock.h"
 #include "core/parameter_controls.h"
 #include "core/parameters.h"
+#include "core/pass_timing.h"
 #include "core/status_line.h"
 #include "core/text.h"
 #include "core/time.h"
@@ -340,6 +341,7 @@ void lf_every15Seconds()
 {
     const unsigned jobs = detail::jobsDueAt(g_tick.load(), g_staticParkingArmed.load() != 0);
     lf_twoStepParkingUpdate();
+    gf_passStepDone(PassStep::parkingUpdate);
     if ((jobs & detail::kJobEvery30) != 0)
     {
         if (g_noMatchListRequested.exchange(0) != 0)
@@ -350,20 +352,24 @@ void lf_every15Seconds()
         {
             gf_autoRange();
         }
+        gf_passStepDone(PassStep::every30Seconds);
     }
     if ((jobs & detail::kJobEvery60) != 0)
     {
         lf_renewStaticsCountdown();
+        gf_passStepDone(PassStep::every60Seconds);
     }
     if ((jobs & detail::kJobEvery20Minutes) != 0)
     {
         gf_logNoMatches();
+        gf_passStepDone(PassStep::every20Minutes);
     }
     if ((jobs & detail::kJobDaily) != 0)
     {
         g_tick.store(0);
         gf_showLiveryMatchingSummary();
         gf_forgetRememberedLiveries();
+        gf_passStepDone(PassStep::daily);
     }
 }
 

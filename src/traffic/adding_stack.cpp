@@ -397,16 +397,17 @@ void lf_onGroundSlots()
         }
     }
     g_eventsInHand.clear();
+    gf_passStepDone(PassStep::events);
     if (!g_createdEvents.empty())
     {
         gf_activateNewObjects();
+        gf_passStepDone(PassStep::activation);
     }
 }
 
 void lf_handleAddingStack()
 {
     lf_onGroundSlots();
-    gf_passStepDone(PassStep::events);
     gf_countLiveSlots();
     bool compact = false;
     for (LiveAc& ac : g_liveAircraft)

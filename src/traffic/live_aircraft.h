@@ -208,17 +208,28 @@ class LiveAircraftList
     void identityChanged() { m_stale = true; }
 
   private:
+    // A slot of the look-ups: the hash of what is looked up (the key itself
+    // for the keys) and the first aircraft that has it, as index + 1 (0: an
+    // empty slot). Open addressing in tables that keep their room, so that
+    // the look-ups are made anew after a change without allocating, which a
+    // map of a node per aircraft could not do (at 1,000 aircraft it took
+    // longer than a whole pass).
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        std::uint32_t at = 0;
+    };
     void rebuild();
     void index(std::size_t i);
-    static std::string flightName(std::string_view callsign, std::uint16_t model);
+    template <class Same> std::uint32_t lookUp(const std::vector<Slot>& table, std::uint64_t hash, Same same) const;
+    template <class Same> void insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t i, Same same);
 
     std::vector<LiveAc> m_aircraft;
-    std::unordered_map<std::uint32_t, std::size_t> m_byKey;
-    // Flights with a callsign, and how many aircraft fly each.
-    std::unordered_map<std::string, std::size_t> m_flights;
-    // Callsigns, and how many aircraft carry each.
-    std::unordered_map<std::string, std::size_t> m_callsigns;
-    bool m_stale = false;
+    std::vector<Slot> m_byKey;
+    // Flights with a callsign (callsign and model), and callsigns.
+    std::vector<Slot> m_flights;
+    std::vector<Slot> m_callsigns;
+    bool m_stale = true;
 };
 
 extern LiveAircraftList g_liveAircraft;

@@ -67,6 +67,12 @@ LatLon lf_userAt()
     return LatLon{g_userPos.latitude, g_userPos.longitude};
 }
 
+// The keys on the adding stack and the live creations queued.
+std::size_t lf_creationsWaiting()
+{
+    return g_addingStack.size() + g_createQueueLive.size();
+}
+
 // The aircraft stays out of the simulator for a reason it tells once.
 void lf_notCreated(LiveAc& ac, std::string_view reason)
 {
@@ -281,8 +287,14 @@ void lf_spawnDecision(LiveAc& ac)
     }
     if (ac.samples.size() == 1)
     {
+        // Its reports ran out before it could be created: seen once, or
+        // its reports dropped one by one while others waited for creation
+        // (below). It comes back with its next report.
         ac.samples.pop_front();
-        ac.sim.erase = 1;
+        lf_notCreated(ac, lf_creationsWaiting() >= kMostQueuedCreates
+                              ? fmt::format("its reports ran out while {} aircraft waited for creation",
+                                            lf_creationsWaiting())
+                              : std::string("one report only when it was due"));
         return;
     }
     if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
@@ -305,7 +317,7 @@ void lf_spawnDecision(LiveAc& ac)
     // into requests, and would otherwise all pass. At one creation per
     // 500 ms the requests past the first hundred or so outwait their minute
     // in adding2sim and are dropped, to be decided again later.
-    if (g_addingStack.size() + g_createQueueLive.size() >= kMostQueuedCreates && ac.situation() == Situation::birth)
+    if (lf_creationsWaiting() >= kMostQueuedCreates && ac.phase == Phase::birth)
     {
         ac.samples.pop_front();
         return;

@@ -141,6 +141,50 @@ TEST_F(IntakeTest, EveryAircraftOfABusyAirportTakesEveryReply)
     EXPECT_LE(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
 }
 
+// A reply of 1,000 aircraft is sorted a bounded share a pass, the records of
+// the aircraft in the simulator apart from the others, before any is taken:
+// sorted in one pass, it made that pass several times as long as the others.
+// Once sorted, the shown aircraft's records still go first.
+TEST_F(IntakeTest, AReplyOfAThousandIsSortedAShareAPassAndTheShownGoFirst)
+{
+    constexpr std::uint32_t kAircraft = 1000;
+    reply(kAircraft, 0.0);
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        lf_handleAddingStack();
+    }
+    ASSERT_EQ(g_liveAircraft.size(), kAircraft);
+    std::uint64_t shownCount = 0;
+    for (std::uint32_t n = 0; n < kAircraft; n += 4)
+    {
+        LiveAc* ac = gf_findLiveAc(0x400000 + n);
+        ac->sim.simState = SimState::adding;
+        ac->addingSince = g_clock.load();
+        ++shownCount;
+    }
+    detail::resetIntakeCounts();
+    reply(kAircraft, 3.0);
+    constexpr std::size_t kSortPasses = (kAircraft + detail::kMostSortedPerPass - 1) / detail::kMostSortedPerPass;
+    int firstTakingPass = -1;
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        lf_handleAddingStack();
+        const detail::IntakeCounts& counts = detail::intakeCounts();
+        if (firstTakingPass < 0 && counts.taken > 0)
+        {
+            firstTakingPass = pass;
+        }
+        if (counts.taken > counts.shownTaken)
+        {
+            EXPECT_EQ(counts.shownTaken, shownCount) << "an other aircraft's record before a shown one's, pass " << pass;
+        }
+    }
+    EXPECT_EQ(firstTakingPass, static_cast<int>(kSortPasses) - 1);
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(detail::intakeCounts().mostSortedInOnePass, detail::kMostSortedPerPass);
+    EXPECT_LE(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
+}
+
 // A backlog that never clears: 2,000 aircraft every half second, more than
 // the bound lets a pass take. No pass takes more than the bound, what waits
 // stays within a record per aircraft, and the aircraft in the simulator
@@ -732,6 +776,7 @@ TEST_F(IntakeTest, AnAircraftWithOneSampleAtItsMomentGoesWithoutASimulatorCall)
     lf_handleAddingStack();
     EXPECT_TRUE(g_liveAircraft.empty());
     EXPECT_TRUE(g_addingStack.empty());
+    EXPECT_EQ(logWith("not created: one report only when it was due").size(), 1u);
 }
 
 struct NotCreatedCase
