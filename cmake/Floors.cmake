@@ -23,26 +23,37 @@ set(VORA_MAY_USE_main app platform)
 
 # The floors inside traffic/, from the ground up. A file stands on the floor
 # of its name (a header, its .cpp and its _detail.h together); it includes
-# files of traffic/ on its own floor or below, never above. The files of one
-# floor may include each other: the lives, the parking and the ground motion
-# call one another, and untangling them is a change of behaviour's size, not
-# of a file's place.
-#   state   what every step reads and fills: the aircraft record and its list,
-#           the queues to the simulator link, the motion's working fields, the
-#           reports of what was not created, flight plans, the parking window's
-#           registration point, the checks of one received record
-#   motion  the motion model and the phases that need nothing of the lives
-#   lives   an aircraft's life from the intake to its removal, the parking,
-#           the lists, and the motion phases that park, remove or take samples
-#   pass    the traffic pass of the main loop (adding_stack) and its intake
-#           of the received records (received_intake)
-set(VORA_TRAFFIC_FLOORS state motion lives pass)
+# files of traffic/ on its own floor or below, never above, and its header
+# declares only what its own .cpp defines (the layout check holds both), so
+# that every call a file makes is to its own floor or below. The files of
+# one floor may include each other.
+#   state    what every step reads and fills: the aircraft record and its
+#            phase, its list, the queues to the simulator link, the motion's
+#            working fields, the reports of what was not created, flight
+#            plans, the parking window's registration point, the checks of
+#            one received record, the followed aircraft and its choices
+#   motion   the phases of the motion, each in files of its own: on the
+#            ground (samples, turns, pushback, the ground step, into a
+#            stand), take-off, air, landing, configuration, made-up samples
+#   parking  live aircraft on stands (the stand search, the park limit),
+#            making way on stands, the static parked aircraft and their
+#            adjustment, the park airports
+#   steps    the dispatch of the segment and per-tick steps over the phase
+#            (motion_model), which gives a stopped aircraft a stand
+#   lives    an aircraft's life from the intake to its removal: spawn,
+#            update, intake of its samples, respawns, activation, the lists
+#   pass     the traffic pass of the main loop (adding_stack) and its intake
+#            of the received records (received_intake)
+set(VORA_TRAFFIC_FLOORS state motion parking steps lives pass)
 set(VORA_TRAFFIC_FLOOR_state
-  queues live_aircraft live_aircraft_list motion_state not_created flight_plans parking_window
-  record_checks)
-set(VORA_TRAFFIC_FLOOR_motion motion_model motion_common motion_air motion_config motion_takeoff)
+  queues flight_phase live_aircraft live_aircraft_list motion_state not_created flight_plans parking_window
+  callsign_choices record_checks)
+set(VORA_TRAFFIC_FLOOR_motion
+  motion_common motion_config motion_air motion_takeoff motion_landing motion_extend
+  ground_samples ground_turns ground_pushback ground_step ground_stand)
+set(VORA_TRAFFIC_FLOOR_parking
+  live_parking making_way static_parking static_candidates parking_adjust park_airports park_airport_file)
+set(VORA_TRAFFIC_FLOOR_steps motion_model)
 set(VORA_TRAFFIC_FLOOR_lives
-  live_life live_spawn live_intake live_life_shared live_lists live_parking making_way respawns park_airports park_airport_file
-  parking_adjust static_parking aircraft_ops object_activation received_traffic
-  motion_ground motion_landing motion_extend)
+  live_life live_spawn live_intake live_lists respawns object_activation received_traffic)
 set(VORA_TRAFFIC_FLOOR_pass adding_stack received_intake)

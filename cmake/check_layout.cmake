@@ -1,11 +1,15 @@
-# The layout check: every #include in src/ stays on its floor.
+# The layout check: every #include in src/ stays on its floor, and inside
+# traffic/ a header declares only what its own file defines.
 #   cmake -DSOURCE_DIR=<checkout> [-DLINKS=<build>/floors_in_use.cmake] -P cmake/check_layout.cmake
 # Reads the one table of cmake/Floors.cmake. Fails (listing every offence)
 # when a folder of src/ has no floor there, when a file includes a header of
 # a folder that its own folder may not use (quoted or angled, also through
 # "../"), when a file of traffic/ includes one on a floor above its own
-# inside the folder (VORA_TRAFFIC_FLOORS), and, given LINKS, when a library
-# of src/ does not link exactly the folders that its code includes.
+# inside the folder (VORA_TRAFFIC_FLOORS), when a header of traffic/ (x.h or
+# x_detail.h) declares a function that x.cpp does not define (so that no
+# call can reach a floor above through a header below it), and, given
+# LINKS, when a library of src/ does not link exactly the folders that its
+# code includes.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -148,6 +152,41 @@ foreach(file ${files})
       endif()
       string(APPEND offences
         "src/${file}: includes ${path} (traffic floor ${reached_floor}) above its own traffic floor ${own_floor}\n")
+    endif()
+  endforeach()
+endforeach()
+
+# Inside traffic/: a header declares only functions that its own file
+# defines. A declaration is a line at the left margin that names a function
+# (members of a class are indented); one that is defined in the header
+# (inline, constexpr, a template) is its own definition.
+set(lf_keywords "inline|constexpr|template|static|using|typedef|extern|struct|class|enum|namespace|return|friend")
+foreach(file ${files})
+  if(NOT file MATCHES "^traffic/(.+)\\.h$")
+    continue()
+  endif()
+  string(REGEX REPLACE "_detail$" "" base "${CMAKE_MATCH_1}")
+  set(own_cpp ${src}/traffic/${base}.cpp)
+  set(defined "")
+  if(EXISTS ${own_cpp})
+    file(STRINGS ${own_cpp} definitions REGEX "^[A-Za-z_][^;]*[ *&:][A-Za-z_][A-Za-z0-9_]*\\(")
+    foreach(line ${definitions})
+      string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(" names "${line}")
+      foreach(name ${names})
+        string(REGEX REPLACE "\\($" "" name "${name}")
+        list(APPEND defined ${name})
+      endforeach()
+    endforeach()
+  endif()
+  file(STRINGS ${src}/${file} declarations REGEX "^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\\(")
+  foreach(line ${declarations})
+    if(line MATCHES "^(${lf_keywords})[ <]")
+      continue()
+    endif()
+    string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)\\(" name "${line}")
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name IN_LIST defined)
+      string(APPEND offences "src/${file}: declares ${name}, which traffic/${base}.cpp does not define\n")
     endif()
   endforeach()
 endforeach()

@@ -11,6 +11,7 @@
 #include "airports/parking_state.h"
 #include "core/parameters.h"
 #include "core/paths.h"
+#include "platform/simconnect/scenario_json.h"
 #include "traffic/park_airports.h"
 #include "traffic/static_parking.h"
 
@@ -88,6 +89,21 @@ void ParkAirportSession::flyAway(double latitude, double longitude)
     sim::Pose away = airborne;
     away.latDeg = latitude + 0.5;
     world().apply(sim::script::Move{away, 60'000});
+}
+
+fakert::Scenario ParkAirportSession::startFeed(const std::filesystem::path& folder, const std::string& serviceFile,
+                                              std::vector<std::string> unlogged)
+{
+    const sim::Scenario simulator = sim::loadScenarioFile(folder / "sim-strict.json");
+    fakert::Scenario service = fakert::loadScenario(folder / serviceFile, static_cast<double>(kSessionEpoch));
+    // The harness logs in with its own licence.
+    service.accounts = trackScenario({}).accounts;
+    g_airports = {Airport{IcaoCode("EDDF"), IataCode("FRA"), service.airport.pos.lat, service.airport.pos.lon,
+                          static_cast<float>(service.airport.elevationFt),
+                          static_cast<std::int32_t>(service.stands.size())}};
+    start(simulator, service, std::move(unlogged));
+    writeDemoParkingFile(service);
+    return service;
 }
 
 } // namespace ovr::test

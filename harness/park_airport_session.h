@@ -3,6 +3,7 @@
 // after, so that no test sees another's airport.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ class ParkAirportSession : public VirtualSession
     // The user aircraft takes off from the airport and flies 30 NM north
     // within a minute, out of its sight.
     void flyAway(double latitude, double longitude);
+    // Starts a session on a feed (a fake-service scenario file of `folder`)
+    // against the strict stand-in (sim-strict.json there), at the feed's
+    // airport under the demo's code EDDF with its stands in a parking file,
+    // logged in with the harness's licence. After recordTo(), if at all.
+    fakert::Scenario startFeed(const std::filesystem::path& folder, const std::string& serviceFile,
+                               std::vector<std::string> unlogged = {});
 };
 
 } // namespace ovr::test

@@ -469,8 +469,8 @@ void VirtualSession::dumpIfAsked() const
     }
     for (const LiveAc& a : g_liveAircraft)
     {
-        std::fprintf(stderr, "%s %.*s sz %zu\n", a.callsign.c_str(), static_cast<int>(gf_simStateText(a.simState).size()),
-                     gf_simStateText(a.simState).data(), a.samples.size());
+        std::fprintf(stderr, "%s %.*s sz %zu\n", a.callsign.c_str(), static_cast<int>(gf_simStateText(a.sim.simState).size()),
+                     gf_simStateText(a.sim.simState).data(), a.samples.size());
     }
     for (const sim::CallRecord& r : calls("SimConnect_AICreateNonATCAircraft"))
     {

@@ -89,13 +89,13 @@ void lf_loadAirport(int count)
     {
         const Stand& stand = g_stands[random() % g_stands.size()];
         StaticAc ac;
-        ac.standId = static_cast<std::uint32_t>(stand.numericId);
-        ac.latitude = stand.latitude;
-        ac.longitude = stand.longitude;
+        ac.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+        ac.sim.latitude = stand.latitude;
+        ac.sim.longitude = stand.longitude;
         ac.callsign = "ST" + std::to_string(i) + "*";
         ac.registration = "S" + std::to_string(i);
-        ac.origin = static_cast<std::uint32_t>(i % 2);
-        ac.simState = kSimStateActive;
+        ac.source = static_cast<std::uint32_t>(i % 2);
+        ac.sim.simState = SimState::active;
         g_staticAircraft.push_back(std::move(ac));
     }
 }
@@ -142,7 +142,7 @@ void BM_Try2Park(benchmark::State& state)
     const Stand& target = g_stands[static_cast<std::size_t>(count / 2)];
     std::erase_if(g_staticAircraft, [&](const StaticAc& st)
                   {
-                      const auto id = static_cast<std::int32_t>(st.standId);
+                      const auto id = static_cast<std::int32_t>(st.sim.standId);
                       return id == target.numericId || std::ranges::find(target.adjacent, id) != target.adjacent.end();
                   });
     g_liveAircraft.clear();
@@ -156,9 +156,9 @@ void BM_Try2Park(benchmark::State& state)
         parked.aiKey = 20000 + static_cast<std::uint32_t>(i);
         parked.callsign = "LV" + std::to_string(i);
         parked.radius = 15.0 / 1852.0;
-        parked.standId = static_cast<std::uint32_t>(stand.numericId);
-        parked.situation = kSituationParked;
-        parked.simState = kSimStateActive;
+        parked.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+        parked.phase = Phase::parked;
+        parked.sim.simState = SimState::active;
         g_liveAircraft.push_back(std::move(parked));
     }
     LiveAc ac;
@@ -167,7 +167,7 @@ void BM_Try2Park(benchmark::State& state)
     ac.category = ovr::AircraftCategory::large;
     ac.radius = 15.0 / 1852.0;
     ac.standSpeed = 4.0;
-    ac.simState = kSimStateActive;
+    ac.sim.simState = SimState::active;
     g_liveAircraft.push_back(ac);
     LiveAc& taxiing = g_liveAircraft.back();
     const LatLon a = lf_gridPosition(count / 2, columns);
@@ -177,13 +177,13 @@ void BM_Try2Park(benchmark::State& state)
     stop.onGround = 1;
     for (auto _ : state)
     {
-        taxiing.situation = kSituationTaxi;
+        taxiing.phase = Phase::taxi;
         taxiing.lastParkLatitude = 0.0;
         taxiing.samples.assign(1, stop);
         try2Park(taxiing, false);
-        benchmark::DoNotOptimize(taxiing.standId);
+        benchmark::DoNotOptimize(taxiing.sim.standId);
     }
-    if (taxiing.standId != static_cast<std::uint32_t>(target.numericId))
+    if (taxiing.sim.standId != static_cast<std::uint32_t>(target.numericId))
         state.SkipWithError("the aircraft was not sent to the stand by it");
     g_liveAircraft.clear();
 }

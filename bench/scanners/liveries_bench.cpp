@@ -21,7 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <random>
+#include <system_error>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/code_pool.h"
 #include "liveries/livery_data.h"
@@ -41,11 +45,24 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kFiles = 3000;
 
+// The tree of packages, in a folder of this run's own: two runs at once
+// would otherwise build, scan and remove each other's files.
+struct RunFolder
+{
+    fs::path folder = fs::temp_directory_path() / fmt::format("vora-bench-liveries-{:08x}", std::random_device{}());
+    ~RunFolder()
+    {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(folder, ec);
+    }
+};
+
 const fs::path& lf_tree()
 {
+    static const RunFolder run;
     static const fs::path root = [] {
-        const fs::path folder = fs::temp_directory_path() / "vora-bench-liveries";
-        fs::remove_all(folder);
+        const fs::path& folder = run.folder;
         genpkg::writeTree(folder / "Community", kFiles, 11);
         fs::create_directories(folder / "work" / "output" / "info");
         fs::current_path(folder / "work");

@@ -9,8 +9,9 @@
 // main thread's, a pass's allocation could pay for tidying up the thousands
 // of small blocks a reply's JSON left behind. Besides the mean, each case reports the median, the
 // 99th percentile and the worst of its passes, and the worst of the passes
-// that took the records of a live reply (one arrives every request
-// interval), in wall time and in the main thread's CPU time (cpu_...).
+// that began with records of a live reply waiting (one arrives every request
+// interval), in wall time and in the main thread's CPU time (cpu_...), and
+// the worst pass's own CPU time over the repetitions (own_cpu_max_us).
 //
 // Anchor: the least a pass has to do for the same aircraft, a position
 // worked out between two samples and handed over for each of them; the ratio
@@ -18,12 +19,13 @@
 // time slices other processes take from a busy core do not stretch.
 //
 // The worst pass: on a virtual machine the host takes a core away for up to
-// milliseconds at a time, and the thread's CPU clock counts that time as the
-// thread's (no page fault, no switch to another thread, in whatever code was
-// running). BM_CoreStalls spins on the pinned core and counts those gaps, to
-// be read beside the worst pass; cpu_p999_us (the third worst of 3,000
-// passes) and the median of the repetitions' worst stand apart from a single
-// stall.
+// milliseconds at a time, and the thread's CPU clock may count that time as
+// the thread's (no page fault, no switch to another thread, in whatever code
+// was running) or leave it out when the host reports it as steal.
+// BM_CoreGaps reads both clocks on the pinned core and counts the gaps the
+// CPU clock was charged for apart from the others, to be read beside the
+// worst pass; cpu_p999_us (the third worst of 3,000 passes) and the median
+// of the repetitions' worst stand apart from a single stall.
 //
 // The selection limit offers at most 500; the 1,000 case sets it beyond, to
 // see how a pass grows.
@@ -31,7 +33,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -42,10 +43,12 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core_gaps.h"
 #include "process_cpu.h"
 #include "ratio.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/received_intake.h"
 #include "traffic/received_intake_detail.h"
 #include "virtual_session.h"
 
@@ -98,7 +101,7 @@ std::size_t lf_active()
     std::size_t n = 0;
     for (const LiveAc& a : g_liveAircraft)
     {
-        n += a.simState == kSimStateActive ? 1 : 0;
+        n += a.sim.simState == SimState::active ? 1 : 0;
     }
     return n;
 }
@@ -130,23 +133,30 @@ class PassSession : public test::VirtualSession
     }
 
     // One simulated second; the main loop's own wall time. Each pass's own
-    // time is kept, and apart those of the passes that took records of a
-    // reply.
+    // time is kept, and apart those of the passes that began with records of
+    // a reply waiting (collected, being sorted or taken).
     std::chrono::nanoseconds second()
     {
         const std::chrono::nanoseconds outside = betweenPasses();
         const auto start = std::chrono::steady_clock::now();
-        runFor(1s);
+        std::vector<std::size_t> waitingAtStart{waitingNext};
+        runFor(1s,
+               [&](std::int64_t)
+               {
+                   waitingNext = gf_receivedWaiting();
+                   waitingAtStart.push_back(waitingNext);
+               });
         const std::chrono::nanoseconds took = std::chrono::steady_clock::now() - start - (betweenPasses() - outside);
-        for (const PassTime& pass : passTimes())
+        for (std::size_t i = 0; i < passTimes().size(); ++i)
         {
+            const PassTime& pass = passTimes()[i];
             const double us = std::chrono::duration<double, std::micro>(pass.wall).count();
             const double cpuUs = std::chrono::duration<double, std::micro>(pass.cpu).count();
             passes.push_back(us);
             cpuPasses.push_back(cpuUs);
             pageFaults += pass.pageFaults;
             recordsGone += static_cast<std::int64_t>(pass.recordsGone);
-            if (pass.tookRecords)
+            if (waitingAtStart[i] > 0)
             {
                 replyPasses.push_back(us);
                 cpuReplyPasses.push_back(cpuUs);
@@ -163,7 +173,7 @@ class PassSession : public test::VirtualSession
     {
         for (const LiveAc& a : g_liveAircraft)
         {
-            if (a.simState != kSimStateActive)
+            if (a.sim.simState != SimState::active)
                 continue;
             ++shownSeconds;
             const auto [at, added] = lastRecord.try_emplace(a.aiKey, a.lastDataTime);
@@ -180,6 +190,9 @@ class PassSession : public test::VirtualSession
     // The same passes in the main thread's CPU time.
     std::vector<double> cpuPasses;
     std::vector<double> cpuReplyPasses;
+    // Records waiting (handed over, being sorted or taken) at the start of
+    // the next pass.
+    std::size_t waitingNext = 0;
     // Pages the main thread faulted in during the passes.
     long pageFaults = 0;
     // Records that left the waiting ones during the passes (taken, or
@@ -196,6 +209,17 @@ class PassSession : public test::VirtualSession
 
     void close() { TearDown(); }
 };
+
+// Of each measured pass of a size, the least CPU time any repetition so far
+// took for it. The repetitions replay one virtual session pass for pass
+// (the same seeds, the same virtual clock), so a pass does the same work in
+// each; a gap the host takes from the core, which the thread's CPU clock
+// counts, lands in one repetition's pass and not in the others'.
+std::map<std::int64_t, std::vector<double>>& lf_leastCpu()
+{
+    static std::map<std::int64_t, std::vector<double>> least;
+    return least;
+}
 
 // The value below which the fraction q of the values lie (nearest rank).
 double lf_quantile(std::vector<double> values, double q)
@@ -301,6 +325,19 @@ void BM_MainLoopPass(benchmark::State& state)
     state.counters["cpu_ms"] = cpuUs / 1000.0 / static_cast<double>(state.iterations());
     state.counters["cpu_max_us"] = lf_quantile(session.cpuPasses, 1.0);
     state.counters["reply_cpu_max_us"] = lf_quantile(session.cpuReplyPasses, 1.0);
+    // The worst pass's own CPU time: of each pass the least any repetition
+    // so far took for it (from the second repetition on, a charged gap no
+    // longer decides the figure; read it in the last repetition).
+    std::vector<double>& least = lf_leastCpu()[state.range(0)];
+    if (least.size() != session.cpuPasses.size())
+    {
+        least = session.cpuPasses;
+    }
+    for (std::size_t i = 0; i < least.size(); ++i)
+    {
+        least[i] = std::min(least[i], session.cpuPasses[i]);
+    }
+    state.counters["own_cpu_max_us"] = lf_quantile(least, 1.0);
     state.counters["pass_page_faults"] = static_cast<double>(session.pageFaults);
     session.close();
 }
@@ -351,7 +388,7 @@ void BM_MainLoopPassBare(benchmark::State& state)
                 u.altitude = p.altitude + (q.altitude - p.altitude) * f;
                 u.heading = (p.track + (q.track - p.track) * f) * std::numbers::pi / 180.0;
                 u.trueAirspeed = p.trueAirspeed;
-                u.objectId = a.objectId;
+                u.objectId = a.sim.objectId;
                 buffer.push_back(u);
             }
             benchmark::DoNotOptimize(buffer.data());
@@ -370,43 +407,38 @@ const bool kRatios = []
     return true;
 }();
 
-// Five seconds of the calling thread reading the clock as fast as it can:
-// every gap between two readings beyond a few microseconds is time the core
-// was taken from it (by the host of a virtual machine, or an interrupt),
-// which its CPU clock still counts. Per second: gaps over 0.2, 0.5 and 1 ms;
-// the longest; and the share of the time the thread's CPU clock counted.
-void BM_CoreStalls(benchmark::State& state)
+// Five seconds of the calling thread reading its clocks (bench/common/
+// core_gaps.h), on the core the passes ran on: per second, the gaps over
+// 0.2, 0.5 and 1 ms that the thread's CPU clock counted (charged: a pass
+// timed by that clock pays for them) and those it did not (uncharged: the
+// thread waited, for another task or for the host, which reported it as
+// steal), the longest of each, and what the system reports for the same
+// five seconds: the core's steal and interrupts and the thread's wait in
+// the run queue.
+void BM_CoreGaps(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr double kSeconds = 5.0;
-    std::array<std::int64_t, 3> over{0, 0, 0};
-    double longestUs = 0.0;
-    double cpuShare = 0.0;
+    bench::CoreGaps gaps;
     for (auto _ : state)
     {
-        const double cpuStart = bench::threadCpuMs();
-        const Clock::time_point start = Clock::now();
-        Clock::time_point last = start;
-        for (Clock::time_point now = start; now - start < std::chrono::duration<double>(kSeconds); now = Clock::now())
-        {
-            const double gapUs = std::chrono::duration<double, std::micro>(now - last).count();
-            last = now;
-            over[0] += gapUs > 200.0 ? 1 : 0;
-            over[1] += gapUs > 500.0 ? 1 : 0;
-            over[2] += gapUs > 1000.0 ? 1 : 0;
-            longestUs = std::max(longestUs, gapUs);
-        }
-        cpuShare = (bench::threadCpuMs() - cpuStart) / 1000.0 /
-                   std::chrono::duration<double>(Clock::now() - start).count();
+        gaps = bench::probeCoreGaps(std::chrono::seconds(5));
     }
-    const auto perSecond = [&](std::int64_t n)
-    { return static_cast<double>(n) / (kSeconds * static_cast<double>(state.iterations())); };
-    state.counters["over_200us_per_s"] = perSecond(over[0]);
-    state.counters["over_500us_per_s"] = perSecond(over[1]);
-    state.counters["over_1ms_per_s"] = perSecond(over[2]);
-    state.counters["longest_us"] = longestUs;
-    state.counters["cpu_share"] = cpuShare;
+    const auto perSecond = [&](double n) { return n / gaps.seconds; };
+    const char* over[] = {"200us", "500us", "1ms"};
+    for (std::size_t i = 0; i < std::size(over); ++i)
+    {
+        state.counters[fmt::format("charged_over_{}_per_s", over[i])] = perSecond(static_cast<double>(gaps.charged[i]));
+        state.counters[fmt::format("uncharged_over_{}_per_s", over[i])] =
+            perSecond(static_cast<double>(gaps.uncharged[i]));
+    }
+    state.counters["charged_longest_us"] = gaps.chargedLongestUs;
+    state.counters["uncharged_longest_us"] = gaps.unchargedLongestUs;
+    state.counters["charged_ms_per_s"] = perSecond(gaps.chargedMs);
+    state.counters["uncharged_ms_per_s"] = perSecond(gaps.unchargedMs);
+    state.counters["steal_ms_per_s"] = gaps.stealMs < 0.0 ? -1.0 : perSecond(gaps.stealMs);
+    state.counters["interrupts_ms_per_s"] = gaps.interruptsMs < 0.0 ? -1.0 : perSecond(gaps.interruptsMs);
+    state.counters["run_queue_ms_per_s"] = perSecond(gaps.runQueueMs);
+    state.counters["cpu_share"] = gaps.cpuShare;
 }
-BENCHMARK(BM_CoreStalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoreGaps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -46,19 +46,19 @@ void lf_loadAirport(double radiusMetres, int count)
         const StandOption& option = stand.options[static_cast<std::size_t>(i % kBenchOptionsPerStand)];
         StaticAc ac;
         ac.key = option.key;
-        ac.standId = static_cast<std::uint32_t>(stand.numericId);
-        ac.latitude = stand.latitude;
-        ac.longitude = stand.longitude;
+        ac.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+        ac.sim.latitude = stand.latitude;
+        ac.sim.longitude = stand.longitude;
         ac.callsign = option.callsign + "*";
         ac.secondCallsign = option.callsign;
         ac.registration = option.registration;
-        ac.origin = static_cast<std::uint32_t>(i % 2);
-        ac.identity = ac.origin == 0 ? 0x400000u + static_cast<std::uint32_t>(i) : 0u;
-        ac.parkedSince = gf_packWeekdayHour(3, static_cast<std::uint32_t>(i % 20));
-        ac.objectId = 100u + static_cast<std::uint32_t>(i);
+        ac.source = static_cast<std::uint32_t>(i % 2);
+        ac.identity = ac.source == 0 ? 0x400000u + static_cast<std::uint32_t>(i) : 0u;
+        ac.sim.parkedSince = gf_packWeekdayHour(3, static_cast<std::uint32_t>(i % 20));
+        ac.sim.objectId = 100u + static_cast<std::uint32_t>(i);
         ac.aiKey = 1u + static_cast<std::uint32_t>(i);
         ac.radius = 0.01;
-        ac.simState = kSimStateActive;
+        ac.sim.simState = SimState::active;
         g_standing.push_back(std::move(ac));
     }
     g_weekdayHour.store(kNow);

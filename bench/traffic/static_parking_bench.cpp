@@ -16,6 +16,7 @@
 #include "core/code_pool.h"
 #include "core/parameters.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace
 {
@@ -43,13 +44,13 @@ void BM_CalcStaticParked(benchmark::State& state)
             const Stand& stand = fresh[engine() % fresh.size()];
             StaticAc ac;
             ac.aiKey = static_cast<std::uint32_t>(i + 1);
-            ac.standId = static_cast<std::uint32_t>(stand.numericId);
-            ac.latitude = stand.latitude;
-            ac.longitude = stand.longitude;
+            ac.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+            ac.sim.latitude = stand.latitude;
+            ac.sim.longitude = stand.longitude;
             ac.callsign = "ST" + std::to_string(i) + "*";
             ac.registration = "S" + std::to_string(i);
-            ac.origin = static_cast<std::uint32_t>(i % 2);
-            ac.simState = kSimStateActive;
+            ac.source = static_cast<std::uint32_t>(i % 2);
+            ac.sim.simState = SimState::active;
             g_staticAircraft.push_back(std::move(ac));
         }
         state.ResumeTiming();

@@ -57,9 +57,9 @@ void lf_fleet(int count)
         {
             ac.samples.push_back(lf_sample(i, k));
         }
-        ac.simState = kSimStateActive;
-        ac.situation = kSituationFlying;
-        ac.objectId = 100 + static_cast<std::uint32_t>(i);
+        ac.sim.simState = SimState::active;
+        ac.phase = Phase::air;
+        ac.sim.objectId = 100 + static_cast<std::uint32_t>(i);
         g_liveAircraft.push_back(std::move(ac));
     }
 }
@@ -161,11 +161,10 @@ LiveAc lf_mixedAc(int i)
     ac.cur.latitude = s.latitude;
     ac.cur.longitude = s.longitude;
     ac.cur.altitude = s.altitude;
-    ac.groundMode = kind == 0 ? 0 : 1;
-    ac.simState = kSimStateActive;
-    ac.situation = kind == 0 ? kSituationFlying : kSituationTaxi;
+    ac.sim.simState = SimState::active;
+    ac.phase = kind == 0 ? Phase::air : Phase::taxi;
     ac.airConfigDone = 1;
-    ac.objectId = 100 + static_cast<std::uint32_t>(i);
+    ac.sim.objectId = 100 + static_cast<std::uint32_t>(i);
     return ac;
 }
 

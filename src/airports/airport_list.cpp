@@ -205,7 +205,7 @@ const Airport* gf_findClosestAirport(double latitude, double longitude)
         gf_log(fmt::format(
             "Airport {} is closest, but stand {} at neighbouring airport {} is closer at {:.0F} "
             "meters ...",
-            current->icao.text(), neighbourStand, neighbour->icao.text(), neighbourStandNm * 1852.0));
+            current->icao.text(), neighbourStand, neighbour->icao.text(), neighbourStandNm * kMetresPerNm));
         return neighbour;
     }
     return current;

@@ -27,7 +27,6 @@ namespace
 
 std::optional<std::string> g_fixedDate;
 
-constexpr double kMetresPerNm = 1852.0;
 
 bool lf_appendParameter(pugi::xml_node parameters, std::string_view name, std::string_view value)
 {

@@ -20,7 +20,7 @@ namespace ovr
 struct ParkCandidate
 {
     std::uint32_t identity = 0; // transponder id of a parked-traffic record
-    std::uint32_t origin = 0;   // 0 parked traffic, 1 learned options
+    std::uint32_t source = 0;   // 0 parked traffic, 1 learned options
     std::int32_t standId = 0;
     std::uint32_t age = 0; // half hours since the aircraft arrived
     FlightKey key;

@@ -14,12 +14,10 @@
 #include "airports/half_hours.h"
 #include "core/fixed_code.h"
 #include "core/flight_key.h"
+#include "core/geometry.h"
 
 namespace ovr
 {
-
-// Stand radii are nautical miles in memory and metres in files.
-inline constexpr double kNmPerMetre = 0.0005399568034557236;
 
 struct StandOption
 {
@@ -79,8 +77,13 @@ struct AirportStands
     std::vector<Stand> stands;
 };
 
-// Options keep callsigns and registrations without the service's mark of a
-// doubled (ghost) flight, one trailing "_".
+// The service marks a doubled (ghost) flight with one trailing "_"; options
+// keep callsigns and registrations without it.
+inline bool gf_isGhost(std::string_view callsign)
+{
+    return !callsign.empty() && callsign.back() == '_';
+}
+
 inline std::string_view gf_withoutGhostMark(std::string_view text)
 {
     if (!text.empty() && text.back() == '_')

@@ -103,4 +103,14 @@ Stand* gf_findStand(std::int32_t numericId)
     return &*it;
 }
 
+std::string gf_standName(std::uint32_t standId)
+{
+    if (standId == 0)
+    {
+        return "sid==0?";
+    }
+    const Stand* stand = gf_findStand(static_cast<std::int32_t>(standId));
+    return stand == nullptr ? std::string("sid==?") : stand->name;
+}
+
 } // namespace ovr

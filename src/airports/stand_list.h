@@ -102,5 +102,8 @@ void gf_clearStands();
 
 // The stand with that numeric id (binary search), or none.
 Stand* gf_findStand(std::int32_t numericId);
+// The name of the stand with that numeric id, for log lines: "sid==0?" for
+// 0, "sid==?" when unknown.
+std::string gf_standName(std::uint32_t standId);
 
 } // namespace ovr

@@ -17,12 +17,12 @@ std::size_t gf_countStaticAc(bool withMean)
     std::int64_t halfHours = 0;
     for (const StaticAc& ac : g_staticAircraft)
     {
-        if (ac.simState != kSimStateActive && ac.simState != kSimStateRemoving)
+        if (ac.sim.simState != SimState::active && ac.sim.simState != SimState::removing)
             continue;
         ++count;
         // Every counted aircraft is in the mean: one parked late in the week
         // is counted across the week's end rather than left out.
-        halfHours += gf_halfHoursBetween(gf_weekdayOf(ac.parkedSince), gf_slotOf(ac.parkedSince),
+        halfHours += gf_halfHoursBetween(gf_weekdayOf(ac.sim.parkedSince), gf_slotOf(ac.sim.parkedSince),
                                          gf_weekdayOf(now), gf_slotOf(now));
     }
     if (!withMean)

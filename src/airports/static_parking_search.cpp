@@ -63,7 +63,7 @@ class InUseIndex
             lf_addText(m_callsigns, ac.callsign);
             lf_addText(m_callsigns, ac.secondCallsign);
             lf_addText(m_callsigns, ac.text);
-            if (ac.simState == kSimStateActive && ac.origin == 0)
+            if (ac.sim.simState == SimState::active && ac.source == 0)
             {
                 lf_addText(m_wildcardCallsigns, ac.callsign);
                 lf_addText(m_registrations, ac.registration);
@@ -116,7 +116,7 @@ StaticsByStand lf_staticsByStand()
     StaticsByStand byStand;
     byStand.reserve(g_staticAircraft.size());
     for (const StaticAc& ac : g_staticAircraft)
-        byStand.emplace(static_cast<std::int32_t>(ac.standId), &ac);
+        byStand.emplace(static_cast<std::int32_t>(ac.sim.standId), &ac);
     return byStand;
 }
 
@@ -132,10 +132,10 @@ double lf_spanRoom(const Stand& stand,
         for (auto it = first; it != last; ++it)
         {
             const StaticAc& ac = *it->second;
-            if (ac.simState != kSimStateActive)
+            if (ac.sim.simState != SimState::active)
                 continue;
             const double d =
-                gf_distanceNm(LatLon{stand.latitude, stand.longitude}, LatLon{ac.latitude, ac.longitude});
+                gf_distanceNm(LatLon{stand.latitude, stand.longitude}, LatLon{ac.sim.latitude, ac.sim.longitude});
             room = std::min(room, d - gf_wingspanOf(ac.key.model));
         }
     }
@@ -165,7 +165,7 @@ std::uint32_t lf_preferredOption(const Stand& stand, const std::vector<std::uint
     for (auto it = first; it != last; ++it)
     {
         const StaticAc& ac = *it->second;
-        if (ac.origin == 0)
+        if (ac.source == 0)
             continue;
         for (const StandOption& option : stand.options)
         {
@@ -320,7 +320,7 @@ void StandSearch::searchStands(std::uint64_t weekdayHour, std::int32_t kind, std
         }
         ParkCandidate candidate;
         candidate.identity = 0;
-        candidate.origin = 1;
+        candidate.source = 1;
         candidate.standId = stand.numericId;
         candidate.age = context;
         candidate.key = option->key;

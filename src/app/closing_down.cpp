@@ -24,6 +24,7 @@
 #include "scanners/airport_file_counts.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/flight_plans.h"
 #include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
@@ -229,11 +230,6 @@ void stopSessionThreads()
     g_trafficReader.requestStop();
     lf_awaitThread(g_weatherReaderThread, g_weatherReader.ended, "WeatherReader");
     lf_awaitThread(g_trafficReaderThread, g_trafficReader.ended, "TrafficReader");
-}
-
-bool sessionThreadLeftRunning()
-{
-    return gf_sessionThreadLeftRunning();
 }
 
 void forgetThreadLeftRunning()

@@ -28,6 +28,7 @@
 #include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/making_way.h"
 #include "traffic/park_airports.h"
 
 namespace ovr
@@ -51,7 +52,8 @@ void lf_takeUserPosition()
     g_trafficReader.refPos.store(LatLon{g_userPos.latitude, g_userPos.longitude});
 }
 
-// The jobs that hang on the user aircraft's data, once a second.
+// The jobs that hang on the user aircraft's data, once a second. Each marks
+// its own end, so that a slow pass names the job that held it.
 void lf_perSecondJobs()
 {
     const std::int32_t t = g_tick.load();
@@ -66,6 +68,7 @@ void lf_perSecondJobs()
             gf_removeLiveAtStand(g_reservedStand);
         }
         lf_every5Seconds();
+        gf_passStepDone(PassStep::every5Seconds);
         if ((jobs & detail::kJobEvery15) != 0)
         {
             lf_every15Seconds();
@@ -75,10 +78,12 @@ void lf_perSecondJobs()
     if ((jobs & detail::kJobParking16) != 0)
     {
         gf_handleParking(false);
+        gf_passStepDone(PassStep::parking16Seconds);
     }
     if ((jobs & detail::kJobStatics61) != 0)
     {
         lf_removeStaticsReplacedByLive();
+        gf_passStepDone(PassStep::statics61Seconds);
     }
 }
 
@@ -138,12 +143,12 @@ void lf_mainLoop()
             if (g_userDataArrived.exchange(0) != 0)
             {
                 lf_everySecond();
+                gf_passStepDone(PassStep::perSecond);
                 if (gf_stopRequested())
                 {
                     break;
                 }
                 lf_perSecondJobs();
-                gf_passStepDone(PassStep::perSecond);
             }
         }
         const LoopClock::TimePoint now = clock.now();

@@ -17,6 +17,7 @@
 #include "core/loop_clock.h"
 #include "core/parameter_controls.h"
 #include "core/parameters.h"
+#include "core/pass_timing.h"
 #include "core/status_line.h"
 #include "core/text.h"
 #include "core/time.h"
@@ -32,10 +33,13 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/making_way.h"
 #include "traffic/park_airports.h"
 #include "traffic/parking_adjust.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
@@ -57,7 +61,7 @@ LiveAc* lf_findActive(const std::string& callsign)
 {
     const auto it = std::ranges::find_if(
         g_liveAircraft, [&](const LiveAc& aircraft)
-        { return aircraft.simState == kSimStateActive && aircraft.callsign == callsign; });
+        { return aircraft.sim.simState == SimState::active && aircraft.callsign == callsign; });
     return it == g_liveAircraft.end() ? nullptr : &*it;
 }
 
@@ -114,8 +118,8 @@ void lf_follow()
     }
     if (const LiveAc* followed = lf_findActive(CALLSIGN_2_OBJECTID.value()))
     {
-        g_followedObjectId.store(followed->objectId);
-        lf_setFollowText(fmt::format("= {}", gf_idToText(followed->objectId)));
+        g_followedObjectId.store(followed->sim.objectId);
+        lf_setFollowText(fmt::format("= {}", gf_idToText(followed->sim.objectId)));
     }
     else
     {
@@ -245,19 +249,19 @@ void lf_takeWindowRequests()
         {
             // A queued creation is taken back; one under way goes as soon
             // as its object exists.
-            if (aircraft.simState == kSimStateActive || aircraft.simState == kSimStateAdding)
+            if (aircraft.sim.simState == SimState::active || aircraft.sim.simState == SimState::adding)
             {
                 removeAircraftFromSim(aircraft);
             }
         }
-        g_liveAircraft.eraseIf([](const LiveAc& aircraft) { return aircraft.createCancelled != 0; });
+        g_liveAircraft.eraseIf([](const LiveAc& aircraft) { return aircraft.sim.createCancelled != 0; });
         gf_removeAllStatics();
         gf_scheduleParkingUpdate();
     }
     if (g_maxLiveChanged.exchange(0) != 0)
     {
         const auto active = std::ranges::count_if(
-            g_liveAircraft, [](const LiveAc& aircraft) { return aircraft.simState == kSimStateActive; });
+            g_liveAircraft, [](const LiveAc& aircraft) { return aircraft.sim.simState == SimState::active; });
         for (auto k = active - MAX_LIVE_SEL.current.load(); k > 0; --k)
         {
             gf_removeFarthestLiveAc(-1.0);
@@ -268,17 +272,17 @@ void lf_takeWindowRequests()
         const std::uint32_t on = NAV_LIGHTS_WHILE_PARKED.current.load() ? 1 : 0;
         for (const StaticAc& aircraft : g_staticAircraft)
         {
-            if (aircraft.simState == kSimStateActive)
+            if (aircraft.sim.simState == SimState::active)
             {
-                gf_setNavLights(aircraft.objectId, on);
+                gf_setNavLights(aircraft.sim.objectId, on);
             }
         }
         // A live aircraft on its stand is parked as much as a static one.
         for (const LiveAc& aircraft : g_liveAircraft)
         {
-            if (aircraft.simState == kSimStateActive && aircraft.situation == kSituationParked)
+            if (aircraft.sim.simState == SimState::active && aircraft.situation() == Situation::parked)
             {
-                gf_setNavLights(aircraft.objectId, on);
+                gf_setNavLights(aircraft.sim.objectId, on);
             }
         }
     }
@@ -337,6 +341,7 @@ void lf_every15Seconds()
 {
     const unsigned jobs = detail::jobsDueAt(g_tick.load(), g_staticParkingArmed.load() != 0);
     lf_twoStepParkingUpdate();
+    gf_passStepDone(PassStep::parkingUpdate);
     if ((jobs & detail::kJobEvery30) != 0)
     {
         if (g_noMatchListRequested.exchange(0) != 0)
@@ -347,20 +352,24 @@ void lf_every15Seconds()
         {
             gf_autoRange();
         }
+        gf_passStepDone(PassStep::every30Seconds);
     }
     if ((jobs & detail::kJobEvery60) != 0)
     {
         lf_renewStaticsCountdown();
+        gf_passStepDone(PassStep::every60Seconds);
     }
     if ((jobs & detail::kJobEvery20Minutes) != 0)
     {
         gf_logNoMatches();
+        gf_passStepDone(PassStep::every20Minutes);
     }
     if ((jobs & detail::kJobDaily) != 0)
     {
         g_tick.store(0);
         gf_showLiveryMatchingSummary();
         gf_forgetRememberedLiveries();
+        gf_passStepDone(PassStep::daily);
     }
 }
 

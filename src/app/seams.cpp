@@ -15,6 +15,7 @@
 #include "scanners/scan_window.h"
 #include "service/traffic_handover.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/live_lists.h"
 #include "traffic/park_airport_file.h"
 #include "traffic/parking_window.h"

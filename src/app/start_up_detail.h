@@ -45,8 +45,7 @@ std::string trimCommunity(const std::string& path);
 // that did not end in time is left to the process, and the session is then
 // never restarted in it: the next one would share that thread's state.
 void stopSessionThreads();
-// Whether a thread of a session was left running; tests forget it.
-bool sessionThreadLeftRunning();
+// Tests forget that a thread of a session was left running.
 void forgetThreadLeftRunning();
 // The bound of each wait for a thread's end (0: the program's own).
 void setThreadEndTimeout(std::chrono::milliseconds timeout);

@@ -35,4 +35,9 @@ constexpr bool gf_isJetOrAirliner(AircraftCategory category)
            category == AircraftCategory::heavy;
 }
 
+// Whether the settings let aircraft of this category into the simulator:
+// light aircraft, high-performance aircraft and helicopters each have their
+// own switch.
+bool gf_categoryAdmitted(AircraftCategory category);
+
 } // namespace ovr

@@ -1,8 +1,9 @@
 // The records of the aircraft that the program puts into the simulator:
-// `AiAircraftRecord` (what the aircraft is and how it moves) and `StaticAc`
-// (one that exists as a simulator object on a stand). The fields that the
-// stand searches and the stand learning (airports) read are here; the motion
-// model of the traffic adds its own.
+// `AiAircraftRecord` (what the aircraft is and how it moves), `SimObject`
+// (its object in the simulator) and `StaticAc` (a parked aircraft: the two
+// together). The fields that the stand searches and the stand learning
+// (airports) read are here; a live aircraft (traffic/live_aircraft.h) holds
+// the same two beside its motion.
 #pragma once
 
 #include <cstdint>
@@ -57,34 +58,39 @@ enum class SimState : std::uint8_t
     liveryRespawn = 3,
     removing = 4,
 };
-inline constexpr SimState kSimStateBuffer = SimState::buffer;
-inline constexpr SimState kSimStateAdding = SimState::adding;
-inline constexpr SimState kSimStateActive = SimState::active;
-inline constexpr SimState kSimStateLiveryRespawn = SimState::liveryRespawn;
-inline constexpr SimState kSimStateRemoving = SimState::removing;
 
-struct StaticAc : AiAircraftRecord
+// An aircraft's object in the simulator, from the decision to create it to
+// its removal: its id, its state, the stand it holds and the configuration
+// last sent to it.
+struct SimObject
 {
     std::uint32_t objectId = 0;
+    // Where the object stands: a static aircraft's stand, a live aircraft's
+    // while it drives into or stands on one (0 elsewhere).
     double latitude = 0.0;
     double longitude = 0.0;
     double heading = 0.0; // radians
     // The packed weekday and slot at which it was put on its stand.
     std::uint64_t parkedSince = 0;
-    // Where its candidate came from: 0 the service's parked-traffic report,
-    // 1 the learned options of its stand.
-    std::uint32_t origin = 0;
-    // The transponder id of the parked-traffic report it came from (0 for
-    // one from the learned options); the live aircraft with that id replaces it.
-    std::uint32_t identity = 0;
     std::uint32_t standId = 0;
-    SimState simState = kSimStateBuffer;
+    SimState simState = SimState::buffer;
     std::uint32_t lastThrottleIndex = 5;
     std::uint32_t lastFlapsIndex = 4;
     std::uint8_t standFlagCopy = 0;
     std::uint8_t removeWhenCreated = 0;
     std::uint8_t erase = 0;
     std::uint8_t createCancelled = 0;
+};
+
+struct StaticAc : AiAircraftRecord
+{
+    SimObject sim;
+    // Where its candidate came from: 0 the service's parked-traffic report,
+    // 1 the learned options of its stand.
+    std::uint32_t source = 0;
+    // The transponder id of the parked-traffic report it came from (0 for
+    // one from the learned options); the live aircraft with that id replaces it.
+    std::uint32_t identity = 0;
 };
 
 } // namespace ovr

@@ -12,6 +12,8 @@ inline constexpr double kRadToDeg = 57.29577951308232;
 // 10800 / pi: 360 x 60 minutes of arc over 2 pi.
 inline constexpr double kEarthRadiusNm = 3437.746770784939;
 inline constexpr double kFeetPerNm = 6076.11549;
+inline constexpr double kMetresPerNm = 1852.0;
+inline constexpr double kNmPerMetre = 1.0 / kMetresPerNm;
 inline constexpr double kMetresPerDegreeLat = 111132.95;
 
 struct LatLon

@@ -1,4 +1,5 @@
 #include "core/parameters.h"
+#include "core/geometry.h"
 
 #include <algorithm>
 #include <numeric>
@@ -314,6 +315,6 @@ const std::vector<StringParameter*> g_stringParameters = {&PROGRAM_VERSION,
 const std::vector<EditParameter*> g_shownStringParameters = {&BLOCK_CALLSIGN, &SIM_CHOICE};
 
 std::atomic<double> g_rangeNm{40.0};
-std::atomic<std::int32_t> g_rangeMeters{40 * 1852};
+std::atomic<std::int32_t> g_rangeMeters{40 * static_cast<std::int32_t>(kMetresPerNm)};
 
 } // namespace ovr

@@ -26,8 +26,17 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(PassStep::count)
     "the hand-over to the simulator link",
     "the received records",
     "the requests to the simulator",
-    "the per-second jobs",
+    "the per-second step",
     "the loop without a flight",
+    "the new objects' activation",
+    "the 5-second jobs",
+    "the parking update",
+    "the 30-second jobs",
+    "the 60-second jobs",
+    "the 20-minute jobs",
+    "the daily jobs",
+    "the 16-second parking pass",
+    "the 61-second removal of replaced statics",
 };
 
 long long lf_ms(PassTiming::Duration d)

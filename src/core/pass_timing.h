@@ -28,6 +28,17 @@ enum class PassStep : std::uint8_t
     requests, // the requests to the simulator
     perSecond,
     notRunning, // the reduced loop while no flight runs
+    activation, // the new objects' lights, flight plans and first steps
+    // The periodic jobs of the per-second step, each on its own: a job
+    // whose work grows with the traffic shows by name.
+    every5Seconds,
+    parkingUpdate, // the two-step parking update, on the 15-second slots
+    every30Seconds,
+    every60Seconds,
+    every20Minutes,
+    daily,
+    parking16Seconds,
+    statics61Seconds,
     count
 };
 

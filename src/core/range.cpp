@@ -1,5 +1,6 @@
 #include "core/range.h"
 
+#include "core/geometry.h"
 #include "core/parameter_controls.h"
 #include "core/parameters.h"
 
@@ -16,7 +17,7 @@ std::int32_t gf_setRange(std::int32_t nm)
     {
         gf_selectParameterEntry(RANGE, *index);
     }
-    const std::int32_t meters = range * 1852 + 10000;
+    const std::int32_t meters = range * static_cast<std::int32_t>(kMetresPerNm) + 10000;
     g_rangeNm = static_cast<double>(range);
     g_rangeMeters = meters;
     return meters;

@@ -144,13 +144,6 @@ void lf_utf16Lines(std::string_view bytes, std::vector<std::string>& lines, Enco
 
 } // namespace
 
-void gf_readUtf16Lines(std::istream& in, std::vector<std::string>& lines, EncodingCode assumed)
-{
-    std::string bytes;
-    if (lf_readAll(in, bytes, 2))
-        lf_utf16Lines(bytes, lines, assumed);
-}
-
 namespace
 {
 

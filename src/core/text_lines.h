@@ -36,13 +36,6 @@ struct LinesResult
 void gf_splitLines(std::string_view text, std::vector<std::string>& lines);
 // Appends all lines of an open stream.
 void gf_readLines(std::istream& in, std::vector<std::string>& lines);
-// Appends the lines of a UTF-16 stream, converted to UTF-8. The byte-order
-// mark decides the byte order; a stream without one is read in `assumed`
-// order (kEncodingUtf16Le or kEncodingUtf16Be), as its detection found.
-// Throws std::runtime_error for an odd number of bytes and for text that is
-// not UTF-16.
-void gf_readUtf16Lines(std::istream& in, std::vector<std::string>& lines,
-                       EncodingCode assumed = kEncodingUtf16Le);
 // Empties lines and reads the file in the given encoding as UTF-8 lines.
 // False when the file cannot be opened or read; a read failure is shown on
 // the status line.

@@ -42,7 +42,9 @@
 #include "simlink/sim_client.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_parking.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr
 {
@@ -370,7 +372,7 @@ void gf_updateTrafficCounts()
 {
     const auto parked = static_cast<std::int64_t>(gf_countParkedLiveAc(true));
     const auto active = static_cast<std::int64_t>(std::ranges::count_if(
-        g_liveAircraft, [](const LiveAc& aircraft) { return aircraft.simState == kSimStateActive; }));
+        g_liveAircraft, [](const LiveAc& aircraft) { return aircraft.sim.simState == SimState::active; }));
     const std::int64_t moving = std::max<std::int64_t>(active - parked, 0);
     if (g_movingCount.exchange(moving) != moving)
     {

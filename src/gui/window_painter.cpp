@@ -35,6 +35,7 @@
 #include "service/service_panel.h"
 #include "simlink/sim_panel_fields.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr
 {

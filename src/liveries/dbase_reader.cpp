@@ -17,6 +17,7 @@
 
 #include "core/code_pool.h"
 #include "core/files.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/stream_decrypt.h"
@@ -36,7 +37,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kDbaseUserError = 61;
-constexpr double kMetresPerNm = 1852.0;
 
 // Capacities of the shipped database, reserved before filling.
 constexpr std::size_t kSimilarGroups = 64;

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/code_pool.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/status_line.h"
 #include "core/user_error.h"
@@ -181,7 +182,7 @@ void lf_handleModel(std::string model)
     if (span != 0.0)
     {
         lf_showWingspanKnown(true);
-        line += fmt::format(", half wing span: {:.1F} meter", span * 1852.0);
+        line += fmt::format(", half wing span: {:.1F} meter", span * kMetresPerNm);
     }
     else
     {

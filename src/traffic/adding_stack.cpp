@@ -27,6 +27,10 @@
 #include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/live_spawn.h"
+#include "traffic/making_way.h"
+#include "traffic/motion_landing.h"
+#include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/object_activation.h"
@@ -118,7 +122,7 @@ class ObjectIndex
         slots.assign(size, Slot{});
         for (std::size_t at = 0; at < g_liveAircraft.size(); ++at)
         {
-            const std::uint32_t id = g_liveAircraft[at].objectId;
+            const std::uint32_t id = g_liveAircraft[at].sim.objectId;
             if (id == 0)
             {
                 continue;
@@ -150,26 +154,28 @@ template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
 
 void lf_onGroundData(LiveAc& ac, const SimEvent& e)
 {
-    if (e.key == 1 && ac.groundMode == 0 && ac.attitudeTicks <= 1 && ac.simState != kSimStateRemoving &&
-        ac.situation != kSituationTakeOff)
+    if (e.key == 1 && !ac.groundMode() && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
+        ac.situation() != Situation::takeOff)
     {
-        if (ac.landingMark != 0)
+        if (ac.landingMark())
         {
             gf_onTouchdown(ac);
         }
-        else if (!gf_climbsAway(ac, e.a))
+        else if (!gf_climbsAway(ac, e.a) && ac.phase != Phase::birth)
         {
-            ac.groundMode = 1;
+            // Down without a landing under way: held on the ground, it rolls
+            // or lifts off again as its samples go.
+            gf_movePhase(ac, Phase::heldOnGround, PhaseCause::groundReported);
             ac.verticalStep = 0.0;
             ac.attitudeTicks = 1;
         }
     }
     ac.aboveGround = e.b;
-    if (ac.groundMode != 0 || ac.attitudeTicks >= 2)
+    if (ac.groundMode() || ac.attitudeTicks >= 2)
     {
         ac.cur.altitude = e.a + ac.staticCgHeight;
     }
-    else if (ac.cur.altitude < e.a + ac.staticCgHeight && ac.landingMark == 0)
+    else if (ac.cur.altitude < e.a + ac.staticCgHeight && !ac.landingMark())
     {
         // Flying on samples below the terrain (a lift-off read before the
         // field's elevation was known): on the ground, not through it.
@@ -249,7 +255,7 @@ void lf_popAddingStack()
     {
         gf_log(fmt::format("{} {} objectid = 0?", "lf_handleAddingStack", gf_flightText(*ac)));
         // Nothing would ever create it; it must not wait in adding2sim.
-        ac->erase = 1;
+        ac->sim.erase = 1;
         return;
     }
     CreateRequest request;
@@ -391,16 +397,17 @@ void lf_onGroundSlots()
         }
     }
     g_eventsInHand.clear();
+    gf_passStepDone(PassStep::events);
     if (!g_createdEvents.empty())
     {
         gf_activateNewObjects();
+        gf_passStepDone(PassStep::activation);
     }
 }
 
 void lf_handleAddingStack()
 {
     lf_onGroundSlots();
-    gf_passStepDone(PassStep::events);
     gf_countLiveSlots();
     bool compact = false;
     for (LiveAc& ac : g_liveAircraft)
@@ -409,7 +416,7 @@ void lf_handleAddingStack()
     }
     if (compact)
     {
-        g_liveAircraft.eraseIf([](const LiveAc& a) { return a.erase != 0 || a.createCancelled != 0; });
+        g_liveAircraft.eraseIf([](const LiveAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
     }
     gf_passStepDone(PassStep::motion);
     lf_swapPositionBuffers();

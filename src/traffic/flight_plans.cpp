@@ -1,6 +1,6 @@
 #include "traffic/flight_plans.h"
 
-#include <ostream>
+#include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -41,12 +41,18 @@ bool lf_writeFlightPlan(const std::filesystem::path& path, const AiAircraftRecor
         ifr ? "IFR" : "VFR", "</FPType>", "<DepartureID>", aircraft.origin.text(), "</DepartureID>",
         "<DestinationID>", aircraft.destination.text(), "</DestinationID>", "</FlightPlan.FlightPlan>",
         "</SimBase.Document>");
-    return gf_replaceFile(path,
-                          [&](std::ostream& out)
-                          {
-                              out << text << '\n';
-                              return static_cast<bool>(out);
-                          });
+    // Written in place and not synced to the disk: the file is read by the
+    // simulator right after this, on this machine, and is gone with its
+    // object or at the latest when the program closes. Syncing it made each
+    // new aircraft wait on the disk inside a main-loop pass, 5-100 ms on a
+    // busy machine, during which no aircraft moved.
+    std::FILE* file = gf_openFile(path, "wb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
+    return std::fclose(file) == 0 && written;
 }
 
 void gf_removeFlightPlan(std::uint32_t objectId)

@@ -17,8 +17,8 @@ extern const std::filesystem::path g_flightPlanFolder;
 // Creates the folder; false (logged) when it could not be made.
 bool gf_createFlightPlanFolder();
 std::filesystem::path lf_flightPlanPath(std::uint32_t objectId);
-// Writes the file whole through a temporary file; true only when every
-// byte reached it.
+// Writes the file (not synced to the disk); true only when every byte was
+// written and the file closed.
 bool lf_writeFlightPlan(const std::filesystem::path& path, const AiAircraftRecord& aircraft);
 // Removes the file of the object; a failure is logged.
 void gf_removeFlightPlan(std::uint32_t objectId);

@@ -14,41 +14,13 @@
 #include "airports/parking_state.h"
 #include "core/aircraft_records.h"
 #include "service/traffic_record.h"
+#include "traffic/flight_phase.h"
 #include "traffic/motion_state.h"
 
 namespace ovr
 {
 
-// Flight situations of a live aircraft; their texts appear in log lines.
-// birth holds from the first record until the spawn decides where it begins
-// (on a stand parked, on the ground taxi, in the air flying) and again when
-// it is made to appear anew. On the ground: parked → pushing_back →
-// pushed_back → taxi → take_off → flying, and flying → taxi (after the
-// landing) → parking → parked. The situation is that of the motion, not of
-// the object: it changes in every simulator state (SimState), a parked or
-// taxiing aircraft in buffer included.
-enum class Situation : std::uint8_t
-{
-    pushingBack = 0,
-    pushedBack = 1,
-    taxi = 2,
-    takeOff = 3,
-    flying = 4,
-    parking = 5,
-    parked = 6,
-    birth = 7,
-};
-inline constexpr Situation kSituationPushingBack = Situation::pushingBack;
-inline constexpr Situation kSituationPushedBack = Situation::pushedBack;
-inline constexpr Situation kSituationTaxi = Situation::taxi;
-inline constexpr Situation kSituationTakeOff = Situation::takeOff;
-inline constexpr Situation kSituationFlying = Situation::flying;
-inline constexpr Situation kSituationParking = Situation::parking;
-inline constexpr Situation kSituationParked = Situation::parked;
-inline constexpr Situation kSituationBirth = Situation::birth;
-
 std::string_view gf_simStateText(SimState state);
-std::string_view gf_situationText(Situation situation);
 
 // The eight values of data definition 402, in its order: what goes to the
 // simulator for the aircraft on every pass.
@@ -83,8 +55,11 @@ struct IntakeRefs
     std::int64_t restingSince = 0;
 };
 
-struct LiveAc : StaticAc
+// A live aircraft: what it is, its object in the simulator, and how it
+// moves along the positions received for it.
+struct LiveAc : AiAircraftRecord
 {
+    SimObject sim;
     AcPosition cur;
     // Oldest first; the front is the sample being flown towards.
     std::deque<PositionSample> samples;
@@ -97,9 +72,12 @@ struct LiveAc : StaticAc
     std::uint8_t extrapolated = 0;
     // The tick its creation was asked for (state adding2sim).
     std::int64_t addingSince = 0;
-    Situation situation = kSituationBirth;
-    Situation previousSituation = kSituationBirth;
-    std::uint8_t groundMode = 0;
+    // What it is doing (traffic/flight_phase.h): changed by gf_movePhase
+    // alone. The phase is that of the motion, not of the object: a parked or
+    // taxiing aircraft in buffer has one too.
+    Phase phase = Phase::birth;
+    // The situation before the last move that changed it.
+    Situation previousSituation = Situation::birth;
     std::uint8_t holdNearUser = 0;
     double pitchStep = 0.0;    // radians per tick
     double bankStep = 0.0;     // radians per tick
@@ -115,15 +93,17 @@ struct LiveAc : StaticAc
     std::int32_t attitudeTicks = 1;
     double aboveGround = 2500.0; // feet
     double touchdownHeading = 0.0;
-    // Phase marks of the landing, take-off and towing sequences.
-    std::uint8_t landingMark = 0;
-    std::uint8_t touchdownMark = 0;
-    std::uint8_t takeOffMark = 0;
-    std::uint8_t towingMark = 0;
-    std::uint8_t towedMark = 0;
+    // What it did before, which its phase does not say: it landed here and
+    // has not flown since (the landing mark after the roll-out); it began
+    // its take-off and has not yet climbed out of the landing's heights
+    // (the take-off mark: from the roll until 625 ft above the ground, 2,050
+    // ft for jets, through a landing on the way); it landed and has not left
+    // its stand since (its time there counts); it was towed to its stand.
+    std::uint8_t landedHere = 0;
+    std::uint8_t departing = 0;
     std::uint8_t parkedDurationMark = 0;
+    std::uint8_t towedMark = 0;
     std::uint8_t reportedAtStand = 0;
-    std::uint8_t pullOutMark = 0;
     // The watch for a parked aircraft that starts to move: its first and
     // last distance from the stand (NM) and the steps out in a row.
     std::uint8_t pullOutWatching = 0;
@@ -143,7 +123,23 @@ struct LiveAc : StaticAc
     double pathCheckLongitude = 0.0;
     MotionState motion;
     IntakeRefs intake;
+
+    // The flight situation, and the marks the log lines and the steps read,
+    // as the phase and what the aircraft did before give them.
+    Situation situation() const { return gf_situationOf(phase); }
+    // The simulator holds the object on the terrain.
+    bool groundMode() const { return gf_onGround(phase); }
+    // Landing, or landed here and not flown since.
+    bool landingMark() const { return gf_landing(phase) || landedHere != 0; }
+    // Rolling out, the landing's configuration still out.
+    bool touchdownMark() const { return gf_rollingOut(phase); }
+    // From the take-off roll until it has climbed out of the landing's
+    // heights.
+    bool takeOffMark() const { return departing != 0; }
+    // Seen leaving its stand, not yet pushed or rolling.
+    bool pullOutMark() const { return phase == Phase::pullOut; }
 };
+
 
 // The sample part of a received record, its roll and heading included.
 PositionSample gf_sampleOf(const TrafficRecord& record);
@@ -212,42 +208,50 @@ class LiveAircraftList
     void identityChanged() { m_stale = true; }
 
   private:
+    // A slot of the look-ups: the hash of what is looked up (the key itself
+    // for the keys) and the first aircraft that has it, as index + 1 (0: an
+    // empty slot). Open addressing in tables that keep their room, so that
+    // the look-ups are made anew after a change without allocating, which a
+    // map of a node per aircraft could not do (at 1,000 aircraft it took
+    // longer than a whole pass).
+    struct Slot
+    {
+        std::uint64_t hash = 0;
+        std::uint32_t at = 0;
+    };
     void rebuild();
     void index(std::size_t i);
-    static std::string flightName(std::string_view callsign, std::uint16_t model);
+    template <class Same> std::uint32_t lookUp(const std::vector<Slot>& table, std::uint64_t hash, Same same) const;
+    template <class Same> void insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t i, Same same);
 
     std::vector<LiveAc> m_aircraft;
-    std::unordered_map<std::uint32_t, std::size_t> m_byKey;
-    // Flights with a callsign, and how many aircraft fly each.
-    std::unordered_map<std::string, std::size_t> m_flights;
-    // Callsigns, and how many aircraft carry each.
-    std::unordered_map<std::string, std::size_t> m_callsigns;
-    bool m_stale = false;
+    std::vector<Slot> m_byKey;
+    // Flights with a callsign (callsign and model), and callsigns.
+    std::vector<Slot> m_flights;
+    std::vector<Slot> m_callsigns;
+    bool m_stale = true;
 };
 
 extern LiveAircraftList g_liveAircraft;
-// Keys of live aircraft that wait for their first-time initialisation (the
-// per-second step takes one a second).
-extern std::deque<std::uint32_t> g_pendingInit;
 
 // The live aircraft with that key, or none.
 LiveAc* gf_findLiveAc(std::uint32_t key);
 
 // Ends an aircraft's presence in the simulator by its state: a buffered one
 // is only marked, a queued creation taken back, a created object queued for
-// removal (once).
+// removal (once). A live aircraft also lets go of its stand and of being
+// followed.
 void removeAircraftFromSim(StaticAc& aircraft);
+void removeAircraftFromSim(LiveAc& aircraft);
 // Clears the live-occupied flag of the aircraft's stand when the flag is its
 // own: it stands parked there and has not pulled out.
 void gf_releaseStandOf(const LiveAc& aircraft);
 // Client events of one aircraft; each takes g_simConnectMutex for its push.
-void gf_setSpoilers(StaticAc& aircraft, bool on);
-void gf_setFlaps(StaticAc& aircraft, std::uint32_t index);
-void gf_setGear(StaticAc& aircraft, bool down);
-void gf_setThrottle(StaticAc& aircraft, std::uint32_t index);
+void gf_setSpoilers(LiveAc& aircraft, bool on);
+void gf_setFlaps(LiveAc& aircraft, std::uint32_t index);
+void gf_setGear(LiveAc& aircraft, bool down);
+void gf_setThrottle(LiveAc& aircraft, std::uint32_t index);
+void gf_setParkedConfig(LiveAc& aircraft);
 void gf_setParkedConfig(StaticAc& aircraft);
-
-// The static parked aircraft that conflict with a live aircraft go.
-void lf_removeStaticsFor(const LiveAc& aircraft);
 
 } // namespace ovr

@@ -1,4 +1,4 @@
-#include "traffic/live_life.h"
+#include "traffic/live_intake.h"
 
 #include <algorithm>
 #include <array>
@@ -30,14 +30,18 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_pushback.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/motion_extend.h"
+#include "traffic/motion_landing.h"
+#include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
+#include "traffic/live_life.h"
 
 namespace ovr
 {
@@ -70,7 +74,7 @@ bool lf_samePosition(const PositionSample& a, const PositionSample& b, double to
 // swing: towards the side the aircraft heads for.
 void lf_learnTurnSide(LiveAc& ac, const PositionSample& sample)
 {
-    if (STRAIGHT_PBS_ONLY.current.load() || ac.motion.pushbackStage != 2 || ac.motion.leavesAlongData != 0)
+    if (STRAIGHT_PBS_ONLY.current.load() || gf_pushbackStage(ac.phase) != 2 || ac.motion.leavesAlongData != 0)
     {
         return;
     }
@@ -109,16 +113,14 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
             }
             gf_endExtrapolation(ac);
             ac.slackEarly = 3000;
-            ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
+            ac.slackLate = ac.takeOffMark() ? 5000 : 3000;
         }
         m.turnSideKnown = 0;
-        m.pushbackStage = 0;
-        ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
-        ac.latitude = 0.0;
-        ac.longitude = 0.0;
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        gf_movePhase(ac, Phase::taxi, PhaseCause::rollsOn);
+        ac.sim.latitude = 0.0;
+        ac.sim.longitude = 0.0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         ac.extrapolated = 0;
         return true;
     }
@@ -131,32 +133,12 @@ bool lf_pushedBackSample(LiveAc& ac, PositionSample& sample)
     return false;
 }
 
-// How long an aircraft of the category stands at least before it flies on;
-// a shorter stay that ends in a move is a tow to another stand.
-std::int64_t lf_towedBelowSeconds(AircraftCategory category)
-{
-    switch (category)
-    {
-    case AircraftCategory::heavy:
-        return 3600;
-    case AircraftCategory::large:
-        return 1500;
-    case AircraftCategory::buzjet:
-        return 900;
-    case AircraftCategory::light:
-    case AircraftCategory::highPerformance:
-    case AircraftCategory::rotorcraft:
-        return 0;
-    }
-    return 0;
-}
-
 // A parked or parking aircraft whose samples go clearly away from the stand.
 bool lf_standSample(LiveAc& ac, PositionSample& sample)
 {
     ac.reportedAtStand = 1;
-    const double d = gf_distanceNm(LatLon{ac.latitude, ac.longitude}, gf_at(sample));
-    const double nearNm = ac.previousSituation == kSituationParking ? 2.0 * kStandNearNm : kStandNearNm;
+    const double d = gf_distanceNm(LatLon{ac.sim.latitude, ac.sim.longitude}, gf_at(sample));
+    const double nearNm = ac.previousSituation == Situation::parking ? 2.0 * kStandNearNm : kStandNearNm;
     if (d <= nearNm)
     {
         ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
@@ -189,17 +171,16 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         }
         return false;
     }
-    if (ac.situation == kSituationParking)
+    if (ac.phase == Phase::intoStand)
     {
-        ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
+        gf_movePhase(ac, Phase::taxi, PhaseCause::leavesStand);
         sample.onGround = 0;
         return true;
     }
     if (d > kStandGoneNm)
     {
         // It turned up far from its stand: it left unseen.
-        lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 3);
+        lf_addRealStandOption(static_cast<std::int32_t>(ac.sim.standId), ac, 3);
         gf_removeCounted(ac);
         return false;
     }
@@ -213,25 +194,25 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
 
 bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
 {
-    switch (ac.situation)
+    switch (ac.situation())
     {
-    case kSituationPushingBack:
-    case kSituationPushedBack:
+    case Situation::pushingBack:
+    case Situation::pushedBack:
         if (ac.motion.leavesAlongData != 0)
         {
             // Pushed back along its samples: it goes on along them.
             return lf_checkGroundSample(ac, sample);
         }
-        if (ac.situation == kSituationPushingBack)
+        if (ac.situation() == Situation::pushingBack)
         {
             lf_learnTurnSide(ac, sample);
             return false;
         }
         return lf_pushedBackSample(ac, sample);
-    case kSituationParking:
-    case kSituationParked:
-        if (ac.simState == kSimStateBuffer || ac.simState == kSimStateAdding ||
-            (ac.pullOutMark != 0 && ac.motion.leavesAlongData != 0))
+    case Situation::parking:
+    case Situation::parked:
+        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding ||
+            (ac.pullOutMark() && ac.motion.leavesAlongData != 0))
         {
             // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);
@@ -251,13 +232,13 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
             return true;
         }
         return lf_standSample(ac, sample);
-    case kSituationTaxi:
-    case kSituationTakeOff:
-    case kSituationFlying:
+    case Situation::taxi:
+    case Situation::takeOff:
+    case Situation::flying:
     {
         // The landing's checks hold until the roll-out ends: on the taxiways
         // turns of any angle are the path.
-        if ((ac.landingMark != 0 && (ac.groundMode == 0 || ac.touchdownMark != 0)) || ac.towingMark != 0)
+        if (ac.landingMark() && (!ac.groundMode() || ac.touchdownMark()))
         {
             return checkNewPosDuringLanding(ac, sample);
         }
@@ -267,7 +248,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         }
         if (ac.extrapolationCount > 0)
         {
-            if (ac.groundMode == 0 && !ac.samples.empty())
+            if (!ac.groundMode() && !ac.samples.empty())
             {
                 const double bearing = gf_bearing(gf_at(ac.samples.back()), gf_at(sample));
                 double turn = std::fabs(gf_normalisedHeading(bearing) - ac.cur.heading);
@@ -281,7 +262,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         }
         return true;
     }
-    case kSituationBirth:
+    case Situation::birth:
         return lf_checkGroundSample(ac, sample);
     }
     return lf_checkGroundSample(ac, sample);
@@ -306,14 +287,14 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     {
         return true;
     }
-    const bool activeInAir = ac.simState == kSimStateActive && ac.groundMode == 0;
+    const bool activeInAir = ac.sim.simState == SimState::active && !ac.groundMode();
     if (repeated)
     {
         if (sample.airborne != 0 || activeInAir)
         {
             return false;
         }
-        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 30.0)
+        if (ac.takeOffMark() && sample.groundSpeed > 0.0 && newest.groundSpeed >= 30.0)
         {
             return false;
         }
@@ -329,7 +310,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        if (ac.takeOffMark != 0 && sample.groundSpeed > 0.0 && newest.groundSpeed >= 50.0)
+        if (ac.takeOffMark() && sample.groundSpeed > 0.0 && newest.groundSpeed >= 50.0)
         {
             return false;
         }
@@ -340,7 +321,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         sample.onGround = 1;
         return true;
     }
-    if (sample.groundSpeed != 0.0 || (ac.takeOffMark == 0 && sample.airborne == 0))
+    if (sample.groundSpeed != 0.0 || (!ac.takeOffMark() && sample.airborne == 0))
     {
         return true;
     }
@@ -354,7 +335,7 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
 // last one before the pause.
 static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.situation != kSituationTaxi || ac.groundMode == 0 || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    if (ac.situation() != Situation::taxi || !ac.groundMode() || sample.airborne != 0 || ac.intake.beforeHeld == 0)
     {
         return false;
     }
@@ -373,30 +354,27 @@ static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample
 // The roll of a departure begins, or a landing goes round.
 static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.simState != kSimStateActive || ac.groundMode == 0 || ac.takeOffMark != 0 || ac.samples.empty())
+    if (ac.sim.simState != SimState::active || !ac.groundMode() || ac.takeOffMark() || ac.samples.empty())
     {
         return;
     }
     const PositionSample& newest = ac.samples.back();
-    if (ac.touchdownMark == 0)
+    if (!ac.touchdownMark())
     {
         if ((sample.airborne != 0 || (sample.groundSpeed >= 43.0 && newest.groundSpeed >= 43.0)) &&
-            ac.situation == kSituationTaxi)
+            ac.situation() == Situation::taxi)
         {
             lf_markTakeOff(ac);
         }
     }
     else if (newest.airborne != 0 && sample.airborne != 0)
     {
-        ac.previousSituation = ac.situation;
-        ac.situation = kSituationTaxi;
-        ac.takeOffMark = 1;
+        gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::touchAndGo);
         gf_goAgain(ac);
-        ac.landingMark = 0;
-        ac.touchdownMark = 0;
+        ac.landedHere = 0;
         ac.parkedDurationMark = 0;
         const std::array<std::uint32_t, 7> allOn{1, 1, 1, 1, 1, 1, 1};
-        gf_setLights(ac.objectId, allOn);
+        gf_setLights(ac.sim.objectId, allOn);
         ac.slackEarly = 3000;
         ac.slackLate = 5000;
     }
@@ -412,7 +390,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             return;
         }
         if (ac.extrapolated != 0 && !ac.samples.empty() &&
-            gf_distanceNm(gf_at(ac.samples.front()), gf_at(sample)) * 1852.0 >
+            gf_distanceNm(gf_at(ac.samples.front()), gf_at(sample)) * kMetresPerNm >
                 static_cast<double>(HOLDING_THRESHOLD_METERS.current.load()) &&
             !lf_bridgesGroundPause(ac, sample))
         {
@@ -421,7 +399,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             removeAircraftFromSim(ac);
             return;
         }
-        if (ac.situation == kSituationBirth)
+        if (ac.situation() == Situation::birth)
         {
             if (!ac.samples.empty() && !lf_checkGroundSample(ac, sample))
             {
@@ -468,12 +446,12 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         {
             sample.playMoment = ac.samples.back().playMoment + 1;
         }
-        if (ac.situation != kSituationBirth)
+        if (ac.situation() != Situation::birth)
         {
             lf_takeOffWatch(ac, sample);
         }
         ac.samples.push_back(sample);
-        if (ac.situation != kSituationBirth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
+        if (ac.situation() != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
             ac.samples[1].onGround != 0)
         {
             ac.samples[0].playMoment = g_clock.load() + 1;
@@ -484,54 +462,6 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
     {
         gf_log(fmt::format("{} exception {}", "decodeExisting", e.what()));
         throw;
-    }
-}
-
-void lf_pullOut(LiveAc& ac, PositionSample& sample)
-{
-    sample.onGround = 0;
-    ac.pullOutMark = 1;
-    if (ac.previousSituation != kSituationParked)
-    {
-        gf_endExtrapolation(ac);
-    }
-    if (ac.situation == kSituationParked && ac.parkedDurationMark != 0)
-    {
-        const std::int64_t stoodS =
-            (gf_loopClock().now().time_since_epoch().count() - ac.parkedTime) / 1'000'000'000;
-        if (stoodS < lf_towedBelowSeconds(ac.category))
-        {
-            ac.towedMark = 1;
-        }
-    }
-    ac.parkedDurationMark = 0;
-    // The front waits a week ahead while the aircraft is parked. It moves
-    // now, or, when its samples show it leaving, when they begin to move:
-    // the sample that told of it plays later, after the way to it.
-    if (!ac.samples.empty())
-    {
-        PositionSample& front = ac.samples.front();
-        std::int64_t from = g_clock.load() + 1;
-        if (ac.motion.leavesAlongData != 0)
-        {
-            const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
-            const double ticks = gf_distanceNm(gf_at(front), gf_at(sample)) * 360000.0 / knots;
-            from = std::max(from, sample.playMoment - static_cast<std::int64_t>(ticks));
-        }
-        front.playMoment = from;
-    }
-    ac.slackEarly = 3000;
-    ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
-    lf_addRealStandOption(static_cast<std::int32_t>(ac.standId), ac, 2);
-    // Only the aircraft that parked there holds the stand's flag.
-    if (ac.situation == kSituationParked)
-    {
-        gf_setStandOccupied(ac.standId, false);
-    }
-    if (ac.situation != kSituationParked)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = kSituationParked;
     }
 }
 

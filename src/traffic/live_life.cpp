@@ -32,11 +32,11 @@
 #include "traffic/flight_plans.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/live_spawn.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
 
 namespace ovr
 {
@@ -69,9 +69,9 @@ double gf_normalisedHeading(double heading)
 
 void gf_removeCounted(LiveAc& ac)
 {
-    const bool held = ac.simState == kSimStateActive || ac.simState == kSimStateAdding;
+    const bool held = ac.sim.simState == SimState::active || ac.sim.simState == SimState::adding;
     removeAircraftFromSim(ac);
-    if (held && ac.simState != kSimStateActive && ac.simState != kSimStateAdding)
+    if (held && ac.sim.simState != SimState::active && ac.sim.simState != SimState::adding)
     {
         --g_liveSlots;
     }
@@ -83,7 +83,7 @@ namespace
 void lf_pushPosition(const LiveAc& ac)
 {
     g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank, ac.cur.heading,
-                                         ac.cur.altitude, ac.cur.verticalSpeed, ac.cur.trueAirspeed, ac.objectId});
+                                         ac.cur.altitude, ac.cur.verticalSpeed, ac.cur.trueAirspeed, ac.sim.objectId});
 }
 
 void lf_updateActive(LiveAc& ac)
@@ -91,7 +91,7 @@ void lf_updateActive(LiveAc& ac)
     if (ac.samples.empty())
     {
         gf_log(fmt::format("{} stream empty ? {}, hexid:{}, objectid:{}, alt:{:.0f} ft, lalo:{}, TAS:{:.0f}",
-                           "updateLiveAc", gf_flightText(ac), ac.aiKey, gf_idToText(ac.objectId), ac.cur.altitude,
+                           "updateLiveAc", gf_flightText(ac), ac.aiKey, gf_idToText(ac.sim.objectId), ac.cur.altitude,
                            fmt::format("{:.6f},{:.6f}", ac.cur.latitude, ac.cur.longitude), ac.cur.trueAirspeed));
         gf_removeCounted(ac);
         return;
@@ -103,7 +103,7 @@ void lf_updateActive(LiveAc& ac)
         ac.cur.trueAirspeed =
             !ac.samples.empty() && ac.samples.front().onGround != 0 ? 0.0 : ac.segmentAirspeed;
     }
-    if (ac.simState != kSimStateActive)
+    if (ac.sim.simState != SimState::active)
     {
         return;
     }
@@ -111,7 +111,7 @@ void lf_updateActive(LiveAc& ac)
     {
         lf_curveStep(ac);
     }
-    if (ac.objectId != 0)
+    if (ac.sim.objectId != 0)
     {
         lf_pushPosition(ac);
         return;
@@ -126,7 +126,7 @@ void lf_updateActive(LiveAc& ac)
 void gf_countLiveSlots()
 {
     g_liveSlots = std::ranges::count_if(g_liveAircraft, [](const LiveAc& a)
-                                        { return a.simState == kSimStateActive || a.simState == kSimStateAdding; });
+                                        { return a.sim.simState == SimState::active || a.sim.simState == SimState::adding; });
 }
 
 // A creation the simulator never confirms would hold the aircraft, and its
@@ -134,40 +134,40 @@ void gf_countLiveSlots()
 // still comes is removed as one of an aircraft no longer known).
 static void lf_waitForCreation(LiveAc& ac)
 {
-    if (ac.objectId != 0 && ac.motion.raisedAtCreation != 0)
+    if (ac.sim.objectId != 0 && ac.motion.raisedAtCreation != 0)
     {
         // Written until the aircraft becomes active: the simulator takes a
         // position only once the object is frozen, a frame or two after its
         // creation.
         lf_pushPosition(ac);
     }
-    if (ac.objectId != 0 || g_clock.load() - ac.addingSince <= kCreationWaitTicks)
+    if (ac.sim.objectId != 0 || g_clock.load() - ac.addingSince <= kCreationWaitTicks)
     {
         return;
     }
     gf_log(fmt::format("{} {} not created within {} s, dropped", "updateLiveAc", gf_flightText(ac),
                        kCreationWaitTicks / 100));
     gf_eraseQueuedCreate(g_createQueueLive, ac);
-    ac.erase = 1;
+    ac.sim.erase = 1;
 }
 
 bool updateLiveAc(LiveAc& ac)
 {
     try
     {
-        switch (ac.simState)
+        switch (ac.sim.simState)
         {
-        case kSimStateBuffer:
+        case SimState::buffer:
             lf_spawnDecision(ac);
             break;
-        case kSimStateActive:
+        case SimState::active:
             lf_updateActive(ac);
             break;
-        case kSimStateAdding:
+        case SimState::adding:
             lf_waitForCreation(ac);
             break;
-        case kSimStateLiveryRespawn:
-        case kSimStateRemoving:
+        case SimState::liveryRespawn:
+        case SimState::removing:
             break;
         }
     }
@@ -178,9 +178,9 @@ bool updateLiveAc(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "updateLiveAc", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation), gf_simStateText(ac.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation()), gf_simStateText(ac.sim.simState)));
     }
-    return ac.erase != 0 || ac.createCancelled != 0;
+    return ac.sim.erase != 0 || ac.sim.createCancelled != 0;
 }
 
 } // namespace ovr

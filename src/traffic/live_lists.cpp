@@ -18,12 +18,11 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/queues.h"
 
 namespace ovr
 {
-
-std::atomic<std::uint32_t> g_followedObjectId{0};
 
 namespace
 {
@@ -36,7 +35,6 @@ constexpr double kUserGroundFactor = 1.15;
 constexpr double kStaticFactor = 1.1;
 constexpr double kMovedDeg = 1e-8;
 
-CallsignChoiceHooks g_choiceHooks;
 // The user position of the last ground check.
 LatLon g_lastUserGround{0.0, 0.0};
 
@@ -52,21 +50,6 @@ double lf_fromUser(const LiveAc& ac)
 
 } // namespace
 
-void gf_setCallsignChoicesHook(const CallsignChoiceHooks& hooks)
-{
-    g_choiceHooks = hooks;
-}
-
-std::string gf_standName(std::uint32_t standId)
-{
-    if (standId == 0)
-    {
-        return "sid==0?";
-    }
-    const Stand* stand = gf_findStand(static_cast<std::int32_t>(standId));
-    return stand == nullptr ? std::string("sid==?") : stand->name;
-}
-
 bool gf_removeFarthestLiveAc(double distanceNm)
 {
     double best = distanceNm >= 0.0 ? distanceNm : -std::numeric_limits<double>::infinity();
@@ -74,7 +57,7 @@ bool gf_removeFarthestLiveAc(double distanceNm)
     LiveAc* farthest = nullptr;
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState != kSimStateActive)
+        if (ac.sim.simState != SimState::active)
         {
             continue;
         }
@@ -99,7 +82,7 @@ void gf_avoidCollisionUserAir()
     {
         for (LiveAc& ac : g_liveAircraft)
         {
-            if (ac.simState != kSimStateActive || ac.groundMode == 0)
+            if (ac.sim.simState != SimState::active || !ac.groundMode())
             {
                 continue;
             }
@@ -119,7 +102,7 @@ void gf_avoidCollisionUserAir()
     }
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && lf_aheadOfUser(ac, 0))
+        if (ac.sim.simState == SimState::active && lf_aheadOfUser(ac, 0))
         {
             break;
         }
@@ -131,7 +114,7 @@ void gf_avoidCollisionUserGnd()
     const double userRadius = g_userHalfWingspan.load();
     for (LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && ac.groundMode != 0 &&
+        if (ac.sim.simState == SimState::active && ac.groundMode() &&
             lf_fromUser(ac) <= (userRadius + ac.radius) * kUserGroundFactor)
         {
             removeAircraftFromSim(ac);
@@ -146,8 +129,8 @@ void gf_avoidCollisionUserGnd()
     g_lastUserGround = user;
     for (StaticAc& st : g_staticAircraft)
     {
-        if (st.simState == kSimStateActive &&
-            gf_distanceNm(user, LatLon{st.latitude, st.longitude}) <= st.radius * kStaticFactor + userRadius * kStaticFactor)
+        if (st.sim.simState == SimState::active &&
+            gf_distanceNm(user, LatLon{st.sim.latitude, st.sim.longitude}) <= st.radius * kStaticFactor + userRadius * kStaticFactor)
         {
             removeAircraftFromSim(st);
             return;
@@ -155,72 +138,6 @@ void gf_avoidCollisionUserGnd()
     }
 }
 
-void gf_updateBlockedList()
-{
-    if (g_choiceHooks.setFollowText != nullptr)
-    {
-        g_choiceHooks.setFollowText("");
-    }
-    *g_callsignChoices = {std::string()};
-    CALLSIGN_2_OBJECTID.setValue("");
-    if (g_choiceHooks.refreshCombo != nullptr)
-    {
-        g_choiceHooks.refreshCombo();
-    }
-    if (g_choiceHooks.enableCombo != nullptr)
-    {
-        g_choiceHooks.enableCombo(false);
-    }
-    if (g_choiceHooks.enableBlock != nullptr)
-    {
-        g_choiceHooks.enableBlock(false);
-    }
-}
-
-bool gf_updateLiveCallsignList()
-{
-    std::vector<std::string> callsigns;
-    for (const LiveAc& ac : g_liveAircraft)
-    {
-        if (ac.simState == kSimStateActive && ac.situation != kSituationParked)
-        {
-            callsigns.push_back(ac.callsign);
-        }
-    }
-    std::ranges::sort(callsigns);
-    const bool any = !callsigns.empty();
-    CALLSIGN_2_OBJECTID.setValue(any ? callsigns.front() : std::string());
-    *g_callsignChoices = std::move(callsigns);
-    if (g_choiceHooks.refreshCombo != nullptr)
-    {
-        g_choiceHooks.refreshCombo();
-    }
-    if (g_choiceHooks.enableCombo != nullptr)
-    {
-        g_choiceHooks.enableCombo(any);
-    }
-    if (g_choiceHooks.enableBlock != nullptr)
-    {
-        const bool unblockEnabled = g_choiceHooks.unblockEnabled != nullptr && g_choiceHooks.unblockEnabled();
-        g_choiceHooks.enableBlock(any && !unblockEnabled);
-    }
-    return any;
-}
-
-void gf_clearLiveCallsignList()
-{
-    g_callsignChoices->clear();
-}
-
-void gf_queueObjectRemoval(std::uint32_t objectId)
-{
-    g_removalQueue.push_back(objectId);
-}
-
-void gf_queuePendingInit(std::uint32_t key)
-{
-    g_pendingInit.push_back(key);
-}
 
 std::vector<std::string> gf_liveAcLines()
 {
@@ -229,15 +146,15 @@ std::vector<std::string> gf_liveAcLines()
     const bool decimal = g_simIs2020.load() != 0;
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState != kSimStateActive)
+        if (ac.sim.simState != SimState::active)
         {
             continue;
         }
         lines.push_back(fmt::format("{};{};{};{};{};{};{}",
-                                    decimal ? fmt::format("{}", ac.objectId) : fmt::format("{:x}", ac.objectId),
+                                    decimal ? fmt::format("{}", ac.sim.objectId) : fmt::format("{:x}", ac.sim.objectId),
                                     ac.callsign, ac.registration, g_airlineCodes.text(ac.key.airline),
-                                    g_modelCodes.text(ac.key.model), ac.groundMode != 0 ? "GND" : "AIR",
-                                    ac.situation == kSituationParked ? "PARKED" : ""));
+                                    g_modelCodes.text(ac.key.model), ac.groundMode() ? "GND" : "AIR",
+                                    ac.situation() == Situation::parked ? "PARKED" : ""));
     }
     return lines;
 }

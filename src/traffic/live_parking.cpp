@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/airport_panel_figures.h"
 #include "airports/park_airport.h"
 #include "airports/parking_state.h"
 #include "airports/stand_find.h"
@@ -22,11 +23,9 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/live_lists.h"
 #include "traffic/making_way.h"
-#include "traffic/motion_model.h"
+#include "traffic/ground_stand.h"
 #include "traffic/not_created.h"
-#include "traffic/respawns.h"
 #include "traffic/static_parking.h"
 
 namespace ovr
@@ -36,6 +35,9 @@ namespace
 {
 
 constexpr double kSamePositionDeg = 1e-8;
+// A live aircraft that nobody reports at its stand goes after so long.
+constexpr std::int64_t kMaxParkedMinutes = 90;
+constexpr std::int64_t kMaxParkedMinutesHeavy = 180;
 // A ground spawn is put on a stand only near the park airport.
 constexpr double kSpawnNearParkAirportNm = 5.0;
 // A rolling spawn must be about to stop: its next sample slow, its newest near.
@@ -64,7 +66,7 @@ bool lf_userKeeps(const Stand& stand)
 
 bool lf_parkedActive(const LiveAc& ac)
 {
-    return ac.situation == kSituationParked && ac.simState == kSimStateActive;
+    return ac.situation() == Situation::parked && ac.sim.simState == SimState::active;
 }
 
 std::int64_t lf_nowNs()
@@ -99,7 +101,7 @@ enum class Way
 // route's ends.
 Way lf_wayHere(const LiveAc& ac)
 {
-    if (ac.parkedDurationMark != 0 || ac.landingMark != 0)
+    if (ac.parkedDurationMark != 0 || ac.landingMark())
     {
         return Way::arriving;
     }
@@ -112,10 +114,8 @@ Way lf_wayHere(const LiveAc& ac)
     {
         return Way::unknown;
     }
-    // StaticAc's own `origin` hides the route's.
-    const FlightBase& route = ac;
-    const bool from = route.origin == here;
-    const bool to = route.destination == here;
+    const bool from = ac.origin == here;
+    const bool to = ac.destination == here;
     if (to && !from)
     {
         return Way::arriving;
@@ -179,7 +179,7 @@ void try2Park(LiveAc& ac, bool wide)
     const auto standId = static_cast<std::uint32_t>(stand.numericId);
     for (LiveAc& other : g_liveAircraft)
     {
-        if (&other != &ac && other.standId == standId && lf_parkedActive(other))
+        if (&other != &ac && other.sim.standId == standId && lf_parkedActive(other))
         {
             gf_log(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.name, other.callsign, ac.callsign));
             removeAircraftFromSim(other);
@@ -190,20 +190,16 @@ void try2Park(LiveAc& ac, bool wide)
         lf_clearAdjacentStand(adjacentId, ac, stand);
     }
     lf_makeWay(ac, stand);
-    ac.latitude = stand.latitude;
-    ac.longitude = stand.longitude;
-    ac.heading = stand.heading;
-    ac.standId = standId;
-    ac.standFlagCopy = stand.cargo;
+    ac.sim.latitude = stand.latitude;
+    ac.sim.longitude = stand.longitude;
+    ac.sim.heading = stand.heading;
+    ac.sim.standId = standId;
+    ac.sim.standFlagCopy = stand.cargo;
     if (ac.samples.size() > 1)
     {
         ac.samples.resize(1);
     }
-    if (ac.situation != kSituationParking)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = kSituationParking;
-    }
+    gf_movePhase(ac, Phase::intoStand, PhaseCause::parks);
     drive2Stand(ac, stand);
 }
 
@@ -237,16 +233,16 @@ void gf_checkMaxPark(std::uint8_t extra)
     {
         const auto parked = lf_longestParkedFirst();
         LiveAc* longest = parked.empty() ? nullptr : gf_findLiveAc(parked.front().first);
-        if (longest != nullptr && longest->simState == kSimStateActive)
+        if (longest != nullptr && longest->sim.simState == SimState::active)
         {
-            gf_log(fmt::format("{:8}: {} live max park exceeded, removed", gf_standName(longest->standId),
+            gf_log(fmt::format("{:8}: {} live max park exceeded, removed", gf_standName(longest->sim.standId),
                                longest->callsign));
             removeAircraftFromSim(*longest);
         }
     }
     const auto statics = static_cast<std::int64_t>(std::ranges::count_if(
         g_staticAircraft, [](const StaticAc& st)
-        { return st.simState == kSimStateActive || st.simState == kSimStateRemoving; }));
+        { return st.sim.simState == SimState::active || st.sim.simState == SimState::removing; }));
     if (g_staticAircraft.empty() || statics + extra + parkedLive <= limit)
     {
         return;
@@ -256,9 +252,9 @@ void gf_checkMaxPark(std::uint8_t extra)
     const std::uint64_t now = g_weekdayHour.load();
     const auto earliest =
         std::ranges::max_element(g_staticAircraft, {}, [now](const StaticAc& st) { return gf_staticAge(st, now); });
-    if (earliest->simState == kSimStateActive)
+    if (earliest->sim.simState == SimState::active)
     {
-        gf_log(fmt::format("{:8}: {} static max park exceeded, removed", gf_standName(earliest->standId),
+        gf_log(fmt::format("{:8}: {} static max park exceeded, removed", gf_standName(earliest->sim.standId),
                            earliest->callsign));
         removeAircraftFromSim(*earliest);
     }
@@ -276,7 +272,7 @@ void gf_removeLongestParkedLive(std::size_t n)
     {
         if (keys.contains(ac.aiKey))
         {
-            gf_log(fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.standId)));
+            gf_log(fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.sim.standId)));
             removeAircraftFromSim(ac);
         }
     }
@@ -329,13 +325,61 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
     if (!lf_standWanted(stand.numericId, ac.callsign) || !neighboursClear)
     {
         gf_logNotCreated(ac, ac.aiKey, fmt::format("its stand {} is taken", stand.name));
-        ac.erase = 1;
+        ac.sim.erase = 1;
         return std::nullopt;
     }
     lf_makeWay(ac, stand);
     front.onGround = 1;
     front.groundSpeed = 0.0;
     return stand;
+}
+
+void gf_checkParkedLiveAc()
+{
+    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
+    const bool keepAll = INITIAL_LOAD_ONLY.current.load();
+    for (LiveAc& live : g_liveAircraft)
+    {
+        if (live.sim.simState != SimState::active || live.situation() != Situation::parked)
+        {
+            continue;
+        }
+        std::uint32_t minutes = 0;
+        if (live.reportedAtStand == 0)
+        {
+            const auto parked = std::chrono::nanoseconds(std::max<std::int64_t>(now - live.parkedTime, 0));
+            const auto limit =
+                std::chrono::minutes(live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
+            if (parked > limit && !keepAll)
+            {
+                gf_removeQuietly(live);
+                continue;
+            }
+            minutes = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
+        }
+        g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
+    }
+    std::ranges::sort(g_parkedLive, {}, &ParkedLive::minutesParked);
+}
+
+std::size_t gf_countParkedLiveAc(bool withMean)
+{
+    std::size_t count = 0;
+    double hours = 0.0;
+    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
+    for (const LiveAc& ac : g_liveAircraft)
+    {
+        if (ac.situation() == Situation::parked && ac.sim.simState == SimState::active)
+        {
+            ++count;
+            hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
+        }
+    }
+    if (withMean)
+    {
+        g_parkedMeanHoursShown.store(count == 0 ? -1.0f : static_cast<float>(hours / static_cast<double>(count)));
+    }
+    return count;
 }
 
 } // namespace ovr

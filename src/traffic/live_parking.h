@@ -34,8 +34,16 @@ bool gf_adjacentStandClear(std::int32_t adjacentId, const LiveAc& parking, const
 void gf_checkMaxPark(std::uint8_t extra);
 // The n live aircraft that have stood longest go.
 void gf_removeLongestParkedLive(std::size_t n);
+// Appends one record per active parked live aircraft to g_parkedLive (the
+// caller empties it first), shortest parked first; an aircraft parked too
+// long goes instead, unless INITIAL_LOAD_ONLY is on.
+void gf_checkParkedLiveAc();
 // The stand for an aircraft that starts on the ground, or none (the erase
 // flag is set when the stand it stands on is not to be had).
 std::optional<Stand> lf_standForNewAc(LiveAc& aircraft);
+
+// The active parked live aircraft; with the mean, their mean parked time in
+// hours is stored for the window.
+std::size_t gf_countParkedLiveAc(bool withMean);
 
 } // namespace ovr

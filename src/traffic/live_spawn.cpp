@@ -1,4 +1,4 @@
-#include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
+#include "airports/stand_list.h"
 #include "airports/stand_marks.h"
 #include "airports/weekday_hour.h"
 #include "core/code_pool.h"
@@ -30,14 +31,18 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_stand.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/making_way.h"
+#include "traffic/motion_air.h"
+#include "traffic/motion_config.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_model.h"
-#include "traffic/live_life_shared.h"
+#include "traffic/live_life.h"
 
 namespace ovr
 {
@@ -47,7 +52,7 @@ namespace
 
 constexpr std::size_t kMostQueuedCreates = 11;
 constexpr double kUserGroundHoldKt = 8.0;
-constexpr double kUserGroundClearNm = 500.0 / 1852.0;
+constexpr double kUserGroundClearNm = 500.0 / kMetresPerNm;
 constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
@@ -62,11 +67,17 @@ LatLon lf_userAt()
     return LatLon{g_userPos.latitude, g_userPos.longitude};
 }
 
+// The keys on the adding stack and the live creations queued.
+std::size_t lf_creationsWaiting()
+{
+    return g_addingStack.size() + g_createQueueLive.size();
+}
+
 // The aircraft stays out of the simulator for a reason it tells once.
 void lf_notCreated(LiveAc& ac, std::string_view reason)
 {
     gf_logNotCreated(ac, ac.aiKey, reason);
-    ac.erase = 1;
+    ac.sim.erase = 1;
 }
 
 bool lf_mixedStream(const LiveAc& ac)
@@ -99,19 +110,17 @@ void lf_takeIdentity(LiveAc& ac)
 
 void lf_setFlightPlan(LiveAc& ac)
 {
-    // StaticAc's own `origin` (the candidate's source) hides the route's.
-    const FlightBase& flight = ac;
-    if (flight.origin.empty() || flight.destination.empty())
+    if (ac.origin.empty() || ac.destination.empty())
     {
         return;
     }
-    const std::filesystem::path path = lf_flightPlanPath(ac.objectId);
+    const std::filesystem::path path = lf_flightPlanPath(ac.sim.objectId);
     bool set = lf_writeFlightPlan(path, ac);
     if (set && g_simIs2020.load() != 0)
     {
         const std::string narrow = gf_utf8ToAcp(gf_pathToUtf8(path));
         const std::lock_guard lock(g_simConnectMutex);
-        set = SimConnect_AISetAircraftFlightPlan(g_simConnect, ac.objectId, narrow.c_str(), kReqFlightPlan) == 0;
+        set = SimConnect_AISetAircraftFlightPlan(g_simConnect, ac.sim.objectId, narrow.c_str(), kReqFlightPlan) == 0;
     }
     ac.flightPlanSet = set ? 1 : 0;
     if (!set)
@@ -122,22 +131,26 @@ void lf_setFlightPlan(LiveAc& ac)
 
 void lf_placeOnGround(LiveAc& ac)
 {
-    ac.groundMode = 1;
+    if (!ac.groundMode())
+    {
+        // Created anew where its samples have come down meanwhile.
+        gf_movePhase(ac, Phase::heldOnGround, PhaseCause::createdOnGround);
+    }
     gf_setGear(ac, true);
     ac.verticalStep = 0.0;
-    if (ac.situation == kSituationParked)
+    if (ac.situation() == Situation::parked)
     {
-        ac.parkedSince = g_weekdayHour.load();
+        ac.sim.parkedSince = g_weekdayHour.load();
         // From now on the stand is taken: an aircraft taxiing in finds it so.
-        gf_setStandOccupied(ac.standId, true);
-        gf_log(fmt::format("{:8}: {:8} parks", gf_standName(ac.standId), ac.callsign));
+        gf_setStandOccupied(ac.sim.standId, true);
+        gf_log(fmt::format("{:8}: {:8} parks", gf_standName(ac.sim.standId), ac.callsign));
         std::erase_if(g_parkCandidates, [&](const ParkCandidate& c)
-                      { return c.standId == static_cast<std::int32_t>(ac.standId); });
+                      { return c.standId == static_cast<std::int32_t>(ac.sim.standId); });
         for (StaticAc& st : g_staticAircraft)
         {
-            if (st.standId == ac.standId && st.simState == kSimStateActive)
+            if (st.sim.standId == ac.sim.standId && st.sim.simState == SimState::active)
             {
-                gf_log(fmt::format("{:8}: {:8} parks over static {} ", gf_standName(ac.standId), ac.callsign,
+                gf_log(fmt::format("{:8}: {:8} parks over static {} ", gf_standName(ac.sim.standId), ac.callsign,
                                    st.callsign));
                 removeAircraftFromSim(st);
                 break;
@@ -245,7 +258,7 @@ bool lf_holdNearUser(LiveAc& ac)
     ac.cur.heading = gf_normalisedHeading(front.track * kDegToRad);
     if (lf_aheadOfUser(ac, 1))
     {
-        if (ac.erase != 0)
+        if (ac.sim.erase != 0)
         {
             gf_logNotCreated(ac, ac.aiKey, "ahead of the user aircraft");
         }
@@ -265,7 +278,7 @@ void lf_spawnDecision(LiveAc& ac)
 {
     if (ac.samples.empty())
     {
-        ac.erase = 1;
+        ac.sim.erase = 1;
         return;
     }
     if (g_clock.load() < ac.samples.front().playMoment)
@@ -274,8 +287,14 @@ void lf_spawnDecision(LiveAc& ac)
     }
     if (ac.samples.size() == 1)
     {
+        // Its reports ran out before it could be created: seen once, or
+        // its reports dropped one by one while others waited for creation
+        // (below). It comes back with its next report.
         ac.samples.pop_front();
-        ac.erase = 1;
+        lf_notCreated(ac, lf_creationsWaiting() >= kMostQueuedCreates
+                              ? fmt::format("its reports ran out while {} aircraft waited for creation",
+                                            lf_creationsWaiting())
+                              : std::string("one report only when it was due"));
         return;
     }
     if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
@@ -298,7 +317,7 @@ void lf_spawnDecision(LiveAc& ac)
     // into requests, and would otherwise all pass. At one creation per
     // 500 ms the requests past the first hundred or so outwait their minute
     // in adding2sim and are dropped, to be decided again later.
-    if (g_addingStack.size() + g_createQueueLive.size() >= kMostQueuedCreates && ac.situation == kSituationBirth)
+    if (lf_creationsWaiting() >= kMostQueuedCreates && ac.phase == Phase::birth)
     {
         ac.samples.pop_front();
         return;
@@ -370,7 +389,7 @@ void spawnLiveAc(LiveAc& ac)
     {
         ac.samples[0].onGround = 0;
     }
-    if (ac.situation == kSituationBirth)
+    if (ac.situation() == Situation::birth)
     {
         if (ac.liveryTitle.empty())
         {
@@ -400,23 +419,21 @@ void spawnLiveAc(LiveAc& ac)
         }
         if (ac.samples.front().airborne != 0)
         {
-            ac.previousSituation = ac.situation;
-            ac.situation = kSituationFlying;
+            gf_movePhase(ac, Phase::air, PhaseCause::spawnedInAir);
         }
         else if (const std::optional<Stand> stand = lf_standForNewAc(ac))
         {
-            ac.latitude = stand->latitude;
-            ac.longitude = stand->longitude;
-            ac.heading = stand->heading;
-            ac.standId = static_cast<std::uint32_t>(stand->numericId);
-            ac.standFlagCopy = stand->cargo;
-            ac.previousSituation = ac.situation;
-            ac.situation = kSituationParked;
-            ac.parkedSince = g_weekdayHour.load();
+            ac.sim.latitude = stand->latitude;
+            ac.sim.longitude = stand->longitude;
+            ac.sim.heading = stand->heading;
+            ac.sim.standId = static_cast<std::uint32_t>(stand->numericId);
+            ac.sim.standFlagCopy = stand->cargo;
+            gf_movePhase(ac, Phase::parked, PhaseCause::spawnedOnStand);
+            ac.sim.parkedSince = g_weekdayHour.load();
             ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
             ac.pullOutWatching = 0;
             ac.pullOutSteps = 0;
-            lf_cargoStand(ac);
+            gf_cargoStand(ac);
             ac.samples.resize(1);
             ac.samples.front().latitude = stand->latitude;
             ac.samples.front().longitude = stand->longitude;
@@ -433,16 +450,15 @@ void spawnLiveAc(LiveAc& ac)
         {
             // Rolling, or a departure standing still away from the stands
             // (holding short, queueing): it waits where it stands.
-            ac.previousSituation = ac.situation;
-            ac.situation = kSituationTaxi;
+            gf_movePhase(ac, Phase::taxi, PhaseCause::spawnedRolling);
         }
     }
-    if (ac.erase != 0)
+    if (ac.sim.erase != 0)
     {
         return;
     }
     lf_initialAttitude(ac);
-    ac.simState = kSimStateAdding;
+    ac.sim.simState = SimState::adding;
     ac.addingSince = g_clock.load();
     ++g_liveSlots;
     g_addingStack.push_back(ac.aiKey);
@@ -501,9 +517,9 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = ac.respawnHeading;
     }
-    else if (ac.situation == kSituationParked)
+    else if (ac.situation() == Situation::parked)
     {
-        heading = ac.heading;
+        heading = ac.sim.heading;
     }
     else if (front.airborne == 0 && front.headingKnown != 0)
     {
@@ -516,7 +532,7 @@ void lf_initialAttitude(LiveAc& ac)
         heading = front.track * kDegToRad;
     }
     else if (ac.category == AircraftCategory::rotorcraft && front.headingKnown != 0 &&
-             gf_distanceNm(gf_at(front), gf_at(ac.samples[1])) * 1852.0 <= kRotorcraftMovesMetres)
+             gf_distanceNm(gf_at(front), gf_at(ac.samples[1])) * kMetresPerNm <= kRotorcraftMovesMetres)
     {
         // A hovering rotorcraft points where the feed says.
         heading = front.trueHeading;
@@ -539,7 +555,7 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
     {
         return false;
     }
-    ac.objectId = event.objectId;
+    ac.sim.objectId = event.objectId;
     ac.aboveGround = event.b;
     if (!ac.samples.empty() && ac.samples.front().airborne == 0)
     {
@@ -562,7 +578,7 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
     bool failed = false;
     {
         const std::lock_guard lock(g_simConnectMutex);
-        failed = SimConnect_RequestDataOnSimObject(g_simConnect, kReqStaticValues, kDefStaticValues, ac.objectId,
+        failed = SimConnect_RequestDataOnSimObject(g_simConnect, kReqStaticValues, kDefStaticValues, ac.sim.objectId,
                                                    SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) < 0;
     }
     if (failed)

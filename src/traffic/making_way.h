@@ -1,16 +1,28 @@
-// Clearing a stand for a live aircraft that takes it: the static parked
-// aircraft on the stand and on its close neighbours go, and a live aircraft
-// parked on a neighbour that would touch the newcomer goes too. Main-loop
-// thread only.
+// Clearing the way for a live aircraft: the static parked aircraft on the
+// stand it takes and on its close neighbours go, a live aircraft parked on a
+// neighbour that would touch the newcomer goes too, a stand's occupant gives
+// way to the flight that wants it, and the static aircraft that a live one
+// replaces or runs into while it taxies go. Main-loop thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "airports/stand.h"
 #include "traffic/live_aircraft.h"
 
 namespace ovr
 {
+
+// Ghost callsigns replaced by their real flight; never spawned again.
+extern std::vector<std::string> g_liveCallsigns;
+
+// Removes the aircraft from the simulator; a removal that fails is tried
+// again by the next check that finds it.
+void gf_removeQuietly(StaticAc& aircraft);
+void gf_removeQuietly(LiveAc& aircraft);
 
 // The static aircraft on the stand go (an active one is removed, a queued
 // creation taken back or marked to go when created), then the static ones
@@ -34,5 +46,21 @@ const Stand* gf_placedStand(std::int32_t standId);
 // active, and their clearance reaches from one stand to the other.
 bool gf_liveInTheWay(const LiveAc& x, std::int32_t adjacentId, const Stand& adjacent, const LiveAc& parking,
                      const Stand& stand);
+
+// The active live aircraft parked or pushing back on the stand, or none.
+LiveAc* lf_activeOnStand(std::uint32_t standId);
+// Whether the live aircraft `callsign` may have the stand; an occupant that
+// must give way is removed.
+bool lf_standWanted(std::int32_t standId, std::string_view callsign);
+// The static parked aircraft that conflict with a live aircraft go.
+void lf_removeStaticsFor(const LiveAc& aircraft);
+// The first static aircraft that a live aircraft on the ground replaces
+// (same registration, or its callsign with the static's "*") goes.
+void lf_removeStaticsReplacedByLive();
+// Each taxiing aircraft that moved since it last looked clears its path.
+void gf_clearStaticsOnTaxiPaths();
+// The first active static aircraft with another callsign that the taxiing
+// aircraft would touch goes.
+void lf_clearStaticsInPath(LiveAc& aircraft);
 
 } // namespace ovr

@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_air.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,9 @@
 
 #include "core/loop_clock.h"
 #include "service/qnh.h"
+#include "traffic/ground_step.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
 
 namespace ovr
 {
@@ -93,7 +95,7 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
 // be; only one far behind is turned back to.
 void lf_skipPassedSamples(LiveAc& ac)
 {
-    if (ac.situation != kSituationFlying || ac.landingMark != 0)
+    if (ac.situation() != Situation::flying || ac.landingMark())
     {
         return;
     }
@@ -268,11 +270,11 @@ void lf_airStep(LiveAc& ac)
     }
     const double d = gf_distanceNm(gf_at(f), gf_at(n));
     double speed = 0.0;
-    if (ac.landingMark != 0 && n.airborne == 0)
+    if (ac.landingMark() && n.airborne == 0)
     {
         speed = f.groundSpeed > 0.0 ? f.groundSpeed : 100.0;
     }
-    else if (ac.situation == kSituationFlying && ac.landingMark == 0)
+    else if (ac.situation() == Situation::flying && !ac.landingMark())
     {
         // The samples' play moments jitter by a second or two from one reply
         // to the next, and the first request's snapshots sit a few seconds off
@@ -290,17 +292,16 @@ void lf_airStep(LiveAc& ac)
     gf_noteSegmentSpeed(ac, d);
 }
 
-void lf_airSegment(LiveAc& ac, std::int64_t ticks)
+namespace
+{
+
+// The climb or descent of an air segment of `t` ticks: up to the next
+// sample within what the aircraft climbs, or down to it (to the wheels
+// when it is on the ground, at least at the reported rate); the flare
+// keeps its own descent.
+void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
-    if (ac.situation != kSituationTakeOff && ac.situation != kSituationFlying)
-    {
-        gf_setSituation(ac, kSituationFlying);
-    }
-    ac.segmentVerticalSpeed = n.verticalRate;
-    ac.segmentAirspeed = n.trueAirspeed;
-    const double t = static_cast<double>(ticks);
-    const bool ownHeading = gf_rotorcraftOwnHeading(ac, ac.samples[0], n);
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
@@ -329,7 +330,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
         }
         ac.verticalStep = std::clamp(step, -kSteepestDescentStep, 0.0);
         // Towards the ground the landing goes on until the simulator reports it.
-        ac.motion.targetAltitude = n.airborne != 0 && ac.landingMark == 0
+        ac.motion.targetAltitude = n.airborne != 0 && !ac.landingMark()
                                        ? n.altitude
                                        : -std::numeric_limits<double>::infinity();
     }
@@ -337,12 +338,24 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     {
         ac.segmentVerticalSpeed = ac.verticalStep * 6000.0;
     }
-    if (ac.motion.landingStage > 0)
+    if (gf_flareStage(ac.phase) > 0)
     {
         // The flare keeps its own descent.
-        ac.verticalStep = kFlare[ac.motion.landingStage - 1].step;
+        ac.verticalStep = kFlare[gf_flareStage(ac.phase) - 1].step;
         ac.motion.targetAltitude = -std::numeric_limits<double>::infinity();
     }
+}
+
+} // namespace
+
+void lf_airSegment(LiveAc& ac, std::int64_t ticks)
+{
+    const PositionSample& n = ac.samples[1];
+    ac.segmentVerticalSpeed = n.verticalRate;
+    ac.segmentAirspeed = n.trueAirspeed;
+    const double t = static_cast<double>(ticks);
+    const bool ownHeading = gf_rotorcraftOwnHeading(ac, ac.samples[0], n);
+    lf_verticalSteps(ac, t);
     // The nose points where the aircraft goes from where it is (a slow
     // rotorcraft's where the feed says, set with the segment).
     const LatLon here = gf_here(ac);
@@ -353,7 +366,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     }
     const double diff = gf_turn(ac.cur.heading, ac.course);
     ac.motion.turnFirst = 0;
-    if (!ownHeading && ac.situation == kSituationFlying && ac.motion.landingStage == 0 &&
+    if (!ownHeading && ac.situation() == Situation::flying && gf_flareStage(ac.phase) == 0 &&
         std::fabs(diff) > kTurnFirstRad)
     {
         // At its own speed: a catch-up speed would only widen the turn.
@@ -367,7 +380,7 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
                                  std::fabs(diff) / std::max(1.0, t / 2.0));
     ac.headingStep = diff >= 0.0 ? step : -step;
     ac.motion.bankTarget = step > 0.0 ? lf_bankFor(ac, diff, std::fabs(diff) / step) : 0.0;
-    if (ac.situation == kSituationTakeOff || ownHeading)
+    if (ac.situation() == Situation::takeOff || ownHeading)
     {
         // A rotorcraft turns on the spot level.
         ac.motion.bankTarget = 0.0;

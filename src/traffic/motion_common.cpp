@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/loop_clock.h"
-#include "traffic/motion_model.h"
 
 namespace ovr
 {
@@ -67,7 +66,7 @@ bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const Posit
 
 bool gf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    return ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && (to.airborne == 0 || gf_slowRotorcraft(ac, from, to));
+    return ac.category == AircraftCategory::rotorcraft && !ac.groundMode() && (to.airborne == 0 || gf_slowRotorcraft(ac, from, to));
 }
 
 LatLon gf_at(const PositionSample& s)
@@ -134,25 +133,20 @@ void gf_decaySlack(LiveAc& ac)
 void gf_wideSlack(LiveAc& ac, std::int32_t early)
 {
     ac.slackEarly = early;
-    ac.slackLate = ac.takeOffMark != 0 ? 5000 : 3000;
-}
-
-void gf_setSituation(LiveAc& ac, Situation situation)
-{
-    if (ac.situation != situation)
-    {
-        ac.previousSituation = ac.situation;
-        ac.situation = situation;
-    }
+    ac.slackLate = ac.takeOffMark() ? 5000 : 3000;
 }
 
 void gf_clearLandingMarks(LiveAc& ac)
 {
-    ac.landingMark = 0;
-    ac.touchdownMark = 0;
+    ac.landedHere = 0;
     ac.parkedDurationMark = 0;
-    ac.motion.landingStage = 0;
     ac.motion.flareTicksLeft = 0;
+    // A landing under way in the air climbs away; on the ground the caller
+    // moves on to the take-off or the lift-off.
+    if (gf_landing(ac.phase) && !gf_onGround(ac.phase))
+    {
+        gf_movePhase(ac, Phase::air, PhaseCause::climbsAway);
+    }
 }
 
 void gf_resetCurve(LiveAc& ac)

@@ -1,13 +1,19 @@
 // What the phases of the motion model share: the units and limits of a
-// segment, the per-category tables, small geometry on samples and the marks
-// every phase sets. Each phase lives in its own file:
-//   motion_model.cpp   the segment step and the per-tick step (dispatch)
-//   motion_ground.cpp  taxi, turn curves, pushback, pull-out, into a stand
-//   motion_takeoff.cpp the take-off roll, rotation and climb-out
-//   motion_air.cpp     air segments: timing, vertical steps, heading, bank
-//   motion_landing.cpp the landing: its start, flare and touchdown
-//   motion_config.cpp  lights, gear, flaps, throttle by height
-//   motion_extend.cpp  made-up samples when a stream runs out
+// segment, the per-category tables, small geometry on samples, the
+// play-time slack, the speed a segment is flown at and the marks every
+// phase sets. Each phase lives in files of its own (docs/motion.md):
+//   motion_model      the segment step and the per-tick step (the dispatch
+//                     over the phase, on the floor above the phases)
+//   ground_samples    which way a rolling aircraft goes; scatter smoothing
+//   ground_turns      turn curves, turning where it stands, the nose
+//   ground_pushback   leaving the stand: pull-out and pushback
+//   ground_step       the ground segment, its turn plan and its timing
+//   ground_stand      the way into a stand and the arrival there
+//   motion_takeoff    the take-off roll, rotation and climb-out; lift-off
+//   motion_air        air segments: timing, vertical steps, heading, bank
+//   motion_landing    the landing: its start, flare and touchdown
+//   motion_config     lights, gear, flaps, throttle by height
+//   motion_extend     made-up samples when a stream runs out
 // Main-loop thread only.
 #pragma once
 
@@ -30,12 +36,6 @@ inline constexpr double kSamePositionDeg = 1e-8;
 // pointed.
 inline constexpr double kRotorcraftMovesMetres = 10.0;
 
-// Lights in their order: nav, beacon, landing, taxi, strobes, logo, cabin.
-using LightSet = std::array<std::uint32_t, 7>;
-inline constexpr LightSet kAllLights{1, 1, 1, 1, 1, 1, 1};
-inline constexpr LightSet kTakeOffLights{1, 1, 1, 1, 1, 1, 0};
-inline constexpr LightSet kTaxiLights{1, 1, 0, 1, 0, 1, 0};
-
 // Flare stages: height over the static CG height, vertical step per tick,
 // the vertical rate shown.
 struct FlareStage
@@ -50,6 +50,9 @@ inline constexpr std::array<FlareStage, 4> kFlare{{{30.0, -0.1, -601.0},
                                                    {3.0, -0.025, -150.0}}};
 
 std::size_t gf_cat(AircraftCategory category);
+// Per-category tables, categories 0..5.
+double gf_rotationSpeedKt(AircraftCategory category);
+double gf_maxBankDeg(AircraftCategory category);
 // A rotorcraft between two samples in the air that hovers or moves slowly:
 // it flies their own time and points where the feed says its nose is.
 bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);
@@ -72,39 +75,25 @@ double gf_climbLimit(const LiveAc& ac);
 
 void gf_decaySlack(LiveAc& ac);
 void gf_wideSlack(LiveAc& ac, std::int32_t early);
-void gf_setSituation(LiveAc& ac, Situation situation);
+// The landing is over: what it left on the ground goes, and one still in
+// the air climbs away.
 void gf_clearLandingMarks(LiveAc& ac);
 void gf_resetCurve(LiveAc& ac);
 bool gf_curveSet(const LiveAc& ac);
 
-// Per-tick parts of the phases, called by the per-tick step.
-void gf_curveTick(LiveAc& ac);
-// Turns the aircraft where it stands, as quickly as wheels turn it.
-void gf_pivotTowards(LiveAc& ac, double target);
-void gf_turnTowards(LiveAc& ac, double target);
-void gf_takeOffTick(LiveAc& ac);
-void gf_airHeadingTick(LiveAc& ac);
-// Turning towards a sample far off the nose, at a believable rate, before
-// flying on to it.
-void gf_turnFirstTick(LiveAc& ac);
-void gf_bankTick(LiveAc& ac);
-// Outside rotation, flare and nose lowering the pitch eases towards the
-// attitude of the rate flown (feet per minute).
-void gf_pitchTick(LiveAc& ac, double fpm);
-void gf_flare(LiveAc& ac);
-void gf_flarePitchTick(LiveAc& ac);
-void lf_airSegment(LiveAc& ac, std::int64_t ticks);
-
-// Configuration (motion_config.cpp).
-void gf_sendLights(LiveAc& ac, const LightSet& lights);
-// The throttle levers and spoilers handle of an aircraft that lands or
-// finishes its roll-out; light aircraft have neither.
-void gf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle);
-void gf_gear(LiveAc& ac, bool down);
-// The landing (motion_landing.cpp).
-void gf_landingBegins(LiveAc& ac);
-// After the touchdown, the segment to the next sample on the ground is
-// flown braking from the one speed to the other.
-void gf_rollOutBraking(LiveAc& ac);
+// The speed of a segment: the samples' own, within reason of what the
+// next play moment asks for.
+double lf_segmentSpeed(const LiveAc& aircraft);
+// The speed of a segment in cruise or rolling on the ground: the aircraft's
+// own, eased towards the play moments.
+double gf_easedSpeed(const LiveAc& aircraft);
+// `speed` for the segment over `nm` to the next sample, changed by no more
+// than an aircraft can from the segment flown just before.
+double gf_steadySpeed(const LiveAc& aircraft, double speed, double nm);
+// Keeps the speed the next sample's play moment leaves for the segment over
+// `nm`, for the segment after it.
+void gf_noteSegmentSpeed(LiveAc& aircraft, double nm);
+// The next sample plays `duration` from now, within its play-time slack.
+void lf_retimeNext(LiveAc& aircraft, std::int64_t duration);
 
 } // namespace ovr

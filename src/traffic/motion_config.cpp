@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_config.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,9 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_landing.h"
 
 namespace ovr
 {
@@ -47,7 +49,7 @@ void lf_cabin(LiveAc& ac, bool on)
     if (ac.motion.cabin != want)
     {
         ac.motion.cabin = want;
-        gf_setCabinLights(ac.objectId, want);
+        gf_setCabinLights(ac.sim.objectId, want);
     }
 }
 
@@ -59,11 +61,11 @@ void lf_approachFlaps(LiveAc& ac, double rate)
         return;
     }
     // An aircraft created in the air has sent no flaps yet: it starts clean.
-    if (ac.lastFlapsIndex == 0 || ac.lastFlapsIndex == kFlapsUnknown)
+    if (ac.sim.lastFlapsIndex == 0 || ac.sim.lastFlapsIndex == kFlapsUnknown)
     {
         gf_setFlaps(ac, 1);
     }
-    else if (ac.lastFlapsIndex == 1 && ac.aboveGround < 2000.0)
+    else if (ac.sim.lastFlapsIndex == 1 && ac.aboveGround < 2000.0)
     {
         gf_setFlaps(ac, 2);
     }
@@ -86,7 +88,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
         }
         m.climbConfigDone = 1;
         m.climbFromFt = ac.aboveGround;
-        const bool goAround = ac.landingMark != 0 || ac.lastFlapsIndex == kFlapsFull;
+        const bool goAround = ac.landingMark() || ac.sim.lastFlapsIndex == kFlapsFull;
         gf_setThrottle(ac, 4);
         gf_clearLandingMarks(ac);
         gf_decaySlack(ac);
@@ -107,7 +109,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
     {
         gf_gear(ac, false);
     }
-    if (ac.lastFlapsIndex >= 2 && ac.lastFlapsIndex != kFlapsUnknown && ac.aboveGround >= kGoAroundFlapsFt)
+    if (ac.sim.lastFlapsIndex >= 2 && ac.sim.lastFlapsIndex != kFlapsUnknown && ac.aboveGround >= kGoAroundFlapsFt)
     {
         gf_setFlaps(ac, 1);
     }
@@ -117,7 +119,7 @@ void lf_climbConfig(LiveAc& ac, double rate)
 
 void gf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
 {
-    gf_setLights(ac.objectId, lights);
+    gf_setLights(ac.sim.objectId, lights);
     ac.motion.cabin = static_cast<std::uint8_t>(lights[6]);
 }
 
@@ -125,13 +127,13 @@ void gf_sendLights(LiveAc& ac, const std::array<std::uint32_t, 7>& lights)
 // finishes its roll-out; light aircraft have neither.
 void gf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
 {
-    if (ac.category == AircraftCategory::light || ac.objectId == 0)
+    if (ac.category == AircraftCategory::light || ac.sim.objectId == 0)
     {
         return;
     }
     std::array<double, 3> values{spoilers, throttle, throttle};
     const std::lock_guard lock(g_simConnectMutex);
-    SimConnect_SetDataOnSimObject(g_simConnect, kDefTouchdown, ac.objectId, 0, 0, kTouchdownBytes, values.data());
+    SimConnect_SetDataOnSimObject(g_simConnect, kDefTouchdown, ac.sim.objectId, 0, 0, kTouchdownBytes, values.data());
 }
 
 void gf_gear(LiveAc& ac, bool down)
@@ -173,14 +175,14 @@ void lf_airConfig(LiveAc& ac)
     }
     gf_decaySlack(ac);
     lf_cabin(ac, true);
-    ac.takeOffMark = 0;
+    ac.departing = 0;
     gf_clearLandingMarks(ac);
     const double rate = gf_segmentRateFpm(ac);
-    if (rate <= -250.0 && ac.lastThrottleIndex == 3)
+    if (rate <= -250.0 && ac.sim.lastThrottleIndex == 3)
     {
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 2);
     }
-    else if (rate > 400.0 && ac.lastThrottleIndex == 4)
+    else if (rate > 400.0 && ac.sim.lastThrottleIndex == 4)
     {
         gf_setThrottle(ac, 3);
     }
@@ -191,7 +193,7 @@ void lf_airConfig(LiveAc& ac)
         {
             gf_gear(ac, false);
         }
-        if (ac.lastFlapsIndex != 0)
+        if (ac.sim.lastFlapsIndex != 0)
         {
             gf_setFlaps(ac, 0);
         }
@@ -215,7 +217,7 @@ void lf_lowAirConfig(LiveAc& ac)
     // tell what the aircraft does then, not now.
     const double rate = gf_segmentRateFpm(ac);
     const bool descending = ac.verticalStep < 0.0 && rate <= kApproachRateFpm;
-    if (descending && ac.landingMark == 0 && ac.situation != kSituationTakeOff &&
+    if (descending && !ac.landingMark() && ac.situation() != Situation::takeOff &&
         (ac.aboveGround <= kApproachBelowFt || lf_distanceToParkAirportNm(ac) <= kLandingRangeNm))
     {
         gf_landingBegins(ac);
@@ -223,12 +225,12 @@ void lf_lowAirConfig(LiveAc& ac)
     }
     // The upper band of categories 1 to 3 ends at 2050 ft: their second flap
     // step below 2000 ft is taken here.
-    if (ac.landingMark == 0 && ac.takeOffMark == 0)
+    if (!ac.landingMark() && !ac.takeOffMark())
     {
         lf_approachFlaps(ac, rate);
     }
     // A go-around or a climb away; the take-off sets its own configuration.
-    if (ac.situation != kSituationTakeOff)
+    if (ac.situation() != Situation::takeOff)
     {
         lf_climbConfig(ac, rate);
     }

@@ -1,15 +1,15 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_extend.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "airports/park_airport.h"
+#include "core/aircraft_category.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/live_lists.h"
 #include "traffic/motion_common.h"
-#include "traffic/received_traffic.h"
 
 namespace ovr
 {
@@ -22,13 +22,24 @@ constexpr std::int32_t kGroundExtrapolations = 10;
 constexpr double kAirStepSeconds = 8.0;
 constexpr double kGroundStepSeconds = 3.0;
 constexpr std::int64_t kWeekTicks = 604800LL * 100;
+// A take-off whose samples ran out runs on faster than it was (up to the
+// speed in the first column) and climbs once it would fly.
+struct RollOn
+{
+    double upToKt;
+    double speedKt;
+    double rateFpm;
+};
+constexpr RollOn kTakeOffRollOn[] = {{30.0, 40.0, 0.0},      {60.0, 80.0, 0.0},      {100.0, 110.0, 0.0},
+                                     {140.0, 150.0, 600.0},  {160.0, 170.0, 1200.0},
+                                     {std::numeric_limits<double>::infinity(), 180.0, 2400.0}};
 
 bool lf_waitOnTheSpot(LiveAc& ac)
 {
     for (const LiveAc& other : g_liveAircraft)
     {
-        if (&other != &ac && other.simState == kSimStateActive && other.situation == kSituationTaxi &&
-            other.groundMode != 0 &&
+        if (&other != &ac && other.sim.simState == SimState::active && other.situation() == Situation::taxi &&
+            other.groundMode() &&
             gf_distanceNm(gf_here(ac), gf_here(other)) <= (ac.radius + other.radius) * 1.2)
         {
             ac.extrapolated = 0;
@@ -66,17 +77,9 @@ bool lf_extendStream(LiveAc& ac)
     {
         return false;
     }
-    if (ac.situation == kSituationParking)
-    {
-        lf_arriveAtStand(ac);
-        if (ac.simState == kSimStateRemoving)
-        {
-            return false;
-        }
-    }
-    if (ac.situation == kSituationPushedBack ||
-        ((ac.situation == kSituationTaxi || ac.situation == kSituationParking) && ac.takeOffMark == 0 &&
-         ac.touchdownMark == 0))
+    if (ac.situation() == Situation::pushedBack ||
+        ((ac.situation() == Situation::taxi || ac.situation() == Situation::parking) && !ac.takeOffMark() &&
+         !ac.touchdownMark()))
     {
         return lf_waitOnTheSpot(ac);
     }
@@ -123,7 +126,7 @@ bool lf_extendStream(LiveAc& ac)
     }
     else
     {
-        n = ac.situation == kSituationParked ? 1 : kGroundExtrapolations;
+        n = ac.situation() == Situation::parked ? 1 : kGroundExtrapolations;
     }
     lf_extrapolate(ac, n);
     return true;
@@ -134,7 +137,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     ac.extrapolationCount = count;
     PositionSample s = ac.samples.back();
     s.feedTime = 0.0;
-    if (ac.situation == kSituationParked)
+    if (ac.situation() == Situation::parked)
     {
         s.onGround = 1;
         s.groundSpeed = 0.0;
@@ -146,7 +149,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     if (s.airborne != 0)
     {
         seconds = kAirStepSeconds;
-        if (ac.landingMark == 0)
+        if (!ac.landingMark())
         {
             s.groundSpeed = std::max(1.0, s.groundSpeed * 0.95);
         }
@@ -155,39 +158,17 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
             s.groundSpeed = std::max(1.0, s.groundSpeed * 0.9);
         }
     }
-    else if (ac.takeOffMark != 0)
+    else if (ac.takeOffMark())
     {
-        const double v = s.groundSpeed;
         s.onGround = 0;
-        if (v <= 30.0)
+        const RollOn& on = *std::ranges::find_if(kTakeOffRollOn, [&](const RollOn& r) { return s.groundSpeed <= r.upToKt; });
+        s.groundSpeed = on.speedKt;
+        if (on.rateFpm != 0.0)
         {
-            s.groundSpeed = 40.0;
-        }
-        else if (v <= 60.0)
-        {
-            s.groundSpeed = 80.0;
-        }
-        else if (v <= 100.0)
-        {
-            s.groundSpeed = 110.0;
-        }
-        else if (v <= 140.0)
-        {
-            s.groundSpeed = 150.0;
-            s.verticalRate = 600.0;
-        }
-        else if (v <= 160.0)
-        {
-            s.groundSpeed = 170.0;
-            s.verticalRate = 1200.0;
-        }
-        else
-        {
-            s.groundSpeed = 180.0;
-            s.verticalRate = 2400.0;
+            s.verticalRate = on.rateFpm;
         }
     }
-    else if (ac.touchdownMark != 0)
+    else if (ac.touchdownMark())
     {
         const double v = s.groundSpeed;
         s.onGround = 0;
@@ -203,12 +184,12 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     s.latitude = to.lat;
     s.longitude = to.lon;
     s.playMoment += static_cast<std::int64_t>(seconds * 100.0);
-    if (ac.landingMark != 0 && ac.motion.landingStage == 0 && s.airborne != 0)
+    if (ac.landingMark() && gf_flareStage(ac.phase) == 0 && s.airborne != 0)
     {
         s.altitude -= 10.005 * seconds;
         s.verticalRate = -667.0;
     }
-    else if (ac.situation == kSituationTakeOff)
+    else if (ac.situation() == Situation::takeOff)
     {
         s.altitude += 25.0 * seconds;
         s.verticalRate = 1500.0;

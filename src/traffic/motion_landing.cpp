@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_landing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,10 @@
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_queues.h"
-#include "traffic/live_lists.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
+#include "traffic/queues.h"
 
 namespace ovr
 {
@@ -41,11 +43,11 @@ double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample
 
 void gf_flare(LiveAc& ac)
 {
-    if (ac.landingMark == 0 || ac.groundMode != 0 || ac.aboveGround > kFlareStartFt)
+    if (!ac.landingMark() || ac.groundMode() || ac.aboveGround > kFlareStartFt)
     {
         return;
     }
-    const std::uint8_t stage = ac.motion.landingStage;
+    const std::uint8_t stage = gf_flareStage(ac.phase);
     if (stage < kFlare.size() && ac.aboveGround <= ac.staticCgHeight + kFlare[stage].aboveCgFt)
     {
         const FlareStage& f = kFlare[stage];
@@ -63,7 +65,7 @@ void gf_flare(LiveAc& ac)
         ac.segmentVerticalSpeed = f.rate;
         ac.cur.verticalSpeed = f.rate / 60.0;
         ac.motion.targetAltitude = -std::numeric_limits<double>::infinity();
-        ac.motion.landingStage = static_cast<std::uint8_t>(stage + 1);
+        gf_movePhase(ac, gf_flarePhase(static_cast<std::uint8_t>(stage + 1)), PhaseCause::flareStage);
     }
 }
 
@@ -80,7 +82,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
     }
     // In the air a landing never goes back over what it has flown: a sample
     // behind the aircraft itself is late news, whatever the samples ahead say.
-    if (ac.groundMode == 0 && gf_distanceNm(gf_here(ac), gf_at(sample)) > kBehindToleranceNm &&
+    if (!ac.groundMode() && gf_distanceNm(gf_here(ac), gf_at(sample)) > kBehindToleranceNm &&
         lf_offHeading(ac, gf_here(ac), sample) >= kOffCourse)
     {
         return false;
@@ -100,7 +102,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
             front.longitude = ac.cur.longitude;
             front.playMoment = g_clock.load() + 1;
         }
-        else if (off >= kOffCourse && ac.landingMark != 0)
+        else if (off >= kOffCourse && ac.landingMark())
         {
             return false;
         }
@@ -141,20 +143,22 @@ void gf_landingBegins(LiveAc& ac)
     gf_setFlaps(ac, 3);
     gf_gear(ac, true);
     gf_queuePendingInit(ac.aiKey);
-    ac.landingMark = 1;
-    ac.motion.landingStage = 0;
+    gf_movePhase(ac, Phase::approach, PhaseCause::landingBegins);
     ac.motion.climbConfigDone = 0;
-    ac.standId = 0;
-    ac.standFlagCopy = 0;
-    ac.latitude = 0.0;
-    ac.longitude = 0.0;
+    ac.sim.standId = 0;
+    ac.sim.standFlagCopy = 0;
+    ac.sim.latitude = 0.0;
+    ac.sim.longitude = 0.0;
     ac.attitudeTicks = 1;
     gf_wideSlack(ac, 3000);
 }
 
 void gf_onTouchdown(LiveAc& ac)
 {
-    ac.touchdownMark = 1;
+    // Landed while its take-off's mark still holds (a circuit): it rolls
+    // as a take-off does.
+    gf_movePhase(ac, ac.departing != 0 ? Phase::touchAndGo : Phase::rollOut, PhaseCause::touchdown);
+    ac.landedHere = 1;
     ac.parkedDurationMark = 1;
     ac.touchdownHeading = ac.cur.heading;
     gf_setSpoilers(ac, true);
@@ -166,13 +170,9 @@ void gf_onTouchdown(LiveAc& ac)
     ac.bankStep = (0.0 - ac.cur.bank) / ticks;
     ac.attitudeTicks = static_cast<std::int32_t>(ticks) + 1;
     gf_queuePendingInit(ac.aiKey);
-    ac.groundMode = 1;
     ac.verticalStep = 0.0;
-    ac.motion.landingStage = 0;
     ac.motion.flareTicksLeft = 0;
     ac.motion.bankTarget = 0.0;
-    ac.situation = kSituationTaxi;
-    ac.previousSituation = kSituationFlying;
 }
 
 void gf_rollOutBraking(LiveAc& ac)

@@ -36,18 +36,15 @@ struct MotionState
     // The samples show the aircraft leaving its stand: the pushback or the
     // pull-out follows them instead of a path of its own.
     std::uint8_t leavesAlongData = 0;
-    // Pushback: stage 2 straight back, 1 the turn, 0 none.
-    std::int32_t pushbackStage = 0;
     std::uint8_t turnSide = 0;      // 1 turns clockwise (to the right of the heading)
     std::uint8_t turnSideKnown = 0;
     LatLon pushEndLeft;
     LatLon pushEndRight;
     double pushedBackDistance = 0.0;
-    double lastPushedBackDistance = 0.0;
 
     // Take-off (motion_takeoff.cpp).
-    // Ticks since the rotation began; -1 when no take-off runs.
-    std::int32_t sinceRotation = -1;
+    // Ticks since the rotation began.
+    std::int32_t sinceRotation = 0;
     std::uint8_t gearUpDone = 0;
     std::uint8_t climbConfigDone = 0;
 
@@ -69,8 +66,6 @@ struct MotionState
     double turnFirstTurned = 0.0;
 
     // Approach and landing (motion_landing.cpp).
-    // 0 before the flare, 1..4 its stages.
-    std::uint8_t landingStage = 0;
     // The flare's pitch change, on a count of its own: the ground report
     // and the touchdown read only the rotation's and the nose lowering's.
     std::int32_t flareTicksLeft = 0;

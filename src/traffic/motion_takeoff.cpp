@@ -1,4 +1,4 @@
-#include "traffic/motion_model.h"
+#include "traffic/motion_takeoff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,10 @@
 #include "core/flight_text.h"
 #include "core/log.h"
 #include "simlink/sim_queues.h"
+#include "traffic/ground_turns.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
 
 namespace ovr
 {
@@ -28,7 +31,7 @@ constexpr double kFullThrottlePercent = 100.0;
 void gf_takeOffTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    if (m.sinceRotation >= 0 && m.sinceRotation < std::numeric_limits<std::int32_t>::max())
+    if (m.sinceRotation < std::numeric_limits<std::int32_t>::max())
     {
         ++m.sinceRotation;
     }
@@ -41,6 +44,7 @@ void gf_takeOffTick(LiveAc& ac)
         ac.cur.pitch += ac.pitchStep;
         return; // pinned to the runway until the rotation ends
     }
+    gf_movePhase(ac, Phase::climbOut, PhaseCause::rotationEnds);
     // Pitch up from the rotation pitch to the climb-out pitch (nose up is negative).
     if (ac.pitchStep != 0.0 || ac.cur.pitch > ac.climbOutPitch)
     {
@@ -67,9 +71,8 @@ void gf_takeOffTick(LiveAc& ac)
     if (ac.pitchStep == 0.0 && ac.aboveGround >= 800.0)
     {
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 3);
-        gf_setSituation(ac, kSituationFlying);
+        gf_movePhase(ac, Phase::air, PhaseCause::climbSettles);
         ac.attitudeTicks = 1;
-        m.sinceRotation = -1;
         m.climbConfigDone = 1;
     }
 }
@@ -104,18 +107,6 @@ void lf_climbStep(LiveAc& ac)
     }
 }
 
-void lf_climbTo(LiveAc& ac, std::size_t k)
-{
-    if (k >= ac.samples.size() || ac.samples[k].airborne == 0)
-    {
-        return;
-    }
-    ac.samples.erase(ac.samples.begin() + 1, ac.samples.begin() + static_cast<std::ptrdiff_t>(k));
-    const std::int64_t ticks = std::max(kShortestSegment, ac.samples[1].playMoment - g_clock.load());
-    lf_retimeNext(ac, ticks);
-    lf_climbStep(ac);
-}
-
 bool gf_climbsAway(const LiveAc& ac, double groundFt)
 {
     if (ac.samples.empty())
@@ -123,7 +114,7 @@ bool gf_climbsAway(const LiveAc& ac, double groundFt)
         return false;
     }
     // A rotorcraft flying towards a sample in the air hovers, however low.
-    if (ac.category == AircraftCategory::rotorcraft && ac.groundMode == 0 && ac.samples.front().airborne != 0)
+    if (ac.category == AircraftCategory::rotorcraft && !ac.groundMode() && ac.samples.front().airborne != 0)
     {
         return true;
     }
@@ -135,13 +126,16 @@ bool gf_climbsAway(const LiveAc& ac, double groundFt)
                                { return s.airborne != 0 && s.altitude > groundFt + kWellAboveGroundFt; });
 }
 
-void lf_markTakeOff(LiveAc& ac)
+namespace
+{
+
+// The take-off's configuration, and its mark.
+void lf_takeOffConfig(LiveAc& ac)
 {
     if (ac.towedMark != 0)
     {
         gf_log(fmt::format("towed aircraft takes-off? {}", gf_flightText(ac)));
     }
-    ac.takeOffMark = 1;
     gf_setThrottle(ac, 0);
     gf_setSpoilers(ac, false);
     gf_setFlaps(ac, 1);
@@ -151,31 +145,36 @@ void lf_markTakeOff(LiveAc& ac)
     ac.slackLate = 5000;
 }
 
+} // namespace
+
+void lf_markTakeOff(LiveAc& ac)
+{
+    lf_takeOffConfig(ac);
+    gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::rollBegins);
+}
+
 void lf_startTakeOff(LiveAc& ac)
 {
-    const bool touchAndGo = ac.touchdownMark != 0;
+    const bool touchAndGo = ac.touchdownMark();
     const std::int32_t n = std::max<std::int32_t>(1, static_cast<std::int32_t>(ac.rotationTicks));
     ac.cur.bank = 0.0;
     ac.attitudeTicks = n;
     ac.pitchStep = (ac.rotationPitch - ac.cur.pitch) / static_cast<double>(n);
     ac.bankStep = 0.0;
     ac.motion.bankTarget = 0.0;
-    if (ac.takeOffMark == 0)
+    if (!ac.takeOffMark())
     {
-        lf_markTakeOff(ac);
+        lf_takeOffConfig(ac);
     }
-    gf_setSituation(ac, kSituationTakeOff);
+    // The wheels leave the simulator's hold at the rotation.
+    gf_movePhase(ac, Phase::rotation, PhaseCause::rotates);
     ac.headingStep = 0.0;
     gf_resetCurve(ac);
-    // The wheels leave the simulator's hold at the rotation.
-    ac.groundMode = 0;
     ac.motion.sinceRotation = 0;
     ac.motion.gearUpDone = 0;
     if (touchAndGo)
     {
-        ac.touchdownMark = 0;
-        ac.landingMark = 0;
-        ac.motion.landingStage = 0;
+        ac.landedHere = 0;
         ac.motion.flareTicksLeft = 0;
         gf_goAgain(ac);
     }
@@ -196,25 +195,23 @@ void gf_liftOff(LiveAc& ac)
 {
     // Level and straight up: the climb is the samples' own, flown as a hover.
     gf_releaseStandOf(ac);
-    ac.groundMode = 0;
-    gf_setSituation(ac, kSituationFlying);
+    gf_movePhase(ac, Phase::liftOff, PhaseCause::liftsOff);
     gf_clearLandingMarks(ac);
-    ac.takeOffMark = 0;
+    ac.departing = 0;
     ac.cur.bank = 0.0;
     ac.bankStep = 0.0;
     ac.pitchStep = 0.0;
     ac.attitudeTicks = 1;
     ac.headingStep = 0.0;
     ac.motion.bankTarget = 0.0;
-    ac.motion.sinceRotation = -1;
     ac.motion.climbConfigDone = 1;
     gf_resetCurve(ac);
     gf_endExtrapolation(ac);
     // Off its stand, if it stood on one.
-    ac.standId = 0;
-    ac.standFlagCopy = 0;
-    ac.latitude = 0.0;
-    ac.longitude = 0.0;
+    ac.sim.standId = 0;
+    ac.sim.standFlagCopy = 0;
+    ac.sim.latitude = 0.0;
+    ac.sim.longitude = 0.0;
     gf_setThrottle(ac, 4);
     gf_sendLights(ac, kTakeOffLights);
 }

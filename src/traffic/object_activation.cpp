@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/stand_list.h"
 #include "airports/stand_marks.h"
 #include "core/flight_text.h"
 #include "core/log.h"
@@ -41,11 +42,11 @@ template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
     v.pop_back();
 }
 
-void lf_removeIfAsked(StaticAc& ac)
+template <class Aircraft> void lf_removeIfAsked(Aircraft& ac)
 {
-    if (ac.removeWhenCreated != 0)
+    if (ac.sim.removeWhenCreated != 0)
     {
-        ac.removeWhenCreated = 0;
+        ac.sim.removeWhenCreated = 0;
         removeAircraftFromSim(ac);
     }
 }
@@ -57,16 +58,16 @@ void lf_activateStatic(const SimEvent& e)
     {
         return;
     }
-    it->simState = kSimStateActive;
-    it->objectId = e.objectId;
+    it->sim.simState = SimState::active;
+    it->sim.objectId = e.objectId;
     gf_setParkedConfig(*it);
-    gf_log(fmt::format("{:8}: {:8} parked", gf_standName(it->standId), it->callsign));
+    gf_log(fmt::format("{:8}: {:8} parked", gf_standName(it->sim.standId), it->callsign));
     lf_removeIfAsked(*it);
 }
 
 void lf_activateLive(LiveAc& ac)
 {
-    const std::uint32_t object = ac.objectId;
+    const std::uint32_t object = ac.sim.objectId;
     const bool airborne = !ac.samples.empty() && ac.samples.back().airborne != 0;
     if (airborne)
     {
@@ -79,7 +80,7 @@ void lf_activateLive(LiveAc& ac)
     else
     {
         gf_setSpoilers(ac, false);
-        const bool parked = ac.situation == kSituationParked;
+        const bool parked = ac.situation() == Situation::parked;
         std::uint32_t nav = 1;
         if (parked)
         {
@@ -91,12 +92,12 @@ void lf_activateLive(LiveAc& ac)
             gf_engineStart(object);
         }
         const std::array<std::uint32_t, 7> lights{
-            nav, parked ? 0u : 1u, 0, ac.situation == kSituationTaxi ? 1u : 0u, 0, 1, 1};
+            nav, parked ? 0u : 1u, 0, ac.situation() == Situation::taxi ? 1u : 0u, 0, 1, 1};
         gf_setLights(object, lights);
         gf_setThrottle(ac, ac.category == AircraftCategory::rotorcraft ? 4 : 0);
-        gf_setFlaps(ac, ac.situation == kSituationTaxi ? 1 : 0);
+        gf_setFlaps(ac, ac.situation() == Situation::taxi ? 1 : 0);
     }
-    ac.simState = kSimStateActive;
+    ac.sim.simState = SimState::active;
     lf_removeIfAsked(ac);
 }
 
@@ -124,7 +125,7 @@ void gf_activateNewObjects()
         {
             lf_activateStatic(e);
         }
-        else if (LiveAc* ac = gf_findLiveAc(e.key); ac != nullptr && ac->objectId == e.objectId)
+        else if (LiveAc* ac = gf_findLiveAc(e.key); ac != nullptr && ac->sim.objectId == e.objectId)
         {
             lf_activateLive(*ac);
         }
@@ -136,10 +137,10 @@ void gf_activateNewObjects()
 void gf_onObjectRemoved(std::uint32_t objectId)
 {
     const auto live =
-        std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a) { return a.objectId == objectId && objectId != 0; });
+        std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a) { return a.sim.objectId == objectId && objectId != 0; });
     if (live != g_liveAircraft.end())
     {
-        if (live->simState == kSimStateLiveryRespawn)
+        if (live->sim.simState == SimState::liveryRespawn)
         {
             // Created again with its new livery; the plan of the old object
             // goes with it.
@@ -148,10 +149,10 @@ void gf_onObjectRemoved(std::uint32_t objectId)
                 gf_removeFlightPlan(objectId);
                 live->flightPlanSet = 0;
             }
-            live->simState = kSimStateBuffer;
-            live->lastThrottleIndex = 5;
-            live->lastFlapsIndex = 4;
-            live->objectId = 0;
+            live->sim.simState = SimState::buffer;
+            live->sim.lastThrottleIndex = 5;
+            live->sim.lastFlapsIndex = 4;
+            live->sim.objectId = 0;
             live->airConfigDone = 0;
             return;
         }
@@ -159,7 +160,7 @@ void gf_onObjectRemoved(std::uint32_t objectId)
         {
             gf_removeFlightPlan(objectId);
         }
-        if (live->simState != kSimStateRemoving)
+        if (live->sim.simState != SimState::removing)
         {
             // Gone by the simulator's own hand: its stand is free again.
             gf_releaseStandOf(*live);
@@ -168,7 +169,7 @@ void gf_onObjectRemoved(std::uint32_t objectId)
         return;
     }
     const auto st = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& a) { return a.objectId == objectId && objectId != 0; });
+                                         [&](const StaticAc& a) { return a.sim.objectId == objectId && objectId != 0; });
     if (st != g_staticAircraft.end())
     {
         lf_swapErase(g_staticAircraft, static_cast<std::size_t>(st - g_staticAircraft.begin()));
@@ -182,24 +183,24 @@ void gf_onCallsignBlocked(std::uint32_t key)
     {
         return;
     }
-    switch (ac->simState)
+    switch (ac->sim.simState)
     {
-    case kSimStateBuffer:
+    case SimState::buffer:
         gf_log(fmt::format("{} {} will be removed from buffer while blocked", gf_timeOfDayString(),
                            gf_flightText(*ac)));
-        ac->erase = 1;
+        ac->sim.erase = 1;
         break;
-    case kSimStateAdding:
+    case SimState::adding:
         // Its creation is taken back, or it goes as soon as it exists.
         gf_log(fmt::format("{} removed from simulator immediately while blocked", gf_flightText(*ac)));
         removeAircraftFromSim(*ac);
         break;
-    case kSimStateActive:
+    case SimState::active:
         gf_log(fmt::format("{} removed from simulator immediately while blocked", gf_flightText(*ac)));
         removeAircraftFromSim(*ac);
         break;
-    case kSimStateLiveryRespawn:
-    case kSimStateRemoving:
+    case SimState::liveryRespawn:
+    case SimState::removing:
         break;
     }
 }

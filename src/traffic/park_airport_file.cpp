@@ -14,16 +14,18 @@
 #include <fmt/format.h>
 
 #include "airports/airport_list.h"
+#include "airports/park_airport.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/status_line.h"
 #include "core/text_convert.h"
 #include "core/text_lines.h"
-#include "traffic/park_airports.h"
 
 namespace ovr
 {
+
+std::vector<ParkAirportEntry> g_parkAirports;
 
 namespace
 {

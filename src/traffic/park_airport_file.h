@@ -4,9 +4,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "airports/airport.h"
 
 namespace ovr
 {
+
+struct ParkAirportEntry
+{
+    IcaoCode icao;
+    std::string reservedStand;
+    double latitude = 0.0;  // degrees
+    double longitude = 0.0; // degrees
+    double distance = 0.0;  // NM from the user aircraft, 0 until computed
+};
+
+// In list order, the first entry is the candidate park airport. Written
+// under g_parkAirportsMutex (the simulator link reads and changes it).
+extern std::vector<ParkAirportEntry> g_parkAirports;
 
 // Empties g_parkAirports and reads the file, then adds the airports of
 // airports/my_thirdparty; false when a line was skipped as wrong, an

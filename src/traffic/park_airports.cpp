@@ -38,6 +38,7 @@
 #include "simlink/sim_panel_fields.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_parking.h"
 #include "traffic/park_airport_file.h"
 #include "traffic/parking_adjust.h"
 #include "traffic/parking_window.h"
@@ -46,9 +47,6 @@
 namespace ovr
 {
 
-std::vector<ParkAirportEntry> g_parkAirports;
-std::atomic<std::uint8_t> g_parkingBusy{0};
-std::atomic<std::int32_t> g_parkingCandidateCount{0};
 std::uint8_t g_recalcPending = 0;
 
 namespace
@@ -66,31 +64,6 @@ bool g_standsReadForCalc = false;
 
 // The position of the last distance computation.
 LatLon g_lastDistancePos{};
-
-void lf_markParkingBusy()
-{
-    if (const auto busy = gf_parkingWindow().parkingBusy)
-    {
-        busy();
-    }
-    else
-    {
-        g_parkingBusy.store(1);
-    }
-}
-
-void lf_markParkingDone()
-{
-    if (const auto done = gf_parkingWindow().parkingDone)
-    {
-        done();
-    }
-    else
-    {
-        g_parkingBusy.store(0);
-        g_staticRenewMinutes.store(kRenewalMinutes);
-    }
-}
 
 // The index of the stand of that name in the stand list, or none.
 std::optional<std::size_t> lf_standIndex(std::string_view name)
@@ -245,7 +218,7 @@ bool lf_setParkAirport(const IcaoCode& code)
 
 void lf_startParkingCalc(bool showStatus)
 {
-    lf_markParkingBusy();
+    gf_markParkingBusy();
     g_trafficReader.collecting.store(true);
     gf_armCalcParkedTraffic();
     if (showStatus)
@@ -268,7 +241,7 @@ void lf_beginParking(bool now)
     gf_enableParameterControl(DESTINATION, true);
     if (!error.empty())
     {
-        lf_markParkingDone();
+        gf_markParkingDone();
         gf_setStatus(error, true);
         lf_resetParkAirport();
         return;
@@ -467,22 +440,22 @@ void gf_leaveParkAirport()
     gf_removeAllStatics();
     for (LiveAc& ac : g_liveAircraft)
     {
-        const bool onGround = ac.situation == kSituationParked || ac.situation == kSituationParking ||
-                              ac.situation <= kSituationTakeOff;
+        const bool onGround = ac.situation() == Situation::parked || ac.situation() == Situation::parking ||
+                              ac.situation() <= Situation::takeOff;
         if (!onGround)
         {
             continue;
         }
-        ac.standId = 0;
-        ac.standFlagCopy = 0;
+        ac.sim.standId = 0;
+        ac.sim.standFlagCopy = 0;
         ac.lastParkLatitude = 0.0;
         ac.lastParkLongitude = 0.0;
-        if (ac.simState == kSimStateActive || ac.simState == kSimStateAdding)
+        if (ac.sim.simState == SimState::active || ac.sim.simState == SimState::adding)
         {
             removeAircraftFromSim(ac);
         }
     }
-    g_liveAircraft.eraseIf([](const LiveAc& a) { return a.erase != 0 || a.createCancelled != 0; });
+    g_liveAircraft.eraseIf([](const LiveAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
     lf_resetParkAirport();
 }
 
@@ -550,7 +523,7 @@ void gf_handleParking(bool initial)
 {
     if (g_parkingBusy.load() != 0 && g_parkCandidates.empty() && g_recalcPending == 0)
     {
-        lf_markParkingDone();
+        gf_markParkingDone();
         gf_clearStatus();
         gf_countStaticAc(true);
         gf_countParkedLiveAc(true);
@@ -585,7 +558,7 @@ void gf_handleParking(bool initial)
         const std::string error = lf_readParkedFile();
         if (!error.empty())
         {
-            lf_markParkingDone();
+            gf_markParkingDone();
             gf_setStatus(error, true);
             lf_resetParkAirport();
             return;
@@ -593,35 +566,6 @@ void gf_handleParking(bool initial)
         g_staticRenewMinutes.store(kRenewalMinutes);
     }
     gf_calcStaticParked();
-}
-
-std::size_t gf_countParkedLiveAc(bool withMean)
-{
-    std::size_t count = 0;
-    double hours = 0.0;
-    const std::int64_t now = gf_loopClock().now().time_since_epoch().count();
-    for (const LiveAc& ac : g_liveAircraft)
-    {
-        if (ac.situation == kSituationParked && ac.simState == kSimStateActive)
-        {
-            ++count;
-            hours += static_cast<double>(now - ac.parkedTime) / 3.6e12;
-        }
-    }
-    if (withMean)
-    {
-        g_parkedMeanHoursShown.store(count == 0 ? -1.0f : static_cast<float>(hours / static_cast<double>(count)));
-    }
-    return count;
-}
-
-void gf_removeAllStatics()
-{
-    for (StaticAc& ac : g_staticAircraft)
-    {
-        removeAircraftFromSim(ac);
-    }
-    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.erase != 0 || a.createCancelled != 0; });
 }
 
 void gf_removeLiveAtStand(std::string_view standName)
@@ -632,14 +576,14 @@ void gf_removeLiveAtStand(std::string_view standName)
         return;
     }
     const auto standId = static_cast<std::uint32_t>(g_stands[*index].numericId);
-    const auto onStand = [&](const StaticAc& a) { return a.standId == standId && a.simState == kSimStateActive; };
+    const auto onStand = [&](const auto& a) { return a.sim.standId == standId && a.sim.simState == SimState::active; };
     if (const auto it = std::ranges::find_if(g_staticAircraft, onStand); it != g_staticAircraft.end())
     {
         removeAircraftFromSim(*it);
         return;
     }
     const auto parked = std::ranges::find_if(
-        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation == kSituationParked; });
+        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation() == Situation::parked; });
     if (parked != g_liveAircraft.end())
     {
         removeAircraftFromSim(*parked);

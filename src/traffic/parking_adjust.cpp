@@ -43,7 +43,7 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_parking.h"
 #include "traffic/parking_adjust_detail.h"
-#include "traffic/respawns.h"
+#include "traffic/static_candidates.h"
 #include "traffic/static_parking.h"
 
 namespace ovr
@@ -99,7 +99,7 @@ bool lf_starred(std::string_view candidateText, std::string_view staticCallsign)
 
 bool lf_isActive(const StaticAc& aircraft)
 {
-    return aircraft.simState == kSimStateActive;
+    return aircraft.sim.simState == SimState::active;
 }
 
 double lf_radiusOf(std::uint16_t model)
@@ -147,7 +147,7 @@ void lf_newParkedTraffic(std::uint64_t now)
         // Nothing known about them: they stay as they are, and count.
         for (const StaticAc& ac : g_staticAircraft)
         {
-            if (lf_isActive(ac) && ac.origin == 0)
+            if (lf_isActive(ac) && ac.source == 0)
             {
                 g_keptPositions.push_back(detail::keptPosition(ac, now));
             }
@@ -157,7 +157,7 @@ void lf_newParkedTraffic(std::uint64_t now)
     lf_pickParkedTraffic();
     for (const StaticAc& ac : g_staticAircraft)
     {
-        if (!lf_isActive(ac) || ac.origin != 0)
+        if (!lf_isActive(ac) || ac.source != 0)
         {
             continue;
         }
@@ -174,7 +174,7 @@ void lf_newParkedTraffic(std::uint64_t now)
                 return lf_starred(c.callsign, ac.callsign) || lf_starred(c.callsign2, ac.secondCallsign) ||
                        (!c.registration.empty() && c.registration == ac.registration);
             });
-        if (same != g_parkCandidates.end() && same->standId == static_cast<std::int32_t>(ac.standId))
+        if (same != g_parkCandidates.end() && same->standId == static_cast<std::int32_t>(ac.sim.standId))
         {
             g_keptPositions.push_back(detail::keptPosition(ac, now));
             g_parkCandidates.erase(same);
@@ -194,7 +194,7 @@ void lf_removeParkedLive(const ParkedLive& record)
         g_liveAircraft,
         [&](const LiveAc& a)
         {
-            return a.simState == kSimStateActive && a.situation == kSituationParked && a.standId == record.standId &&
+            return a.sim.simState == SimState::active && a.situation() == Situation::parked && a.sim.standId == record.standId &&
                    a.callsign == record.callsign;
         });
     if (it != g_liveAircraft.end())
@@ -215,10 +215,10 @@ ParkPosition keptPosition(const StaticAc& aircraft, std::uint64_t now)
                         aircraft.text,
                         aircraft.registration,
                         aircraft.key,
-                        gf_weekdayOf(aircraft.parkedSince),
-                        gf_slotOf(aircraft.parkedSince),
+                        gf_weekdayOf(aircraft.sim.parkedSince),
+                        gf_slotOf(aircraft.sim.parkedSince),
                         gf_staticAge(aircraft, now),
-                        aircraft.standId,
+                        aircraft.sim.standId,
                         0};
 }
 
@@ -226,13 +226,13 @@ void checkKeptStatics(std::uint64_t now)
 {
     for (const StaticAc& ac : g_staticAircraft)
     {
-        if (!lf_isActive(ac) || ac.origin != 1 || gf_listedForRemoval(ac))
+        if (!lf_isActive(ac) || ac.source != 1 || gf_listedForRemoval(ac))
         {
             continue;
         }
         const auto candidate = std::ranges::find_if(
             g_parkCandidates, [&](const ParkCandidate& c)
-            { return c.standId == static_cast<std::int32_t>(ac.standId) || lf_starred(c.callsign, ac.callsign); });
+            { return c.standId == static_cast<std::int32_t>(ac.sim.standId) || lf_starred(c.callsign, ac.callsign); });
         if (candidate == g_parkCandidates.end())
         {
             continue;
@@ -254,7 +254,7 @@ void compareKept(std::uint64_t now)
 {
     for (const StaticAc& ac : g_staticAircraft)
     {
-        if (!lf_isActive(ac) || ac.origin != 1 || gf_listedForRemoval(ac))
+        if (!lf_isActive(ac) || ac.source != 1 || gf_listedForRemoval(ac))
         {
             continue;
         }
@@ -264,7 +264,7 @@ void compareKept(std::uint64_t now)
             gf_listForRemoval(ac);
             continue;
         }
-        const auto standId = static_cast<std::int32_t>(ac.standId);
+        const auto standId = static_cast<std::int32_t>(ac.sim.standId);
         const auto onStand = lf_candidateOnStand(standId);
         bool stays = true;
         if (onStand == g_parkCandidates.end())
@@ -351,7 +351,7 @@ void replaceEnding()
         }
         ParkCandidate candidate;
         candidate.identity = 0;
-        candidate.origin = 1;
+        candidate.source = 1;
         candidate.standId = static_cast<std::int32_t>(kept.standId);
         candidate.age = kept.age;
         candidate.key = kept.key;
@@ -398,21 +398,6 @@ void trimSurplus(std::int64_t limit)
 
 } // namespace detail
 
-void gf_listForRemoval(const StaticAc& aircraft)
-{
-    if (!gf_listedForRemoval(aircraft))
-    {
-        g_staticRemovals.push_back(StaticRemoval{aircraft.callsign, aircraft.standId});
-    }
-}
-
-bool gf_listedForRemoval(const StaticAc& aircraft)
-{
-    return std::ranges::any_of(g_staticRemovals, [&](const StaticRemoval& r)
-                               { return r.standId == aircraft.standId &&
-                                        r.callsign == aircraft.callsign; });
-}
-
 void lf_removeListedStatics()
 {
     for (const StaticRemoval& listed : g_staticRemovals)
@@ -420,10 +405,10 @@ void lf_removeListedStatics()
         const auto it = std::ranges::find_if(g_staticAircraft,
                                              [&](const StaticAc& a)
                                              {
-                                                 return a.standId == listed.standId &&
+                                                 return a.sim.standId == listed.standId &&
                                                         a.callsign == listed.callsign &&
-                                                        (a.simState == kSimStateAdding ||
-                                                         a.simState == kSimStateActive);
+                                                        (a.sim.simState == SimState::adding ||
+                                                         a.sim.simState == SimState::active);
                                              });
         if (it != g_staticAircraft.end())
         {
@@ -471,7 +456,7 @@ void gf_adjustParking(bool optionsChanged)
         {
             for (const StaticAc& ac : g_staticAircraft)
             {
-                if (lf_isActive(ac) && ac.origin == 1)
+                if (lf_isActive(ac) && ac.source == 1)
                 {
                     gf_listForRemoval(ac);
                 }

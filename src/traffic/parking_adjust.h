@@ -17,10 +17,6 @@ namespace ovr
 // Adjusts the static parking of the park airport: with optionsChanged every
 // static aircraft placed from learned options is renewed.
 void gf_adjustParking(bool optionsChanged);
-// Puts a static aircraft on the removal list (g_staticRemovals). It stays
-// active until the list is worked off, so that its removal is queued once.
-void gf_listForRemoval(const StaticAc& aircraft);
-bool gf_listedForRemoval(const StaticAc& aircraft);
 // Removes the static aircraft of the removal list (g_staticRemovals) and
 // empties it.
 void lf_removeListedStatics();

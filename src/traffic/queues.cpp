@@ -10,8 +10,19 @@ std::vector<std::uint32_t> g_addingStack;
 std::deque<CreateRequest> g_createQueueLive;
 std::deque<CreateRequest> g_createQueueStatic;
 std::deque<std::uint32_t> g_removalQueue;
+std::deque<std::uint32_t> g_pendingInit;
 
-bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft)
+void gf_queueObjectRemoval(std::uint32_t objectId)
+{
+    g_removalQueue.push_back(objectId);
+}
+
+void gf_queuePendingInit(std::uint32_t key)
+{
+    g_pendingInit.push_back(key);
+}
+
+bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const AiAircraftRecord& aircraft)
 {
     const auto sameKey = [&](const CreateRequest& r) { return r.key == aircraft.aiKey; };
     const auto keyed = std::ranges::count_if(queue, sameKey);

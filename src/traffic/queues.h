@@ -25,10 +25,16 @@ extern std::deque<CreateRequest> g_createQueueLive;
 extern std::deque<CreateRequest> g_createQueueStatic;
 // Object ids waiting for removal, one handed to the link per 100 ms.
 extern std::deque<std::uint32_t> g_removalQueue;
+// Keys of live aircraft that wait for their first-time initialisation (the
+// per-second step takes one a second).
+extern std::deque<std::uint32_t> g_pendingInit;
+
+void gf_queueObjectRemoval(std::uint32_t objectId);
+void gf_queuePendingInit(std::uint32_t key);
 
 // Removes the queued creations of this aircraft: those with its key; where
 // several share the key (static keys repeat after 10000), only those with
 // its callsign too. True when one was removed.
-bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const StaticAc& aircraft);
+bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const AiAircraftRecord& aircraft);
 
 } // namespace ovr

@@ -13,6 +13,7 @@
 #include "liveries/model_lookups.h"
 #include "liveries/registration_lookup.h"
 #include "traffic/live_aircraft.h"
+#include "traffic/live_intake.h"
 #include "traffic/live_life.h"
 #include "traffic/not_created.h"
 #include "traffic/record_checks.h"
@@ -97,7 +98,7 @@ void lf_takeRecord(const TrafficRecord& record)
         lf_takeNewAc(record);
         return;
     }
-    if (ac->simState == kSimStateLiveryRespawn || ac->simState == kSimStateRemoving)
+    if (ac->sim.simState == SimState::liveryRespawn || ac->sim.simState == SimState::removing)
     {
         return;
     }
@@ -105,7 +106,7 @@ void lf_takeRecord(const TrafficRecord& record)
     {
         return;
     }
-    if (ac->simState == kSimStateBuffer && lf_nearParkElevation(record.sample.altitude))
+    if (ac->sim.simState == SimState::buffer && lf_nearParkElevation(record.sample.altitude))
     {
         return;
     }
@@ -134,24 +135,6 @@ void gf_takeReceivedAc(const TrafficRecord& record)
         // One bad record costs that record only.
         gf_logWarning(fmt::format("{}: {}", "gf_takeReceivedAc", e.what()));
     }
-}
-
-bool gf_categoryAdmitted(AircraftCategory category)
-{
-    switch (category)
-    {
-    case AircraftCategory::light:
-        return LIGHT_AIRCRAFT.current.load();
-    case AircraftCategory::highPerformance:
-        return HIGH_PERF_AIRCRAFT.current.load();
-    case AircraftCategory::rotorcraft:
-        return HELICOPTERS.current.load();
-    case AircraftCategory::buzjet:
-    case AircraftCategory::large:
-    case AircraftCategory::heavy:
-        return true;
-    }
-    return true;
 }
 
 } // namespace ovr

@@ -15,9 +15,4 @@ namespace ovr
 // is logged and dropped; user errors pass on.
 void gf_takeReceivedAc(const TrafficRecord& record);
 
-// Whether the settings let aircraft of this category into the
-// simulator: light aircraft, high-performance aircraft and helicopters each
-// have their own switch.
-bool gf_categoryAdmitted(AircraftCategory category);
-
 } // namespace ovr

@@ -208,7 +208,7 @@ void lf_dropLoneRecord(LiveAc& ac, const PositionSample& next)
 // nose, or farther than a take-off from there could have flown since.
 bool lf_nextFlightAfterLanding(const LiveAc& ac, const PositionSample& next, double seconds)
 {
-    if (next.airborne == 0 || ac.groundMode == 0 || (ac.touchdownMark == 0 && ac.parkedDurationMark == 0))
+    if (next.airborne == 0 || !ac.groundMode() || (!ac.touchdownMark() && ac.parkedDurationMark == 0))
     {
         return false;
     }

@@ -1,10 +1,9 @@
 // Keeping the simulator's picture consistent while received data change: the
 // respawn check for each new record of a known aircraft (route, identity and
-// callsign changes), the livery respawn itself, the ghost rules (a callsign
-// ending in "_" names the same flight as the callsign without it), the
-// removal of static parked aircraft that a live aircraft replaces or runs
-// into, and the periodic check of the parked live aircraft. Main-loop thread
-// only. Making way on a stand is in making_way.h.
+// callsign changes), the livery respawn itself and the ghost rules (a
+// callsign ending in "_" names the same flight as the callsign without it).
+// Main-loop thread only. Making way on a stand, and the static aircraft a
+// live one replaces or runs into, are in making_way.h.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,6 @@
 
 namespace ovr
 {
-
-// Ghost callsigns replaced by their real flight; never spawned again.
-extern std::vector<std::string> g_liveCallsigns;
 
 // How a record changes an aircraft's route.
 enum class RouteChange
@@ -51,22 +47,5 @@ void lf_ghostReplaced(std::string_view callsign);
 // A live aircraft flies under the ghost's callsign without "_" and is not
 // being removed.
 bool lf_realFlightExists(std::string_view ghostCallsign);
-// Whether the live aircraft `callsign` may have the stand; an occupant that
-// must give way is removed.
-bool lf_standWanted(std::int32_t standId, std::string_view callsign);
-
-// The removals of static parked aircraft that a live aircraft replaces are
-// defined with these rules and declared where their callers look:
-// lf_removeStaticsFor (live_aircraft.h), lf_removeStaticsReplacedByLive
-// (park_airports.h), gf_clearStaticsOnTaxiPaths (live_lists.h).
-
-// The first active static aircraft with another callsign that the taxiing
-// aircraft would touch goes.
-void lf_clearStaticsInPath(LiveAc& aircraft);
-
-// Appends one record per active parked live aircraft to g_parkedLive (the
-// caller empties it first), shortest parked first; an aircraft parked too
-// long goes instead, unless INITIAL_LOAD_ONLY is on.
-void gf_checkParkedLiveAc();
 
 } // namespace ovr

@@ -49,12 +49,9 @@
 #include "liveries/model_lookups.h"
 #include "service/traffic_reader.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/live_lists.h"
-#include "traffic/live_parking.h"
-#include "traffic/park_airports.h"
-#include "traffic/parking_adjust.h"
 #include "traffic/parking_window.h"
 #include "traffic/queues.h"
+#include "traffic/static_candidates.h"
 
 namespace ovr
 {
@@ -63,14 +60,13 @@ std::vector<StaticRemoval> g_staticRemovals;
 std::vector<ParkPosition> g_keptPositions;
 std::unordered_set<std::uint32_t> g_liveIdsInUse;
 std::uint32_t g_staticRunningNumber = 0;
+std::atomic<std::uint8_t> g_parkingBusy{0};
+std::atomic<std::int32_t> g_parkingCandidateCount{0};
 
 namespace
 {
 
 constexpr std::uint32_t kHighestStaticKey = 9999;
-constexpr std::size_t kBatchReserve = 512;
-// 110 m: how far a reported parked aircraft may stand from its stand.
-constexpr double kParkedStandSearchNm = 0.05939524838012959;
 // Clearance of aircraft on neighbouring stands: the summed half spans with
 // a margin.
 constexpr double kStandClearanceFactor = 1.1;
@@ -89,25 +85,6 @@ const char* lf_dayName(std::uint32_t weekday)
 const char* lf_plural(std::size_t n)
 {
     return n == 1 ? "" : "s";
-}
-
-std::size_t lf_countChosenStands()
-{
-    std::size_t n = 0;
-    for (const Stand& stand : g_stands)
-    {
-        n += stand.staticTaken != 0 ? 1 : 0;
-    }
-    return n;
-}
-
-std::string lf_withoutFinalStar(const std::string& callsign)
-{
-    if (!callsign.empty() && callsign.back() == '*')
-    {
-        return callsign.substr(0, callsign.size() - 1);
-    }
-    return callsign;
 }
 
 // A static callsign: trailing "_" (the service's ghost marks) go, one "*"
@@ -136,31 +113,6 @@ std::string lf_detcs(const ParkCandidate& candidate, std::uint32_t number)
     return lf_staticForm(first.empty() ? second : first);
 }
 
-void lf_markBusy()
-{
-    if (const auto busy = gf_parkingWindow().parkingBusy)
-    {
-        busy();
-    }
-    else
-    {
-        g_parkingBusy.store(1);
-    }
-}
-
-void lf_markDone()
-{
-    if (const auto done = gf_parkingWindow().parkingDone)
-    {
-        done();
-    }
-    else
-    {
-        g_parkingBusy.store(0);
-        g_staticRenewMinutes.store(20);
-    }
-}
-
 // Whether an aircraft of half span `radius` on `stand` and one of half span
 // `otherRadius` on `other` would touch.
 bool lf_standsTooClose(const Stand& stand, double radius, const Stand& other, double otherRadius)
@@ -177,13 +129,6 @@ void lf_showWaitingCandidates()
     {
         gf_repaintMainWindow();
     }
-}
-
-void lf_addCandidate(ParkCandidate candidate)
-{
-    const std::int32_t standId = candidate.standId;
-    g_parkCandidates.push_back(std::move(candidate));
-    gf_markStandAndAdjacent(standId);
 }
 
 } // namespace
@@ -225,8 +170,8 @@ std::uint32_t gf_arrivalIndex(std::uint64_t arrival)
 
 std::uint32_t gf_staticAge(const StaticAc& aircraft, std::uint64_t now)
 {
-    const std::uint32_t day = gf_weekdayOf(aircraft.parkedSince);
-    const std::uint32_t slot = gf_slotOf(aircraft.parkedSince);
+    const std::uint32_t day = gf_weekdayOf(aircraft.sim.parkedSince);
+    const std::uint32_t slot = gf_slotOf(aircraft.sim.parkedSince);
     if (day < 1 || day > 7 || slot >= kSlotsPerDay)
     {
         return 0;
@@ -277,240 +222,6 @@ void lf_markReservedStands()
     }
 }
 
-bool lf_sameAircraft(const ParkedTrafficRecord& record, const LiveAc& live)
-{
-    return live.aiKey == record.hexId || live.callsign == record.callsign || live.callsign == record.callsign + "_" ||
-           (!record.registration.empty() && live.registration == record.registration);
-}
-
-void lf_pickParkedTraffic()
-{
-    const bool parkedOnly = RT_PARKTRAFFIC_ONLY.current.load();
-    const auto limit = static_cast<std::size_t>(std::max(gf_wantedParking(), 0));
-    if (limit == 0 && !parkedOnly)
-    {
-        return;
-    }
-    const std::uint64_t now = g_weekdayHour.load();
-    for (const ParkedTrafficRecord& record : g_trafficReader.parkedRecords)
-    {
-        if (!parkedOnly && g_parkCandidates.size() >= limit)
-        {
-            break;
-        }
-        if (record.callsign.empty() || g_liveIdsInUse.contains(record.hexId) ||
-            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(record.callsign + "_") ||
-            std::ranges::any_of(g_liveAircraft, [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
-        {
-            continue;
-        }
-        FlightBase flight = record;
-        if (flight.key.airline >= g_airlineCodes.size() || g_airlineCodes.text(flight.key.airline).empty())
-        {
-            const std::optional<std::string> airline = gf_airlineFromCallsign(record.callsign);
-            flight.key.airline = gf_airlineId(airline ? *airline : std::string("PVT"));
-        }
-        const AiAircraftRecord aircraft = gf_makeAiRecord(flight, record.hexId);
-        const auto age = static_cast<std::uint32_t>(std::max(record.slot, 0));
-        Stand* stand =
-            gf_findStandNear(LatLon{record.latitude, record.longitude}, aircraft, kParkedStandSearchNm, false);
-        if (stand == nullptr)
-        {
-            gf_logContinuation(fmt::format("[{:10}: {:8x} {:8} {:12}, hh:{} ===> no stand for PT {}",
-                                           record.standName, record.hexId, record.callsign, record.registration,
-                                           record.slot,
-                                           fmt::format("{:.6f},{:.6f}", record.latitude, record.longitude)));
-            continue;
-        }
-        if (stand->reserved != 0 || stand->staticTaken != 0)
-        {
-            continue;
-        }
-        if (stand->adjacentTaken != 0)
-        {
-            bool conflict = false;
-            for (const std::int32_t id : stand->adjacent)
-            {
-                const Stand* neighbour = id > 0 ? gf_findStand(id) : nullptr;
-                if (neighbour == nullptr)
-                {
-                    continue;
-                }
-                for (const ParkCandidate& other : g_parkCandidates)
-                {
-                    if (other.standId == id &&
-                        gf_distanceNm(LatLon{stand->latitude, stand->longitude},
-                                      LatLon{neighbour->latitude, neighbour->longitude}) <
-                            aircraft.radius + gf_wingspanOf(other.key.model))
-                    {
-                        conflict = true;
-                    }
-                }
-            }
-            if (conflict)
-            {
-                continue;
-            }
-        }
-        const std::string starred = record.callsign + "*";
-        bool keptExisting = false;
-        for (StaticAc& existing : g_staticAircraft)
-        {
-            if (existing.origin != 0 || existing.standId != static_cast<std::uint32_t>(stand->numericId) ||
-                existing.callsign == starred ||
-                (existing.simState != kSimStateAdding && existing.simState != kSimStateActive))
-            {
-                continue;
-            }
-            const std::uint64_t arrival = gf_arrivalOf(now, age);
-            if (gf_arrivalIndex(arrival) <= gf_arrivalIndex(existing.parkedSince) && arrival != existing.parkedSince)
-            {
-                ParkCandidate keep;
-                keep.identity = existing.identity;
-                keep.origin = 0;
-                keep.standId = stand->numericId;
-                keep.age = static_cast<std::uint32_t>(
-                    gf_halfHoursBetween(gf_weekdayOf(existing.parkedSince), gf_slotOf(existing.parkedSince),
-                                        gf_weekdayOf(now), gf_slotOf(now)));
-                keep.key = existing.key;
-                keep.callsign = lf_withoutFinalStar(existing.callsign);
-                keep.registration = existing.registration;
-                keep.stays = 1;
-                lf_addCandidate(std::move(keep));
-                keptExisting = true;
-                break;
-            }
-            // Listed, not marked as removing: its removal is queued when the
-            // list is worked off, and a removal is queued only once.
-            gf_listForRemoval(existing);
-        }
-        if (keptExisting)
-        {
-            continue;
-        }
-        ParkCandidate candidate;
-        candidate.identity = record.hexId;
-        candidate.origin = 0;
-        candidate.standId = stand->numericId;
-        candidate.age = age;
-        candidate.key = flight.key;
-        candidate.callsign = record.callsign;
-        candidate.registration = record.registration;
-        candidate.stays = 1;
-        lf_addCandidate(std::move(candidate));
-    }
-}
-
-void lf_trimRandom(std::size_t count, std::vector<ParkCandidate>& batch)
-{
-    for (std::size_t i = batch.size(); i > 1; --i)
-    {
-        std::swap(batch[i - 1], batch[gf_randomIndex(i)]);
-    }
-    batch.resize(batch.size() - std::min(count, batch.size()));
-}
-
-bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, bool day, std::int32_t wanted,
-                  std::vector<ParkCandidate>& out)
-{
-    if (wanted <= 0)
-    {
-        return true;
-    }
-    const std::size_t before = lf_countChosenStands();
-    const std::int32_t maxFit = std::clamp(MAX_FIT.current.load(), 0, 47);
-    bool success = false;
-    std::int32_t step = 0;
-    for (; step <= maxFit; ++step)
-    {
-        search.searchStands(weekdayHour, real ? kSearchReal : kSearchSoft, day ? kScopeDay : kScopeWeek, step, out,
-                            static_cast<std::uint32_t>(step));
-        if (static_cast<std::size_t>(wanted) <= lf_countChosenStands())
-        {
-            success = true;
-            break;
-        }
-        g_parkCandidates.insert(g_parkCandidates.end(), std::make_move_iterator(out.begin()),
-                                std::make_move_iterator(out.end()));
-        out.clear();
-    }
-    const std::int32_t reached = std::min(step, maxFit);
-    if (real)
-    {
-        g_fitPassNumber = reached;
-        g_currentFitStep = -1;
-    }
-    else
-    {
-        g_currentFitStep = reached;
-    }
-    const std::size_t added = lf_countChosenStands() - before;
-    if (added >= 1)
-    {
-        const char* label = real ? (day ? "real" : "week/real") : (day ? "soft" : "week/soft");
-        const std::int32_t slot = static_cast<std::int32_t>(gf_slotOf(weekdayHour));
-        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, lf_plural(added),
-                           gf_fitHours(MAX_FIT.current.load()),
-                           fmt::format(", day {}", gf_weekdayOf(weekdayHour)),
-                           fmt::format(", hh:{} or {:.1F} hrs, fit: {:.1F} hour", slot, gf_fitHours(slot),
-                                       gf_fitHours(reached))));
-        g_fitUsedSoft.store(real ? 0 : 1);
-        g_fitUsedOtherDays.store(day ? 0 : 1);
-    }
-    return success;
-}
-
-void lf_fitPass(StandSearch& search, std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already, bool real,
-                bool day)
-{
-    std::vector<ParkCandidate> batch;
-    batch.reserve(kBatchReserve);
-    if (!lf_fillByFit(search, weekdayHour, real, day, wanted, batch))
-    {
-        return;
-    }
-    const std::int64_t room = static_cast<std::int64_t>(wanted) - already;
-    const std::int64_t surplus =
-        static_cast<std::int64_t>(g_parkCandidates.size() + batch.size()) - std::max<std::int64_t>(room, 0);
-    if (surplus >= 1 && !batch.empty())
-    {
-        lf_trimRandom(static_cast<std::size_t>(surplus), batch);
-    }
-    g_parkCandidates.insert(g_parkCandidates.end(), std::make_move_iterator(batch.begin()),
-                            std::make_move_iterator(batch.end()));
-    if (room >= 0 && g_parkCandidates.size() > static_cast<std::size_t>(room))
-    {
-        g_parkCandidates.resize(static_cast<std::size_t>(room));
-    }
-}
-
-void lf_fitPasses(std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already)
-{
-    g_fitPassNumber = 0;
-    g_currentFitStep = -1;
-    g_fitPassesRunning = 1;
-    const auto stillWanted = [&]
-    { return static_cast<std::int64_t>(wanted) > static_cast<std::int64_t>(g_parkCandidates.size()) + already; };
-    const bool week = WEEK.current.load();
-    const bool soft = PARK_SOFT.current.load();
-    // One search index for the whole fill: the fit steps only add to it.
-    StandSearch search;
-    lf_fitPass(search, weekdayHour, wanted, already, true, true);
-    if (week && stillWanted())
-    {
-        lf_fitPass(search, weekdayHour, wanted, already, true, false);
-    }
-    if (soft && stillWanted())
-    {
-        lf_fitPass(search, weekdayHour, wanted, already, false, true);
-    }
-    if (week && soft && stillWanted())
-    {
-        lf_fitPass(search, weekdayHour, wanted, already, false, false);
-    }
-    g_fitPassesRunning = 0;
-}
-
 ParkedTake gf_collectParkedTraffic(std::uint64_t sequence)
 {
     try
@@ -550,7 +261,7 @@ bool gf_calcParkedTrafficReady()
 void gf_calcStaticParked()
 {
     const std::uint64_t now = lf_logDay();
-    lf_markBusy();
+    gf_markParkingBusy();
     g_parkCandidates.clear();
     g_keptPositions.clear();
     g_parkedLive.clear();
@@ -595,7 +306,7 @@ void gf_calcStaticParked()
     if (g_parkCandidates.empty())
     {
         gf_log("no parking positions found");
-        lf_markDone();
+        gf_markParkingDone();
         return;
     }
     const std::size_t count = g_parkCandidates.size();
@@ -645,30 +356,30 @@ void lf_checkStaticStand()
 
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.situation != kSituationParking && live.situation != kSituationParked)
+        if (live.situation() != Situation::parking && live.situation() != Situation::parked)
         {
             continue;
         }
-        if (live.standId == standId)
+        if (live.sim.standId == standId)
         {
             gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} standing here", stand->name,
                                candidate.callsign, live.callsign));
             return;
         }
-        if (live.standId >= 1 && isNeighbour(live.standId) && touches(live.standId, live.radius))
+        if (live.sim.standId >= 1 && isNeighbour(live.sim.standId) && touches(live.sim.standId, live.radius))
         {
             gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, live.callsign, gf_standName(live.standId)));
+                               stand->name, candidate.callsign, live.callsign, gf_standName(live.sim.standId)));
             return;
         }
     }
     for (const StaticAc& other : g_staticAircraft)
     {
-        if (other.standId == standId ||
-            (other.standId >= 1 && isNeighbour(other.standId) && touches(other.standId, other.radius)))
+        if (other.sim.standId == standId ||
+            (other.sim.standId >= 1 && isNeighbour(other.sim.standId) && touches(other.sim.standId, other.radius)))
         {
             gf_log(fmt::format("{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, other.callsign, gf_standName(other.standId)));
+                               stand->name, candidate.callsign, other.callsign, gf_standName(other.sim.standId)));
             return;
         }
     }
@@ -697,16 +408,16 @@ void lf_checkStaticStand()
     {
         return;
     }
-    placed.origin = candidate.origin;
+    placed.source = candidate.source;
     placed.identity = candidate.identity;
-    placed.parkedSince = gf_arrivalOf(g_weekdayHour.load(), candidate.age);
-    placed.simState = kSimStateAdding;
+    placed.sim.parkedSince = gf_arrivalOf(g_weekdayHour.load(), candidate.age);
+    placed.sim.simState = SimState::adding;
 
     CreateRequest request;
-    request.initPosition.Latitude = placed.latitude;
-    request.initPosition.Longitude = placed.longitude;
+    request.initPosition.Latitude = placed.sim.latitude;
+    request.initPosition.Longitude = placed.sim.longitude;
     request.initPosition.Altitude = g_parkAirport.elevation;
-    request.initPosition.Heading = placed.heading * kRadToDeg;
+    request.initPosition.Heading = placed.sim.heading * kRadToDeg;
     request.initPosition.OnGround = 1;
     request.callsign = placed.callsign;
     request.liveryTitle = placed.liveryTitle;
@@ -748,6 +459,55 @@ std::int32_t gf_wantedParking()
         gf_repaintMainWindow();
     }
     return limit;
+}
+
+void gf_listForRemoval(const StaticAc& aircraft)
+{
+    if (!gf_listedForRemoval(aircraft))
+    {
+        g_staticRemovals.push_back(StaticRemoval{aircraft.callsign, aircraft.sim.standId});
+    }
+}
+
+bool gf_listedForRemoval(const StaticAc& aircraft)
+{
+    return std::ranges::any_of(g_staticRemovals, [&](const StaticRemoval& r)
+                               { return r.standId == aircraft.sim.standId &&
+                                        r.callsign == aircraft.callsign; });
+}
+
+void gf_removeAllStatics()
+{
+    for (StaticAc& ac : g_staticAircraft)
+    {
+        removeAircraftFromSim(ac);
+    }
+    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
+}
+
+void gf_markParkingBusy()
+{
+    if (const auto busy = gf_parkingWindow().parkingBusy)
+    {
+        busy();
+    }
+    else
+    {
+        g_parkingBusy.store(1);
+    }
+}
+
+void gf_markParkingDone()
+{
+    if (const auto done = gf_parkingWindow().parkingDone)
+    {
+        done();
+    }
+    else
+    {
+        g_parkingBusy.store(0);
+        g_staticRenewMinutes.store(20);
+    }
 }
 
 } // namespace ovr

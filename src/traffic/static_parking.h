@@ -5,6 +5,7 @@
 // pieces declared here. Main loop only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,10 @@ struct StaticRemoval
 };
 
 extern std::vector<StaticRemoval> g_staticRemovals;
+// A parking calculation runs (its controls are disabled meanwhile).
+extern std::atomic<std::uint8_t> g_parkingBusy;
+// Parking candidates counted while the calculation runs.
+extern std::atomic<std::int32_t> g_parkingCandidateCount;
 extern std::vector<ParkPosition> g_keptPositions;
 // Transponder ids flying live in the collection window (their callsigns are
 // g_callsignsInUse): no static aircraft is made of them.
@@ -79,23 +84,15 @@ void lf_takeLiveIdentities();
 // Clears the choice marks of every stand; marks the reserved stand and the
 // stand under the user aircraft.
 void lf_markReservedStands();
-// The parked record is that live aircraft.
-bool lf_sameAircraft(const ParkedTrafficRecord& record, const LiveAc& live);
-// Candidates from g_trafficReader.parkedRecords.
-void lf_pickParkedTraffic();
-class StandSearch;
 
-// The fit passes over the learned options until `wanted` stands are chosen,
-// with `already` of them taken by aircraft that are not candidates.
-void lf_fitPasses(std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already);
-void lf_fitPass(StandSearch& search, std::uint64_t weekdayHour, std::int32_t wanted, std::int32_t already, bool real,
-                bool day);
-bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, bool day, std::int32_t wanted,
-                  std::vector<ParkCandidate>& out);
+// Places the static parked aircraft of the park airport.
+void gf_calcStaticParked();
 // Places the last static parking candidate on its stand.
 void lf_checkStaticStand();
-// Shuffles the batch and drops `count` of it.
-void lf_trimRandom(std::size_t count, std::vector<ParkCandidate>& batch);
+// Puts a static aircraft on the removal list (g_staticRemovals). It stays
+// active until the list is worked off, so that its removal is queued once.
+void gf_listForRemoval(const StaticAc& aircraft);
+bool gf_listedForRemoval(const StaticAc& aircraft);
 
 // The answer of a parked-traffic request, taken without waiting. A refusal
 // (400, 403) is logged and counts as no records.
@@ -106,5 +103,14 @@ bool gf_armCalcParkedTraffic();
 // Whether the pending calculation may run: its request was answered, has
 // failed, or none was asked.
 bool gf_calcParkedTrafficReady();
+
+// Every static aircraft goes (closing down, leaving the park airport).
+void gf_removeAllStatics();
+
+// The parking calculation begins and ends: the window's controls are
+// marked busy and done (the busy flag alone without a window), and the
+// static aircraft are renewed 20 minutes after it ended.
+void gf_markParkingBusy();
+void gf_markParkingDone();
 
 } // namespace ovr

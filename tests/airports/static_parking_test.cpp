@@ -75,13 +75,13 @@ class StaticParkingTest : public ParkAirportTest
         return result;
     }
     static StaticAc staticOn(std::int32_t standId, std::string_view callsign, std::uint32_t origin,
-                             SimState state = kSimStateActive)
+                             SimState state = SimState::active)
     {
         StaticAc ac;
-        ac.standId = static_cast<std::uint32_t>(standId);
+        ac.sim.standId = static_cast<std::uint32_t>(standId);
         ac.callsign = std::string(callsign);
-        ac.origin = origin;
-        ac.simState = state;
+        ac.source = origin;
+        ac.sim.simState = state;
         ac.key = FlightKey{gf_airlineId("KLM"), 0, gf_modelId("A320"), 0, 0};
         return ac;
     }
@@ -97,7 +97,7 @@ TEST_F(StaticParkingTest, TheOffsetReachesBackIntoTheDayBefore)
     const auto found = search(kMonday1, kSearchReal, kScopeDay, 3);
     EXPECT_EQ(registrations(found), std::vector<std::string>{"PH-AAA"});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].origin, 1u);
+    EXPECT_EQ(found[0].source, 1u);
     EXPECT_EQ(found[0].standId, 1);
     EXPECT_EQ(found[0].age, 9u);
     EXPECT_EQ(g_stands[0].staticTaken, 1);
@@ -197,7 +197,7 @@ TEST_F(StaticParkingTest, TheOptionOfTheStaticAircraftOnTheStandIsPreferred)
 {
     addStand(
         {option("PH-AAA", 1, 1, "KLM1"), option("PH-BBB", 1, 1, "KLM2"), option("PH-CCC", 1, 1, "KLM3")});
-    g_staticAircraft.push_back(staticOn(1, "KLM2*", 1, kSimStateBuffer));
+    g_staticAircraft.push_back(staticOn(1, "KLM2*", 1, SimState::buffer));
     for (int i = 0; i < 20; ++i)
     {
         g_stands[0].staticTaken = 0;
@@ -227,8 +227,8 @@ TEST_F(StaticParkingTest, AWideNeighbourKeepsABigAircraftOff)
     StaticAc wide = staticOn(2, "DLH1", 0);
     wide.key.model = gf_modelId("B744");
     const LatLon sixtyMetresOn = offsetMetres(0.0, 160.0);
-    wide.latitude = sixtyMetresOn.lat;
-    wide.longitude = sixtyMetresOn.lon;
+    wide.sim.latitude = sixtyMetresOn.lat;
+    wide.sim.longitude = sixtyMetresOn.lon;
     g_staticAircraft.push_back(wide);
     EXPECT_TRUE(search(kMonday1, kSearchReal, kScopeDay, 0).empty()); // 64.4 m of spans, 60 m apart
 
@@ -312,7 +312,7 @@ class CountStaticAcTest : public StaticParkingTest
     void park(SimState state, std::uint32_t day, std::uint32_t slot)
     {
         StaticAc ac = staticOn(1, "X", 1, state);
-        ac.parkedSince = gf_packWeekdayHour(day, slot);
+        ac.sim.parkedSince = gf_packWeekdayHour(day, slot);
         g_staticAircraft.push_back(ac);
     }
 };
@@ -320,10 +320,10 @@ class CountStaticAcTest : public StaticParkingTest
 TEST_F(CountStaticAcTest, CountsStandingAircraftAndTheirMeanParkedTime)
 {
     g_weekdayHour.store(gf_packWeekdayHour(2, 10));
-    park(kSimStateActive, 2, 6);   // 4 half hours
-    park(kSimStateRemoving, 2, 8); // 2 half hours
-    park(kSimStateBuffer, 1, 0);   // not in the simulator
-    park(kSimStateAdding, 1, 0);
+    park(SimState::active, 2, 6);   // 4 half hours
+    park(SimState::removing, 2, 8); // 2 half hours
+    park(SimState::buffer, 1, 0);   // not in the simulator
+    park(SimState::adding, 1, 0);
     EXPECT_EQ(gf_countStaticAc(false), 2u);
     EXPECT_FLOAT_EQ(g_staticMeanFitShown.load(), -1.0f);
     EXPECT_EQ(gf_countStaticAc(true), 2u);
@@ -333,7 +333,7 @@ TEST_F(CountStaticAcTest, CountsStandingAircraftAndTheirMeanParkedTime)
 TEST_F(CountStaticAcTest, AnAircraftParkedBeforeTheWeeksEndCounts)
 {
     g_weekdayHour.store(gf_packWeekdayHour(1, 0));
-    park(kSimStateActive, 7, 47);
+    park(SimState::active, 7, 47);
     gf_countStaticAc(true);
     EXPECT_FLOAT_EQ(g_staticMeanFitShown.load(), 1.0f); // 1 / 2 + 0.5
 }
@@ -341,7 +341,7 @@ TEST_F(CountStaticAcTest, AnAircraftParkedBeforeTheWeeksEndCounts)
 TEST_F(CountStaticAcTest, TheFitPassesKeepTheShownMean)
 {
     g_fitPassesRunning = 1;
-    park(kSimStateActive, 1, 0);
+    park(SimState::active, 1, 0);
     EXPECT_EQ(gf_countStaticAc(true), 1u);
     EXPECT_FLOAT_EQ(g_staticMeanFitShown.load(), -1.0f);
 }

@@ -30,6 +30,7 @@
 #include "service/traffic_reader.h"
 #include "traffic/park_airports.h"
 #include "core/window_requests.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

@@ -49,17 +49,17 @@ class WindowRequestsTest : public AppTest
     }
 
     // A live aircraft `nm` north of the user, on the ground.
-    static LiveAc& addLive(std::uint32_t objectId, SimState simState, Situation situation, double nm)
+    static LiveAc& addLive(std::uint32_t objectId, SimState simState, Phase phase, double nm)
     {
         LiveAc ac;
-        ac.objectId = objectId;
+        ac.sim.objectId = objectId;
         ac.aiKey = kLiveKeyAbove + objectId;
-        ac.simState = simState;
-        ac.situation = situation;
+        ac.sim.simState = simState;
+        ac.phase = phase;
         ac.cur.latitude = kUserLat + nm / 60.0;
         ac.cur.longitude = kUserLon;
-        ac.latitude = ac.cur.latitude;
-        ac.longitude = ac.cur.longitude;
+        ac.sim.latitude = ac.cur.latitude;
+        ac.sim.longitude = ac.cur.longitude;
         g_liveAircraft.push_back(ac);
         return g_liveAircraft.back();
     }
@@ -67,11 +67,11 @@ class WindowRequestsTest : public AppTest
     static void addStatic(std::uint32_t objectId, SimState simState)
     {
         StaticAc ac;
-        ac.objectId = objectId;
+        ac.sim.objectId = objectId;
         ac.aiKey = objectId;
-        ac.simState = simState;
-        ac.latitude = kUserLat + 0.1;
-        ac.longitude = kUserLon;
+        ac.sim.simState = simState;
+        ac.sim.latitude = kUserLat + 0.1;
+        ac.sim.longitude = kUserLon;
         g_staticAircraft.push_back(ac);
     }
 
@@ -112,11 +112,11 @@ class WindowRequestsTest : public AppTest
 // statics and the active live aircraft on their stands, nothing else.
 TEST_F(WindowRequestsTest, NavLightsReachActiveStaticsAndParkedLiveAircraft)
 {
-    addStatic(101, kSimStateActive);
-    addStatic(102, kSimStateAdding);
-    addLive(201, kSimStateActive, kSituationParked, 5.0);
-    addLive(202, kSimStateActive, kSituationTaxi, 6.0);
-    addLive(203, kSimStateRemoving, kSituationParked, 7.0);
+    addStatic(101, SimState::active);
+    addStatic(102, SimState::adding);
+    addLive(201, SimState::active, Phase::parked, 5.0);
+    addLive(202, SimState::active, Phase::taxi, 6.0);
+    addLive(203, SimState::removing, Phase::parked, 7.0);
     NAV_LIGHTS_WHILE_PARKED.current.store(true);
     g_navLightsChanged.store(1);
 
@@ -138,9 +138,9 @@ TEST_F(WindowRequestsTest, LoweringTheLiveLimitRemovesExactlyTheDifference)
 {
     for (std::uint32_t i = 1; i <= 5; ++i)
     {
-        addLive(300 + i, kSimStateActive, kSituationFlying, 10.0 * i);
+        addLive(300 + i, SimState::active, Phase::air, 10.0 * i);
     }
-    addLive(399, kSimStateAdding, kSituationBirth, 90.0); // not counted, not removed
+    addLive(399, SimState::adding, Phase::birth, 90.0); // not counted, not removed
     MAX_LIVE_SEL.current.store(3);
     g_maxLiveChanged.store(1);
 
@@ -148,7 +148,7 @@ TEST_F(WindowRequestsTest, LoweringTheLiveLimitRemovesExactlyTheDifference)
 
     EXPECT_EQ(removals(), (std::vector<std::uint32_t>{305, 304}));
     EXPECT_EQ(
-        std::ranges::count_if(g_liveAircraft, [](const LiveAc& a) { return a.simState == kSimStateActive; }),
+        std::ranges::count_if(g_liveAircraft, [](const LiveAc& a) { return a.sim.simState == SimState::active; }),
         3);
     EXPECT_EQ(g_maxLiveChanged.load(), 0);
 }
@@ -157,11 +157,11 @@ TEST_F(WindowRequestsTest, LoweringTheLiveLimitRemovesExactlyTheDifference)
 // simulator go, a creation not yet sent is taken back, and the statics go.
 TEST_F(WindowRequestsTest, TheTimeShiftFlushEmptiesTheSimulator)
 {
-    addLive(401, kSimStateActive, kSituationFlying, 10.0);
-    addLive(402, kSimStateAdding, kSituationBirth, 12.0);
+    addLive(401, SimState::active, Phase::air, 10.0);
+    addLive(402, SimState::adding, Phase::birth, 12.0);
     g_addingStack.push_back(kLiveKeyAbove + 402);
-    addLive(403, kSimStateBuffer, kSituationBirth, 14.0).objectId = 0;
-    addStatic(501, kSimStateActive);
+    addLive(403, SimState::buffer, Phase::birth, 14.0).sim.objectId = 0;
+    addStatic(501, SimState::active);
     g_timeShiftFlushRequested.store(1);
 
     lf_everySecond();

@@ -230,6 +230,34 @@ TEST_F(Generator, FliesWhatRealTrafficFliesAroundTheAirport)
     EXPECT_GT(cruising, 10);
 }
 
+// The busy day's 1,000 aircraft: no callsign flies on two aircraft at once,
+// and a flight keeps its registration from reply to reply (with a fleet
+// smaller than the slots, a registration was handed on to another slot and
+// the flight in the air took another, and with it another transponder id).
+TEST(BusyDay, NoCallsignOnTwoAircraftAndNoFlightChangesItsRegistration)
+{
+    const Scenario busy = loadScenario(VORA_SOURCE_DIR "/data/scenarios/rt-busy.json", kStartTime);
+    ASSERT_TRUE(busy.traffic.uniqueCallsigns);
+    const TrafficGenerator generator(busy);
+    std::map<std::string, std::string> registrationBefore; // by callsign, a reply earlier
+    for (double t = kStartTime; t < kStartTime + 1800.0; t += 31.0)
+    {
+        std::map<std::string, std::string> registrationNow;
+        for (const LiveAircraft& a : generator.liveTraffic(t))
+        {
+            const std::string callsign = a.array[13].get<std::string>();
+            const std::string registration = a.array[9].get<std::string>();
+            EXPECT_TRUE(registrationNow.emplace(callsign, registration).second)
+                << callsign << " twice at " << t - kStartTime << " s";
+            if (const auto before = registrationBefore.find(callsign); before != registrationBefore.end())
+            {
+                EXPECT_EQ(before->second, registration) << callsign << " at " << t - kStartTime << " s";
+            }
+        }
+        registrationBefore = std::move(registrationNow);
+    }
+}
+
 TEST_F(Generator, AirborneOnlyLeavesTheGroundOut)
 {
     m_scenario.traffic.airborneOnly = true;

@@ -19,6 +19,7 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_panel_fields.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

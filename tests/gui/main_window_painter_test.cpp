@@ -22,6 +22,7 @@
 #include "service/service_panel.h"
 #include "simlink/sim_panel_fields.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

@@ -16,6 +16,7 @@
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

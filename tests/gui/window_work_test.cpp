@@ -16,6 +16,7 @@
 #include "gui/window_work.h"
 #include "main_window_fixture.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

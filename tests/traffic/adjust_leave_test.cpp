@@ -104,7 +104,7 @@ class AdjustLeaveTest : public ParkAirportSession
     {
         const std::int32_t id = standNamed(stand).numericId;
         const auto it = std::ranges::find_if(g_staticAircraft, [&](const StaticAc& a)
-                                             { return a.standId == static_cast<std::uint32_t>(id); });
+                                             { return a.sim.standId == static_cast<std::uint32_t>(id); });
         return it == g_staticAircraft.end() ? nullptr : &*it;
     }
 
@@ -152,8 +152,8 @@ TEST_F(AdjustLeaveTest, TheParkingIsAdjustedAfterTwentyMinutesAndClearedWhenTheU
     ASSERT_EQ(filled, (std::vector<std::string>{"AFR31*", "BAW21*", "DLH11*", "DLH77*"}));
     const StaticAc* b1 = staticOn("B1");
     ASSERT_NE(b1, nullptr);
-    const std::uint32_t b1Object = b1->objectId;
-    const std::uint32_t b5Object = staticOn("B5")->objectId;
+    const std::uint32_t b1Object = b1->sim.objectId;
+    const std::uint32_t b5Object = staticOn("B5")->sim.objectId;
     ASSERT_EQ(g_parkingBusy.load(), 0);
 
     // What changes meanwhile: B1's aircraft is no longer seen there, and
@@ -202,20 +202,20 @@ TEST_F(AdjustLeaveTest, TheParkingIsAdjustedAfterTwentyMinutesAndClearedWhenTheU
     EXPECT_EQ(createdTails(adjustFrom), std::vector<std::string>{"AFR41*"});
     EXPECT_EQ(staticOn("B1"), nullptr);
     ASSERT_NE(staticOn("B4"), nullptr);
-    EXPECT_EQ(staticOn("B4")->simState, kSimStateActive);
-    EXPECT_EQ(staticOn("B5")->objectId, b5Object) << "the reported aircraft stays";
+    EXPECT_EQ(staticOn("B4")->sim.simState, SimState::active);
+    EXPECT_EQ(staticOn("B5")->sim.objectId, b5Object) << "the reported aircraft stays";
 
     // Away beyond AIRP_RANGE: everything of the airport goes.
     std::vector<std::uint32_t> objects;
     for (const StaticAc& ac : g_staticAircraft)
     {
-        objects.push_back(ac.objectId);
+        objects.push_back(ac.sim.objectId);
     }
     for (const LiveAc& ac : g_liveAircraft)
     {
-        if (ac.simState == kSimStateActive && ac.situation != kSituationFlying)
+        if (ac.sim.simState == SimState::active && ac.situation() != Situation::flying)
         {
-            objects.push_back(ac.objectId);
+            objects.push_back(ac.sim.objectId);
         }
     }
     ASSERT_EQ(objects.size(), 5u) << "four statics and the taxiing aircraft";

@@ -17,6 +17,7 @@
 #include "core/geometry.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_ids.h"
+#include "traffic/motion_config.h"
 #include "traffic/motion_model.h"
 #include "flight_fixture.h"
 
@@ -54,7 +55,7 @@ class AirSituationTest : public FlightTest
             pass();
             const LiveAc& ac = g_liveAircraft.front();
             passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, gf_here(ac), ac.cur.heading * kRadToDeg,
-                                  ac.groundMode != 0, ac.touchdownMark != 0, takeEvents()});
+                                  ac.groundMode(), ac.touchdownMark(), takeEvents()});
         }
         return passes;
     }
@@ -76,9 +77,9 @@ class AirSituationTest : public FlightTest
     static LiveAc onFinal(double heightFt)
     {
         LiveAc ac = flyingEast(heightFt);
-        ac.landingMark = 1;
-        ac.lastFlapsIndex = 3;
-        ac.lastThrottleIndex = 1;
+        ac.phase = Phase::approach;
+        ac.sim.lastFlapsIndex = 3;
+        ac.sim.lastThrottleIndex = 1;
         ac.motion.gearDown = 1;
         return ac;
     }
@@ -186,8 +187,8 @@ TEST_F(AirSituationTest, ALandingFarFromTheParkAirportConfiguresAndTouchesDown)
         g_parkAirport = Airport{};
     }
     LiveAc ac = flyingEast(1400.0);
-    ac.lastFlapsIndex = 0;
-    ac.lastThrottleIndex = 3;
+    ac.sim.lastFlapsIndex = 0;
+    ac.sim.lastThrottleIndex = 3;
     ac.motion.gearDown = 0;
     // 700 ft/min down at 140 kt, on the runway after two minutes.
     ac.samples = {eastAt(0.0, 0.0, 1400.0, 140.0, -700.0)};
@@ -222,10 +223,10 @@ TEST_P(CreatedLowTest, AnAircraftCreatedLowShowsTheFlapsOfItsWayAtOnce)
 {
     const CreatedLowCase& c = GetParam();
     LiveAc ac = flyingEast(c.heightFt);
-    ac.lastFlapsIndex = 4;
+    ac.sim.lastFlapsIndex = 4;
     ac.samples = {eastAt(0.0, 0.0, c.heightFt, 140.0, c.rateFpm), eastAt(5.0, 0.2, c.heightFt, 140.0, c.rateFpm)};
     gf_configureAirSpawn(ac);
-    EXPECT_EQ(ac.lastFlapsIndex, c.flaps);
+    EXPECT_EQ(ac.sim.lastFlapsIndex, c.flaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreatedLowTest,
@@ -237,9 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CreatedLowTest,
 TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
 {
     LiveAc ac = flyingEast(10.0);
-    ac.groundMode = 1;
-    ac.touchdownMark = 1;
-    ac.situation = kSituationTaxi;
+    ac.phase = Phase::rollOut;
     // 130 kt to 40 kt over 20 s: 0.472 NM.
     ac.samples = {eastAt(0.0, 0.0, 0.0, 130.0), eastAt(20.0, 0.4722, 0.0, 40.0)};
     const PositionSample end = ac.samples.back();

@@ -54,7 +54,7 @@ class FlightTest : public MotionTest
             lf_curveStep(ac);
         }
         const bool onGround = ac.cur.altitude <= kGroundFt + ac.staticCgHeight + 1.0;
-        gf_pushSimEvent(SimEvent{ac.objectId, onGround ? 1u : 0u, 0, kSimEventGroundData, kGroundFt,
+        gf_pushSimEvent(SimEvent{ac.sim.objectId, onGround ? 1u : 0u, 0, kSimEventGroundData, kGroundFt,
                                  ac.cur.altitude - kGroundFt});
         lf_onGroundSlots();
     }

@@ -23,8 +23,14 @@
 #include "simlink/object_events.h"
 #include "simlink/sim_ids.h"
 #include "traffic/adding_stack.h"
+#include "traffic/ground_stand.h"
+#include "traffic/ground_turns.h"
+#include "traffic/live_intake.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
 #include "traffic/motion_model.h"
 #include "traffic/object_activation.h"
 #include "flight_fixture.h"
@@ -37,8 +43,8 @@ namespace
 TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTouchdown)
 {
     LiveAc ac = flyingEast(10.0 + 45.0); // the airliner's CG height and 45 ft
-    ac.landingMark = 1;
-    ac.lastFlapsIndex = 3;
+    ac.phase = Phase::approach;
+    ac.sim.lastFlapsIndex = 3;
     ac.motion.gearDown = 1;
     ac.cur.pitch = -2.0 * kDegToRad;
     const std::int64_t now = g_clock.load();
@@ -54,7 +60,7 @@ TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTo
         const double before = g_liveAircraft.front().cur.altitude;
         pass();
         const LiveAc& a = g_liveAircraft.front();
-        if (a.touchdownMark == 0)
+        if (!a.touchdownMark())
         {
             worstDrop = std::max(worstDrop, before - a.cur.altitude);
         }
@@ -62,7 +68,7 @@ TEST_F(FlightTest, GroundReportsDuringTheFlareNeitherDropTheAircraftNorHoldItsTo
         {
             down = t;
         }
-        if (a.touchdownMark != 0)
+        if (a.touchdownMark())
         {
             touchdown = t;
         }
@@ -95,7 +101,7 @@ TEST_P(GroundReportTest, AnAircraftIsHeldOnTheGroundOnlyWhenItsSamplesComeDown)
         g_parkAirport = Airport{};
     }
     LiveAc ac = flyingEast(c.startAboveFt);
-    ac.groundMode = c.startHeld ? 1 : 0;
+    ac.phase = c.startHeld ? Phase::heldOnGround : Phase::air;
     ac.aboveGround = c.startAboveFt; // the simulator's last report
     const std::int64_t now = g_clock.load();
     const LatLon mid = ahead(1.0);
@@ -112,7 +118,7 @@ TEST_P(GroundReportTest, AnAircraftIsHeldOnTheGroundOnlyWhenItsSamplesComeDown)
         pass();
     }
     const LiveAc& a = g_liveAircraft.front();
-    EXPECT_EQ(a.groundMode != 0, c.heldAtEnd);
+    EXPECT_EQ(a.groundMode(), c.heldAtEnd);
     if (!c.heldAtEnd)
     {
         EXPECT_GT(a.cur.altitude, kGroundFt + 500.0);
@@ -129,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlightTest, AnApproachWithoutVerticalRateLosesItsAltitudeAndConfiguresForLanding)
 {
     LiveAc ac = flyingEast(1500.0);
-    ac.lastFlapsIndex = 2;
+    ac.sim.lastFlapsIndex = 2;
     ac.motion.gearDown = 0;
     const std::int64_t now = g_clock.load();
     // 150 kt, a sample every 20 s, 330 ft lower each: about 1000 ft/min.
@@ -158,7 +164,7 @@ TEST_F(FlightTest, AnApproachWithoutVerticalRateLosesItsAltitudeAndConfiguresFor
     EXPECT_LE(worst, 60.0);
     EXPECT_TRUE(sent(events, kFlapsSet, 16383));
     EXPECT_TRUE(sent(events, kGearSet, 1));
-    EXPECT_EQ(g_liveAircraft.front().landingMark, 1);
+    EXPECT_TRUE(g_liveAircraft.front().landingMark());
 }
 
 struct LandingSampleCase
@@ -180,7 +186,7 @@ TEST_P(LandingSampleTest, ALandingSampleThatTurnsBackIsRefusedOrRestartsTheStrea
 {
     const LandingSampleCase& c = GetParam();
     LiveAc ac = flyingEast(1000.0);
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     const std::int64_t now = g_clock.load();
     for (std::size_t k = 0; k < c.aheadNm.size(); ++k)
     {
@@ -242,7 +248,7 @@ TEST_P(SpawnConfigTest, AnAircraftCreatedInTheAirSendsTheConfigurationItWants)
     ac.samples = {sampleAt(52.0, 4.0, ac.cur.altitude, 250.0, g_clock.load(), c.verticalRate)};
     lf_airConfig(ac);
     const std::vector<ClientEventCmd> events = takeEvents();
-    EXPECT_EQ(ac.lastFlapsIndex, c.flaps);
+    EXPECT_EQ(ac.sim.lastFlapsIndex, c.flaps);
     if (c.gearEvent != 2)
     {
         EXPECT_TRUE(sent(events, kGearSet, c.gearEvent));
@@ -400,8 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CruiseSpeedTest,
 TEST_F(MotionTest, ATaxiTurnIsRolledWithTheNoseAlongTheWayOfTravel)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = 0.0;
@@ -481,7 +486,7 @@ GroundRoll rollOut(LiveAc& ac)
     double lastHeading = ac.cur.heading;
     std::vector<double> turns;
     std::vector<bool> moved;
-    while ((ac.situation == kSituationParking && g_clock.load() < latest) || g_clock.load() < until)
+    while ((ac.situation() == Situation::parking && g_clock.load() < latest) || g_clock.load() < until)
     {
         g_clock.fetch_add(1);
         if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
@@ -532,8 +537,7 @@ LatLon metresFrom(double north, double east)
 LiveAc taxiingAt(double nose)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = nose;
@@ -709,16 +713,16 @@ TEST_P(StandArrivalTest, TheAircraftTurnsOntoTheStandHeadingOverTheLastMetres)
     stand.radius = 0.02;
     g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
     LiveAc ac = taxiingAt(c.noseDeg * kDegToRad);
-    ac.situation = kSituationParking;
-    ac.previousSituation = kSituationTaxi;
-    ac.standId = 7;
-    ac.latitude = at.lat;
-    ac.longitude = at.lon;
-    ac.heading = stand.heading;
+    ac.phase = Phase::intoStand;
+    ac.previousSituation = Situation::taxi;
+    ac.sim.standId = 7;
+    ac.sim.latitude = at.lat;
+    ac.sim.longitude = at.lon;
+    ac.sim.heading = stand.heading;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 8.0, g_clock.load())};
     drive2Stand(ac, stand);
     const GroundRoll r = rollOut(ac);
-    ASSERT_EQ(ac.situation, kSituationParked);
+    ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_LE(r.crabbing, r.moving / 100) << r.crabbing << " of " << r.moving << " s";
     EXPECT_LT(r.widestTurnDeg, 25.0);
     EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
@@ -743,7 +747,7 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
     stand.numericId = 7;
     g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
     LiveAc ac = taxiingAt(kPi / 2.0);
-    ac.previousSituation = kSituationFlying;
+    ac.previousSituation = Situation::flying;
     const std::int64_t now = g_clock.load();
     const LatLon stop = metresFrom(0.0, 30.0);
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 8.0, now), sampleAt(stop.lat, stop.lon, 0.0, 4.0, now + 1000),
@@ -754,7 +758,7 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
         const std::lock_guard lock(g_parkAirportsMutex);
         g_parkAirport = Airport{};
     }
-    ASSERT_EQ(ac.situation, kSituationParked);
+    ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_EQ(r.crabbing, 0) << r.moving << " s moving";
     EXPECT_LT(r.widestTurnDeg, 25.0);
     EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
@@ -857,8 +861,7 @@ struct LeaveCase
 LiveAc parkedSeenLeaving(std::int64_t now)
 {
     LiveAc ac = taxiingAt(0.0);
-    ac.situation = kSituationParked;
-    ac.pullOutMark = 1;
+    ac.phase = Phase::pullOut;
     ac.motion.leavesAlongData = 1;
     PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
     stood.onGround = 1;
@@ -894,14 +897,14 @@ TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
     if (c.backwards)
     {
         EXPECT_EQ(r.leading, 0) << "the nose leads the way";
-        EXPECT_EQ(ac.situation, kSituationPushedBack);
+        EXPECT_EQ(ac.situation(), Situation::pushedBack);
         // Trailing the way, straight back.
         EXPECT_NEAR(std::remainder(ac.cur.heading - way - kPi, 2.0 * kPi), 0.0, 3.0 * kDegToRad);
     }
     else
     {
         EXPECT_GE(r.leading, r.rolling - 3) << "the nose trails the way";
-        EXPECT_EQ(ac.situation, kSituationTaxi);
+        EXPECT_EQ(ac.situation(), Situation::taxi);
     }
 }
 
@@ -999,7 +1002,7 @@ TEST_P(ReportedRollTest, TheNoseLeadsAndTurnsAtTaxiRates)
 {
     const std::vector<Report>& reports = GetParam().reports;
     LiveAc ac = taxiingAt(reports.front().noseDeg * kDegToRad);
-    ac.simState = kSimStateActive;
+    ac.sim.simState = SimState::active;
     constexpr std::int64_t kPlayAfter = 1500;
     constexpr std::int64_t kArrivesAfter = 200;
     const std::int64_t start = g_clock.load();
@@ -1173,7 +1176,7 @@ TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile
     for (const std::int64_t stoodTicks : {1000, 2500})
     {
         LiveAc ac = taxiingAt(0.0);
-        ac.simState = kSimStateActive;
+        ac.sim.simState = SimState::active;
         const std::int64_t now = g_clock.load();
         const LatLon before = metresFrom(-10.0, 0.0);
         const LatLon after = metresFrom(4.0, 0.0);
@@ -1193,7 +1196,7 @@ TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile
 TEST_F(MotionTest, OnTheGroundTheNoseIsCreatedWhereTheDataSaysItIs)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
+    ac.phase = Phase::taxi;
     // Pushed back south, its nose north.
     const LatLon behind = metresFrom(-10.0, 0.0);
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 2.0, g_clock.load()),
@@ -1208,7 +1211,7 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
 {
     LiveAc ac = airliner();
     ac.staticCgHeight = 0.0; // not reported yet
-    ac.situation = kSituationTaxi;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, g_clock.load()),
                   sampleAt(52.0, 4.001, 0.0, 10.0, g_clock.load() + 1000)};
     {
@@ -1228,12 +1231,12 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
 TEST_F(MotionTest, ACreationTheSimulatorNeverConfirmsIsDroppedAfterAMinute)
 {
     LiveAc ac = airliner();
-    ac.objectId = 0;
-    ac.simState = kSimStateAdding;
+    ac.sim.objectId = 0;
+    ac.sim.simState = SimState::adding;
     ac.addingSince = g_clock.load();
     g_clock.fetch_add(5000);
     updateLiveAc(ac);
-    EXPECT_EQ(ac.erase, 0);
+    EXPECT_EQ(ac.sim.erase, 0);
     g_clock.fetch_add(1001);
     EXPECT_TRUE(updateLiveAc(ac));
 }
@@ -1248,9 +1251,9 @@ TEST_F(MotionTest, AnAircraftTheSimulatorRemovesFreesItsStand)
     stand.occupied = 1;
     g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
     LiveAc ac = airliner();
-    ac.objectId = 77;
-    ac.standId = 7;
-    ac.situation = kSituationParked;
+    ac.sim.objectId = 77;
+    ac.sim.standId = 7;
+    ac.phase = Phase::parked;
     g_liveAircraft = {ac};
     gf_onObjectRemoved(77);
     EXPECT_TRUE(g_liveAircraft.empty());

@@ -137,13 +137,6 @@ class FlightQuality : public ParkAirportSession, public testing::WithParamInterf
 TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
 {
     const FeedCase& c = GetParam();
-    const sim::Scenario simulator = sim::loadScenarioFile(kScenarios / "sim-strict.json");
-    fakert::Scenario service = fakert::loadScenario(kScenarios / c.serviceFile, static_cast<double>(kSessionEpoch));
-    // The harness logs in with its own licence.
-    service.accounts = trackScenario({}).accounts;
-    g_airports = {Airport{IcaoCode("EDDF"), IataCode("FRA"), service.airport.pos.lat, service.airport.pos.lon,
-                          static_cast<float>(service.airport.elevationFt),
-                          static_cast<std::int32_t>(service.stands.size())}};
     // A folder of this run's own: two runs on one machine must not read
     // each other's trace.
     const TempFolder temp(fmt::format("flight-quality-{}", c.name));
@@ -151,9 +144,8 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     const fs::path tracePath = folder / "sim-trace.jsonl";
     const fs::path positionsPath = folder / "positions.jsonl";
     recordTo(tracePath, positionsPath);
-    start(simulator, service, {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"});
+    startFeed(kScenarios, c.serviceFile, {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"});
     wakeLate(c.lateOneIn, 150);
-    writeDemoParkingFile(service);
     runFor(std::chrono::seconds(c.seconds));
     dumpIfAsked();
 

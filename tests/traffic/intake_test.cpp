@@ -24,6 +24,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
@@ -140,6 +141,50 @@ TEST_F(IntakeTest, EveryAircraftOfABusyAirportTakesEveryReply)
     EXPECT_LE(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
 }
 
+// A reply of 1,000 aircraft is sorted a bounded share a pass, the records of
+// the aircraft in the simulator apart from the others, before any is taken:
+// sorted in one pass, it made that pass several times as long as the others.
+// Once sorted, the shown aircraft's records still go first.
+TEST_F(IntakeTest, AReplyOfAThousandIsSortedAShareAPassAndTheShownGoFirst)
+{
+    constexpr std::uint32_t kAircraft = 1000;
+    reply(kAircraft, 0.0);
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        lf_handleAddingStack();
+    }
+    ASSERT_EQ(g_liveAircraft.size(), kAircraft);
+    std::uint64_t shownCount = 0;
+    for (std::uint32_t n = 0; n < kAircraft; n += 4)
+    {
+        LiveAc* ac = gf_findLiveAc(0x400000 + n);
+        ac->sim.simState = SimState::adding;
+        ac->addingSince = g_clock.load();
+        ++shownCount;
+    }
+    detail::resetIntakeCounts();
+    reply(kAircraft, 3.0);
+    constexpr std::size_t kSortPasses = (kAircraft + detail::kMostSortedPerPass - 1) / detail::kMostSortedPerPass;
+    int firstTakingPass = -1;
+    for (int pass = 0; pass < 100; ++pass)
+    {
+        lf_handleAddingStack();
+        const detail::IntakeCounts& counts = detail::intakeCounts();
+        if (firstTakingPass < 0 && counts.taken > 0)
+        {
+            firstTakingPass = pass;
+        }
+        if (counts.taken > counts.shownTaken)
+        {
+            EXPECT_EQ(counts.shownTaken, shownCount) << "an other aircraft's record before a shown one's, pass " << pass;
+        }
+    }
+    EXPECT_EQ(firstTakingPass, static_cast<int>(kSortPasses) - 1);
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(detail::intakeCounts().mostSortedInOnePass, detail::kMostSortedPerPass);
+    EXPECT_LE(detail::intakeCounts().mostInOnePass, detail::kMostRecordsPerPass);
+}
+
 // A backlog that never clears: 2,000 aircraft every half second, more than
 // the bound lets a pass take. No pass takes more than the bound, what waits
 // stays within a record per aircraft, and the aircraft in the simulator
@@ -160,7 +205,7 @@ TEST_F(IntakeTest, ABacklogThatNeverClearsKeepsThePassBoundedAndTheShownAircraft
     for (std::uint32_t n = 0; n < kAircraft; n += 40)
     {
         LiveAc* ac = gf_findLiveAc(0x400000 + n);
-        ac->simState = kSimStateAdding;
+        ac->sim.simState = SimState::adding;
         ac->addingSince = g_clock.load();
         shown.push_back(n);
     }
@@ -204,7 +249,7 @@ TEST_F(IntakeTest, AReplyOfNewAircraftPutsNoMoreInLineForCreationThanTheThrottle
     }
     for (const LiveAc& ac : g_liveAircraft)
     {
-        entered += ac.simState == kSimStateAdding ? 1 : 0;
+        entered += ac.sim.simState == SimState::adding ? 1 : 0;
     }
     EXPECT_GT(entered, 0u);
     EXPECT_LE(mostInLine, 11u);
@@ -316,7 +361,7 @@ TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
         gf_takeReceivedAc(r);
     }
     ASSERT_EQ(g_liveAircraft.size(), 1u);
-    EXPECT_EQ(g_liveAircraft.front().erase != 0, c.removed);
+    EXPECT_EQ(g_liveAircraft.front().sim.erase != 0, c.removed);
     if (!c.removed)
     {
         EXPECT_EQ(g_liveAircraft.front().samples.size(), c.samples);
@@ -462,9 +507,9 @@ TEST_F(IntakeTest, RemovingTakesBackOnlyTheAircraftsOwnQueuedCreation)
     LiveAc ac;
     ac.aiKey = 30002;
     ac.callsign = "SAME1";
-    ac.simState = kSimStateAdding;
+    ac.sim.simState = SimState::adding;
     removeAircraftFromSim(ac);
-    EXPECT_EQ(ac.createCancelled, 1);
+    EXPECT_EQ(ac.sim.createCancelled, 1);
     ASSERT_EQ(g_createQueueLive.size(), 1u);
     EXPECT_EQ(g_createQueueLive.front().key, 30001u);
 }
@@ -490,8 +535,8 @@ TEST_P(RemovalByStateTest, RemovalFollowsTheState)
     LiveAc ac;
     ac.aiKey = 40001;
     ac.callsign = "ABC1";
-    ac.objectId = 77;
-    ac.simState = c.state;
+    ac.sim.objectId = 77;
+    ac.sim.simState = c.state;
     if (c.queued)
     {
         CreateRequest r;
@@ -501,25 +546,25 @@ TEST_P(RemovalByStateTest, RemovalFollowsTheState)
     }
     removeAircraftFromSim(ac);
     removeAircraftFromSim(ac); // asked twice: still one removal
-    EXPECT_EQ(ac.erase, c.erase);
-    EXPECT_EQ(ac.createCancelled, c.cancelled);
-    EXPECT_EQ(ac.removeWhenCreated, c.removeWhenCreated);
+    EXPECT_EQ(ac.sim.erase, c.erase);
+    EXPECT_EQ(ac.sim.createCancelled, c.cancelled);
+    EXPECT_EQ(ac.sim.removeWhenCreated, c.removeWhenCreated);
     EXPECT_EQ(g_removalQueue.size(), c.removals);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemovalByStateTest,
-    ::testing::Values(RemovalCase{"buffer", kSimStateBuffer, false, 1, 0, 0, 0},
-                      RemovalCase{"queued_creation", kSimStateAdding, true, 0, 1, 0, 0},
-                      RemovalCase{"creation_under_way", kSimStateAdding, false, 0, 0, 1, 0},
-                      RemovalCase{"active", kSimStateActive, false, 0, 0, 0, 1},
-                      RemovalCase{"respawning", kSimStateLiveryRespawn, false, 0, 0, 0, 1}),
+    ::testing::Values(RemovalCase{"buffer", SimState::buffer, false, 1, 0, 0, 0},
+                      RemovalCase{"queued_creation", SimState::adding, true, 0, 1, 0, 0},
+                      RemovalCase{"creation_under_way", SimState::adding, false, 0, 0, 1, 0},
+                      RemovalCase{"active", SimState::active, false, 0, 0, 0, 1},
+                      RemovalCase{"respawning", SimState::liveryRespawn, false, 0, 0, 0, 1}),
     [](const ::testing::TestParamInfo<RemovalCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, FlapsAndThrottleAreSentOnChangeOnly)
 {
     LiveAc ac;
-    ac.objectId = 88;
+    ac.sim.objectId = 88;
     ac.category = AircraftCategory::large;
     gf_setFlaps(ac, 4); // the unknown value: stored, never sent
     gf_setFlaps(ac, 1);
@@ -549,18 +594,17 @@ TEST_F(IntakeTest, FlapsAndThrottleAreSentOnChangeOnly)
 TEST_F(IntakeTest, TheInfoFileListsActiveAircraftOnly)
 {
     LiveAc a;
-    a.objectId = 255;
+    a.sim.objectId = 255;
     a.callsign = "KLM1";
     a.registration = "PH-BXA";
     a.key.airline = gf_airlineId("KLM");
     a.key.model = gf_modelId("B738");
-    a.simState = kSimStateActive;
+    a.sim.simState = SimState::active;
     LiveAc parked = a;
     parked.callsign = "KLM2";
-    parked.groundMode = 1;
-    parked.situation = kSituationParked;
+    parked.phase = Phase::parked;
     LiveAc waiting = a;
-    waiting.simState = kSimStateBuffer;
+    waiting.sim.simState = SimState::buffer;
     g_liveAircraft = {a, parked, waiting};
     EXPECT_EQ(gf_liveAcLines(), (std::vector<std::string>{"255;KLM1;PH-BXA;KLM;B738;AIR;",
                                                           "255;KLM2;PH-BXA;KLM;B738;GND;PARKED"}));
@@ -577,12 +621,12 @@ LiveAc liveAt(std::uint32_t key, SimState state, std::uint32_t objectId)
     LiveAc ac;
     ac.aiKey = key;
     ac.callsign = fmt::format("TST{}", key % 100);
-    ac.simState = state;
-    ac.objectId = objectId;
+    ac.sim.simState = state;
+    ac.sim.objectId = objectId;
     ac.category = AircraftCategory::large;
     // Its lights and cruise configuration are set: a segment start queues no events.
     ac.airConfigDone = 1;
-    ac.lastFlapsIndex = 0;
+    ac.sim.lastFlapsIndex = 0;
     ac.motion.gearDown = 0;
     PositionSample s;
     s.latitude = 52.6;
@@ -619,11 +663,9 @@ class LandedThenAirborneTest : public IntakeTest, public ::testing::WithParamInt
 TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
 {
     const LandedCase& c = GetParam();
-    LiveAc ac = liveAt(0x400300, kSimStateActive, 301);
+    LiveAc ac = liveAt(0x400300, SimState::active, 301);
     ac.callsign = "DLH462";
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
-    ac.touchdownMark = 1;
+    ac.phase = Phase::rollOut;
     ac.parkedDurationMark = 1;
     ac.cur.latitude = 52.6;
     ac.cur.longitude = 3.1;
@@ -648,7 +690,7 @@ TEST_P(LandedThenAirborneTest, FarAwayInTheAirIsANewAppearance)
     r.sample.track = 0.0;
     gf_takeReceivedAc(r);
     const LiveAc& after = g_liveAircraft.front();
-    EXPECT_EQ(after.simState == kSimStateRemoving, c.newAppearance);
+    EXPECT_EQ(after.sim.simState == SimState::removing, c.newAppearance);
     EXPECT_EQ(after.samples.size(), c.newAppearance ? 2u : 3u) << "flown towards the record";
     EXPECT_EQ(logWith("landed and is reported").size(), c.newAppearance ? 1u : 0u);
 }
@@ -661,8 +703,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandedThenAirborneTest,
 
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
-    g_liveAircraft = {liveAt(50001, kSimStateActive, 301), liveAt(50002, kSimStateAdding, 0),
-                      liveAt(50003, kSimStateActive, 303)};
+    g_liveAircraft = {liveAt(50001, SimState::active, 301), liveAt(50002, SimState::adding, 0),
+                      liveAt(50003, SimState::active, 303)};
     CreateRequest queued;
     queued.key = 50002;
     queued.callsign = g_liveAircraft[1].callsign;
@@ -676,26 +718,26 @@ TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
     EXPECT_NEAR(g_liveAircraft[0].staticPitch, 0.7 * kDegToRad, 1e-12);
     EXPECT_DOUBLE_EQ(g_liveAircraft[2].staticCgHeight, 0.0);
     EXPECT_NEAR(g_liveAircraft[2].staticPitch, -0.5 * kDegToRad, 1e-12);
-    EXPECT_EQ(g_liveAircraft[1].createCancelled, 1);
+    EXPECT_EQ(g_liveAircraft[1].sim.createCancelled, 1);
     EXPECT_TRUE(g_createQueueLive.empty());
     EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{999}));
 }
 
 TEST_F(IntakeTest, AnObjectRemovedDuringALiveryRespawnIsCreatedAgain)
 {
-    g_liveAircraft = {liveAt(50011, kSimStateLiveryRespawn, 311), liveAt(50012, kSimStateRemoving, 312)};
+    g_liveAircraft = {liveAt(50011, SimState::liveryRespawn, 311), liveAt(50012, SimState::removing, 312)};
     pushEvent({311, 0, 0, kSimEventRemoved, 0.0, 0.0});
     pushEvent({312, 0, 0, kSimEventRemoved, 0.0, 0.0});
     lf_onGroundSlots();
     ASSERT_EQ(g_liveAircraft.size(), 1u);
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateBuffer);
-    EXPECT_EQ(g_liveAircraft[0].objectId, 0u);
-    EXPECT_EQ(g_liveAircraft[0].lastThrottleIndex, 5u);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::buffer);
+    EXPECT_EQ(g_liveAircraft[0].sim.objectId, 0u);
+    EXPECT_EQ(g_liveAircraft[0].sim.lastThrottleIndex, 5u);
 }
 
 TEST_F(IntakeTest, AnAircraftWithoutCallsignLeavesTheAddingStackErased)
 {
-    LiveAc nameless = liveAt(50021, kSimStateAdding, 0);
+    LiveAc nameless = liveAt(50021, SimState::adding, 0);
     nameless.callsign.clear();
     g_liveAircraft = {nameless};
     g_addingStack = {50021};
@@ -708,7 +750,7 @@ TEST_F(IntakeTest, AnAircraftWithoutCallsignLeavesTheAddingStackErased)
 
 TEST_F(IntakeTest, APassWhileTheLinkHoldsItsMutexSendsNoPositions)
 {
-    g_liveAircraft = {liveAt(50031, kSimStateActive, 331), liveAt(50032, kSimStateActive, 332)};
+    g_liveAircraft = {liveAt(50031, SimState::active, 331), liveAt(50032, SimState::active, 332)};
     // A pass between the paced steps: the only use of the mutex is the
     // buffer swap's try-lock, so the pass never waits for it.
     g_clock.store(1);
@@ -734,6 +776,7 @@ TEST_F(IntakeTest, AnAircraftWithOneSampleAtItsMomentGoesWithoutASimulatorCall)
     lf_handleAddingStack();
     EXPECT_TRUE(g_liveAircraft.empty());
     EXPECT_TRUE(g_addingStack.empty());
+    EXPECT_EQ(logWith("not created: one report only when it was due").size(), 1u);
 }
 
 struct NotCreatedCase
@@ -797,7 +840,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An active aircraft `nm` east of the user.
 LiveAc eastOfUser(std::uint32_t key, double nm, double northFeet = 0.0)
 {
-    LiveAc ac = liveAt(key, kSimStateActive, key - 50000 + 400);
+    LiveAc ac = liveAt(key, SimState::active, key - 50000 + 400);
     const LatLon east = gf_destinationPoint(LatLon{g_userPos.latitude, g_userPos.longitude}, kPi / 2.0, nm * kFeetPerNm);
     const LatLon p = gf_destinationPoint(east, 0.0, northFeet);
     ac.cur.latitude = p.lat;
@@ -827,7 +870,7 @@ TEST_P(FarthestTest, TheFarthestBeyondTheLimitAndMarginGoes)
     EXPECT_EQ(gf_removeFarthestLiveAc(c.limitNm), c.removed < 0);
     for (std::size_t i = 0; i < g_liveAircraft.size(); ++i)
     {
-        EXPECT_EQ(g_liveAircraft[i].simState == kSimStateRemoving, static_cast<int>(i) == c.removed) << i;
+        EXPECT_EQ(g_liveAircraft[i].sim.simState == SimState::removing, static_cast<int>(i) == c.removed) << i;
     }
 }
 
@@ -855,11 +898,11 @@ TEST_P(UserTrackTest, AGroundAircraftOnTheLowUsersTrackGoes)
     g_userPos.altitudeAboveGround = c.userAboveGroundFt;
     g_userPos.altitude = 20000.0;
     LiveAc ac = eastOfUser(50200, 0.8, 40.0); // 40 ft beside the track, 0.8 NM ahead
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.altitude = 0.0;
     g_liveAircraft = {ac};
     gf_avoidCollisionUserAir();
-    EXPECT_EQ(g_liveAircraft[0].simState == kSimStateRemoving, c.removed);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState == SimState::removing, c.removed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserTrackTest,

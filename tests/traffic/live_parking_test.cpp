@@ -22,6 +22,8 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
+#include "traffic/ground_stand.h"
+#include "traffic/live_intake.h"
 #include "traffic/queues.h"
 #include "traffic/live_life.h"
 #include "traffic/live_parking.h"
@@ -71,14 +73,13 @@ LiveAc taxiing(std::uint32_t key, std::string callsign, LatLon at)
 {
     LiveAc ac;
     ac.aiKey = key;
-    ac.objectId = key - 10000;
+    ac.sim.objectId = key - 10000;
     ac.callsign = std::move(callsign);
     ac.category = AircraftCategory::large;
     ac.radius = 18.0 * kNmPerMetre;
     ac.standSpeed = 4.0;
-    ac.simState = kSimStateActive;
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.sim.simState = SimState::active;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = at.lat;
     ac.cur.longitude = at.lon;
     ac.samples = {groundSample(at, 0.0, g_clock.load())};
@@ -89,11 +90,11 @@ LiveAc taxiing(std::uint32_t key, std::string callsign, LatLon at)
 LiveAc parkedOn(std::uint32_t key, std::string callsign, const Stand& stand)
 {
     LiveAc ac = taxiing(key, std::move(callsign), LatLon{stand.latitude, stand.longitude});
-    ac.situation = kSituationParked;
-    ac.previousSituation = kSituationParking;
-    ac.standId = static_cast<std::uint32_t>(stand.numericId);
-    ac.latitude = stand.latitude;
-    ac.longitude = stand.longitude;
+    ac.phase = Phase::parked;
+    ac.previousSituation = Situation::parking;
+    ac.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+    ac.sim.latitude = stand.latitude;
+    ac.sim.longitude = stand.longitude;
     return ac;
 }
 
@@ -101,14 +102,14 @@ StaticAc staticOn(std::uint32_t key, std::string callsign, const Stand& stand, S
 {
     StaticAc st;
     st.aiKey = key;
-    st.objectId = key + 500;
+    st.sim.objectId = key + 500;
     st.callsign = std::move(callsign);
     st.registration = "D-" + st.callsign;
     st.radius = 18.0 * kNmPerMetre;
-    st.standId = static_cast<std::uint32_t>(stand.numericId);
-    st.latitude = stand.latitude;
-    st.longitude = stand.longitude;
-    st.simState = state;
+    st.sim.standId = static_cast<std::uint32_t>(stand.numericId);
+    st.sim.latitude = stand.latitude;
+    st.sim.longitude = stand.longitude;
+    st.sim.simState = state;
     return st;
 }
 
@@ -170,11 +171,11 @@ TEST_F(LiveParkingTest, AStoppedAircraftIsSentToTheStandWhereItStops)
 {
     LiveAc& ac = add(taxiing(20001, "DLH1", standAt(1)));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, kSituationParking);
-    EXPECT_EQ(ac.previousSituation, kSituationTaxi);
-    EXPECT_EQ(ac.standId, 2u);
-    EXPECT_DOUBLE_EQ(ac.latitude, standAt(1).lat);
-    EXPECT_DOUBLE_EQ(ac.longitude, standAt(1).lon);
+    EXPECT_EQ(ac.situation(), Situation::parking);
+    EXPECT_EQ(ac.previousSituation, Situation::taxi);
+    EXPECT_EQ(ac.sim.standId, 2u);
+    EXPECT_DOUBLE_EQ(ac.sim.latitude, standAt(1).lat);
+    EXPECT_DOUBLE_EQ(ac.sim.longitude, standAt(1).lon);
     // The path in: where it is, the stand, and standing still on it.
     ASSERT_EQ(ac.samples.size(), 3u);
     EXPECT_DOUBLE_EQ(ac.samples.back().longitude, standAt(1).lon);
@@ -186,7 +187,7 @@ TEST_F(LiveParkingTest, TheSameSpotIsNotSearchedTwice)
     const LatLon between{kApronLat, kApronLon + kStandSpacingDeg * 0.5}; // 30 m from two stands
     LiveAc& ac = add(taxiing(20001, "DLH1", between));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
     EXPECT_DOUBLE_EQ(ac.lastParkLongitude, between.lon);
 
     // A stand appears under it, but the aircraft has not moved by 1e-8
@@ -195,12 +196,12 @@ TEST_F(LiveParkingTest, TheSameSpotIsNotSearchedTwice)
     g_stands.edit([&](std::vector<Stand>& v) { v[1].longitude = between.lon; });
     ac.samples.back().longitude = between.lon + 0.5e-8;
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 
     ac.samples.back().longitude = between.lon + 2e-8;
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, kSituationParking);
-    EXPECT_EQ(ac.standId, 2u);
+    EXPECT_EQ(ac.situation(), Situation::parking);
+    EXPECT_EQ(ac.sim.standId, 2u);
 }
 
 struct WideCase
@@ -237,11 +238,11 @@ TEST_P(WideSearchTest, OnMadeUpSamplesTheStandMayLieFartherOff)
     taxi.intake.restingSince = g_clock.load() - c.restedTicks;
     LiveAc& ac = add(std::move(taxi));
     try2Park(ac, false);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
     ac.lastParkLatitude = 0.0;
     try2Park(ac, true);
-    EXPECT_EQ(ac.situation, c.parks ? kSituationParking : kSituationTaxi);
-    EXPECT_EQ(ac.standId, c.parks ? 3u : 0u);
+    EXPECT_EQ(ac.situation(), c.parks ? Situation::parking : Situation::taxi);
+    EXPECT_EQ(ac.sim.standId, c.parks ? 3u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WideSearchTest,
@@ -280,9 +281,9 @@ TEST_P(StandsTheUserKeepsTest, AreNeverGivenEvenWhenNearest)
     }
     LiveAc& ac = add(taxiing(20001, "DLH1", standAt(1)));
     try2Park(ac, true);
-    EXPECT_NE(ac.standId, 2u);
+    EXPECT_NE(ac.sim.standId, 2u);
     // The neighbours lie 60 m off, beyond even the wide search.
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, StandsTheUserKeepsTest,
@@ -295,7 +296,7 @@ struct AdjacentCase
     const char* name;
     double spanX;        // metres, of the aircraft on the neighbour
     SimState state; // its simulator state
-    Situation situation;
+    Phase phase;
     bool inTheWay;
 };
 
@@ -310,28 +311,28 @@ TEST_P(AdjacentClearanceTest, ANeighbourWithinTheClearanceGoesWhenAnotherParks)
     const AdjacentCase& c = GetParam();
     LiveAc x = parkedOn(20002, "BAW2", g_stands[2]);
     x.radius = c.spanX / 2.0 * kNmPerMetre;
-    x.simState = c.state;
-    x.situation = c.situation;
+    x.sim.simState = c.state;
+    x.phase = c.phase;
     add(std::move(x));
     LiveAc& y = add(taxiing(20001, "DLH1", standAt(1)));
 
     EXPECT_EQ(gf_adjacentStandClear(3, y, g_stands[1]), !c.inTheWay);
-    EXPECT_EQ(g_liveAircraft[0].simState, c.state) << "the test removes nothing";
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, c.state) << "the test removes nothing";
 
     try2Park(y, false);
-    EXPECT_EQ(y.standId, 2u);
-    EXPECT_EQ(g_liveAircraft[0].simState == kSimStateRemoving, c.inTheWay);
+    EXPECT_EQ(y.sim.standId, 2u);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState == SimState::removing, c.inTheWay);
     EXPECT_EQ(logHas("A3      : BAW2     removed by parking DLH1 at adjacent and possibly colliding stand A2"),
               c.inTheWay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Neighbours, AdjacentClearanceTest,
-    ::testing::Values(AdjacentCase{"reaches", 73.2, kSimStateActive, kSituationParked, true},
-                      AdjacentCase{"falls_short", 72.9, kSimStateActive, kSituationParked, false},
-                      AdjacentCase{"pushing_back", 80.0, kSimStateActive, kSituationPushingBack, true},
-                      AdjacentCase{"taxiing_away", 80.0, kSimStateActive, kSituationTaxi, false},
-                      AdjacentCase{"still_being_created", 80.0, kSimStateAdding, kSituationParked, false}),
+    ::testing::Values(AdjacentCase{"reaches", 73.2, SimState::active, Phase::parked, true},
+                      AdjacentCase{"falls_short", 72.9, SimState::active, Phase::parked, false},
+                      AdjacentCase{"pushing_back", 80.0, SimState::active, Phase::pushback, true},
+                      AdjacentCase{"taxiing_away", 80.0, SimState::active, Phase::taxi, false},
+                      AdjacentCase{"still_being_created", 80.0, SimState::adding, Phase::parked, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LiveParkingTest, TheClearanceTestPassesOverItsOwnCallsignAndUnknownStands)
@@ -353,30 +354,30 @@ TEST_F(LiveParkingTest, TheClearanceTestPassesOverItsOwnCallsignAndUnknownStands
 TEST_F(LiveParkingTest, AParkedOccupantGoesAndStaticsMakeWay)
 {
     add(parkedOn(20002, "BAW2", g_stands[1]));
-    g_staticAircraft.push_back(staticOn(7, "AFR7*", g_stands[1], kSimStateActive));
-    StaticAc wide = staticOn(8, "KLM8*", g_stands[2], kSimStateActive);
+    g_staticAircraft.push_back(staticOn(7, "AFR7*", g_stands[1], SimState::active));
+    StaticAc wide = staticOn(8, "KLM8*", g_stands[2], SimState::active);
     wide.radius = 0.03; // reaches across to A2
     g_staticAircraft.push_back(wide);
-    g_staticAircraft.push_back(staticOn(9, "UAE9*", g_stands[0], kSimStateActive)); // 18 m span: clear
+    g_staticAircraft.push_back(staticOn(9, "UAE9*", g_stands[0], SimState::active)); // 18 m span: clear
     LiveAc& ac = add(taxiing(20001, "DLH1", standAt(1)));
     ac.registration = "D-AIZZ";
 
     try2Park(ac, false);
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateRemoving);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::removing);
     EXPECT_TRUE(logHas("A2      : BAW2     removed, DLH1 wants to park there"));
-    EXPECT_EQ(g_staticAircraft[0].simState, kSimStateRemoving);
+    EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::removing);
     EXPECT_TRUE(logHas("A2      : AFR7*    D-AFR7* makes way for DLH1 D-AIZZ"));
-    EXPECT_EQ(g_staticAircraft[1].simState, kSimStateRemoving);
+    EXPECT_EQ(g_staticAircraft[1].sim.simState, SimState::removing);
     EXPECT_TRUE(logHas("A3      : KLM8*    makes way for DLH1 parking at excluded stand A2"));
-    EXPECT_EQ(g_staticAircraft[2].simState, kSimStateActive);
+    EXPECT_EQ(g_staticAircraft[2].sim.simState, SimState::active);
 }
 
 TEST_F(LiveParkingTest, AQueuedStaticIsTakenBackAndDropped)
 {
-    StaticAc st = staticOn(7, "AFR7*", g_stands[1], kSimStateAdding);
+    StaticAc st = staticOn(7, "AFR7*", g_stands[1], SimState::adding);
     st.secondCallsign = "DLH1";
     g_staticAircraft.push_back(st);
-    g_staticAircraft.push_back(staticOn(8, "KLM8*", g_stands[3], kSimStateAdding));
+    g_staticAircraft.push_back(staticOn(8, "KLM8*", g_stands[3], SimState::adding));
     g_createQueueStatic.push_back(CreateRequest{{}, "AFR7*", {}, 7});
     g_createQueueStatic.push_back(CreateRequest{{}, "KLM8*", {}, 8});
     LiveAc ac = taxiing(20001, "DLH1", standAt(1));
@@ -395,26 +396,26 @@ TEST_F(LiveParkingTest, TheLoserOfAStandKeepsTheWinnersFlag)
     first.cur.latitude = first.samples.back().latitude;
     first.cur.longitude = first.samples.back().longitude;
     first.samples.resize(1);
-    lf_arriveAtStand(first);
-    ASSERT_EQ(first.situation, kSituationParked);
+    gf_arriveAtStand(first);
+    ASSERT_EQ(first.situation(), Situation::parked);
     ASSERT_EQ(g_stands[1].occupied, 1);
     EXPECT_TRUE(logHas("A2      : DLH1     arrived at stand"));
 
     // A second one was sent there before the first arrived.
     LiveAc second = taxiing(20002, "BAW2", standAt(1));
-    second.situation = kSituationParking;
-    second.standId = 2;
+    second.phase = Phase::intoStand;
+    second.sim.standId = 2;
     LiveAc& loser = add(std::move(second));
-    lf_arriveAtStand(loser);
-    EXPECT_EQ(loser.simState, kSimStateRemoving);
-    EXPECT_EQ(loser.standId, 0u);
+    gf_arriveAtStand(loser);
+    EXPECT_EQ(loser.sim.simState, SimState::removing);
+    EXPECT_EQ(loser.sim.standId, 0u);
     EXPECT_EQ(g_stands[1].occupied, 1);
 
     // One still driving in leaves the flag alone when it goes; the one
     // parked there clears it.
     LiveAc third = taxiing(20003, "AFR3", standAt(0));
-    third.situation = kSituationParking;
-    third.standId = 2;
+    third.phase = Phase::intoStand;
+    third.sim.standId = 2;
     removeAircraftFromSim(add(std::move(third)));
     EXPECT_EQ(g_stands[1].occupied, 1);
     removeAircraftFromSim(g_liveAircraft[0]);
@@ -427,10 +428,10 @@ TEST_F(LiveParkingTest, ACargoFlightOnARampMakesItACargoStandToBeSaved)
     LiveAc& ac = add(taxiing(20001, "BOX1", standAt(1)));
     ac.key.cargo = 1;
     try2Park(ac, false);
-    EXPECT_EQ(ac.standFlagCopy, 0);
+    EXPECT_EQ(ac.sim.standFlagCopy, 0);
     ac.cur.latitude = standAt(1).lat;
     ac.cur.longitude = standAt(1).lon;
-    lf_arriveAtStand(ac);
+    gf_arriveAtStand(ac);
     EXPECT_EQ(g_stands[1].cargo, 1);
     EXPECT_EQ(g_stands[1].ramp, 0);
     EXPECT_EQ(g_stands[1].cargoChanged, 1);
@@ -439,7 +440,7 @@ TEST_F(LiveParkingTest, ACargoFlightOnARampMakesItACargoStandToBeSaved)
     LiveAc& next = add(taxiing(20002, "BOX2", standAt(1)));
     g_stands[1].occupied = 0;
     try2Park(next, false);
-    EXPECT_EQ(next.standFlagCopy, 1);
+    EXPECT_EQ(next.sim.standFlagCopy, 1);
 }
 
 TEST_F(LiveParkingTest, AParkedSpawnTestsItsNeighboursAndPushesNobodyOff)
@@ -448,16 +449,16 @@ TEST_F(LiveParkingTest, AParkedSpawnTestsItsNeighboursAndPushesNobodyOff)
     x.radius = 0.05;
     add(std::move(x));
     LiveAc spawn = taxiing(20001, "DLH1", standAt(1));
-    spawn.simState = kSimStateBuffer;
-    spawn.situation = kSituationBirth;
+    spawn.sim.simState = SimState::buffer;
+    spawn.phase = Phase::birth;
     spawn.samples.push_back(spawn.samples.front());
     LiveAc& ac = add(std::move(spawn));
     EXPECT_FALSE(lf_standForNewAc(ac).has_value());
-    EXPECT_EQ(ac.erase, 1);
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateActive);
+    EXPECT_EQ(ac.sim.erase, 1);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::active);
 
     g_liveAircraft[0].radius = 0.005;
-    ac.erase = 0;
+    ac.sim.erase = 0;
     const std::optional<Stand> stand = lf_standForNewAc(ac);
     ASSERT_TRUE(stand.has_value());
     EXPECT_EQ(stand->name, "A2");
@@ -474,7 +475,7 @@ TEST_F(LiveParkingTest, AStandIsGivenToASpawnOnlyNearTheParkAirport)
     LiveAc spawn = taxiing(20001, "DLH1", standAt(1));
     spawn.samples.push_back(spawn.samples.front());
     EXPECT_FALSE(lf_standForNewAc(spawn).has_value());
-    EXPECT_EQ(spawn.erase, 0);
+    EXPECT_EQ(spawn.sim.erase, 0);
 }
 
 struct WatchCase
@@ -497,7 +498,7 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
 {
     const WatchCase& c = GetParam();
     LiveAc& ac = add(parkedOn(20001, "DLH1", g_stands[1]));
-    ac.previousSituation = kSituationBirth;
+    ac.previousSituation = Situation::birth;
     g_stands[1].occupied = 1;
     std::int64_t play = g_clock.load() + 100;
     for (const double south : c.metresSouth)
@@ -507,8 +508,8 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
         s.headingKnown = c.noseReported ? 1 : 0;
         decodeExisting(ac, s);
     }
-    EXPECT_EQ(ac.pullOutMark, c.pullsOut ? 1 : 0);
-    EXPECT_EQ(ac.simState == kSimStateRemoving, c.removed);
+    EXPECT_EQ(ac.pullOutMark(), c.pullsOut);
+    EXPECT_EQ(ac.sim.simState == SimState::removing, c.removed);
     EXPECT_EQ(ac.reportedAtStand, 1);
     EXPECT_EQ(g_stands[1].occupied, c.pullsOut || c.removed ? 0 : 1);
     if (c.pullsOut)
@@ -546,8 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StandFlagCase
 {
     const char* name;
-    Situation situation;
-    std::uint8_t pullOutMark;
+    Phase phase;
     bool forgetLivery; // else removed from the simulator
     std::uint8_t occupiedAfter;
 };
@@ -562,9 +562,8 @@ TEST_P(StandFlagTest, OnlyTheAircraftParkedOnTheStandClearsItsFlag)
 {
     const StandFlagCase& c = GetParam();
     LiveAc& ac = add(parkedOn(20001, "DLH1", g_stands[1]));
-    ac.situation = c.situation;
-    ac.pullOutMark = c.pullOutMark;
-    gf_setStandOccupied(ac.standId, true);
+    ac.phase = c.phase;
+    gf_setStandOccupied(ac.sim.standId, true);
     if (c.forgetLivery)
         lf_forgetLivery(ac);
     else
@@ -574,11 +573,11 @@ TEST_P(StandFlagTest, OnlyTheAircraftParkedOnTheStandClearsItsFlag)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, StandFlagTest,
-    ::testing::Values(StandFlagCase{"removed_parked", kSituationParked, 0, false, 0},
-                      StandFlagCase{"removed_pulled_out", kSituationParked, 1, false, 1},
-                      StandFlagCase{"livery_forgotten_parked", kSituationParked, 0, true, 0},
-                      StandFlagCase{"livery_forgotten_pulled_out", kSituationParked, 1, true, 1},
-                      StandFlagCase{"livery_forgotten_driving_in", kSituationParking, 0, true, 1}),
+    ::testing::Values(StandFlagCase{"removed_parked", Phase::parked, false, 0},
+                      StandFlagCase{"removed_pulled_out", Phase::pullOut, false, 1},
+                      StandFlagCase{"livery_forgotten_parked", Phase::parked, true, 0},
+                      StandFlagCase{"livery_forgotten_pulled_out", Phase::pullOut, true, 1},
+                      StandFlagCase{"livery_forgotten_driving_in", Phase::intoStand, true, 1}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The park limit with 4 stands at 50 %: two aircraft.
@@ -603,11 +602,11 @@ class MaxParkTest : public LiveParkingTest
         b.parkedTime = clock.now().time_since_epoch().count();
         add(std::move(b));
         clock.advance(10min);
-        StaticAc late = staticOn(7, "AFR7*", g_stands[2], kSimStateActive);
-        late.parkedSince = gf_packWeekdayHour(2, 16);
+        StaticAc late = staticOn(7, "AFR7*", g_stands[2], SimState::active);
+        late.sim.parkedSince = gf_packWeekdayHour(2, 16);
         g_staticAircraft.push_back(late);
-        StaticAc early = staticOn(8, "KLM8*", g_stands[3], kSimStateActive);
-        early.parkedSince = gf_packWeekdayHour(1, 45);
+        StaticAc early = staticOn(8, "KLM8*", g_stands[3], SimState::active);
+        early.sim.parkedSince = gf_packWeekdayHour(1, 45);
         g_staticAircraft.push_back(early);
     }
     void TearDown() override
@@ -624,10 +623,10 @@ class MaxParkTest : public LiveParkingTest
     {
         std::vector<std::string> out;
         for (const LiveAc& a : g_liveAircraft)
-            if (a.simState == kSimStateRemoving)
+            if (a.sim.simState == SimState::removing)
                 out.push_back(a.callsign);
         for (const StaticAc& s : g_staticAircraft)
-            if (s.simState == kSimStateRemoving)
+            if (s.sim.simState == SimState::removing)
                 out.push_back(s.callsign);
         return out;
     }
@@ -695,8 +694,8 @@ TEST_P(MaxParkArrivalTest, TheStaticThatHasStoodLongestGoes)
 {
     const ArrivalCase& c = GetParam();
     g_weekdayHour.store(c.now);
-    g_staticAircraft[0].parkedSince = c.afrArrival;
-    g_staticAircraft[1].parkedSince = c.klmArrival;
+    g_staticAircraft[0].sim.parkedSince = c.afrArrival;
+    g_staticAircraft[1].sim.parkedSince = c.klmArrival;
     gf_checkMaxPark(1);
     EXPECT_EQ(removed(), (std::vector<std::string>{"DLH1", c.removedStatic}));
 }

@@ -46,7 +46,7 @@ constexpr std::int32_t kMaxPark = 500;
 
 bool lf_isCountedLive(const LiveAc& a)
 {
-    return a.simState == kSimStateAdding || a.simState == kSimStateActive || a.simState == kSimStateLiveryRespawn;
+    return a.sim.simState == SimState::adding || a.sim.simState == SimState::active || a.sim.simState == SimState::liveryRespawn;
 }
 
 class LongRunTest : public ParkAirportSession
@@ -100,11 +100,11 @@ class LongRunTest : public ParkAirportSession
                    const auto live = static_cast<std::size_t>(std::ranges::count_if(g_liveAircraft, lf_isCountedLive));
                    const auto parkedLive = static_cast<std::size_t>(std::ranges::count_if(
                        g_liveAircraft, [](const LiveAc& a)
-                       { return a.situation == kSituationParked && a.simState == kSimStateActive; }));
+                       { return a.situation() == Situation::parked && a.sim.simState == SimState::active; }));
                    // A static aircraft counts from its creation until its object is gone.
                    const auto statics = static_cast<std::size_t>(std::ranges::count_if(
                        g_staticAircraft, [](const StaticAc& s)
-                       { return s.simState == kSimStateActive || s.simState == kSimStateRemoving; }));
+                       { return s.sim.simState == SimState::active || s.sim.simState == SimState::removing; }));
                    const std::vector<sim::ObjectState> all = world().objects();
                    const auto objects = static_cast<std::size_t>(
                        std::ranges::count_if(all, [](const sim::ObjectState& o) { return !o.user; }));

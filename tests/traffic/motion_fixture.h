@@ -37,7 +37,7 @@ inline LiveAc airliner()
 {
     LiveAc ac;
     ac.aiKey = 0x484161;
-    ac.objectId = 42;
+    ac.sim.objectId = 42;
     ac.category = AircraftCategory::large;
     ac.radius = 0.01;
     ac.baseTurnStep = 0.07 * kDegToRad;
@@ -51,8 +51,8 @@ inline LiveAc airliner()
     ac.maxAltitudeChangePerTick = 0.6;
     ac.standSpeed = 4.0;
     ac.staticCgHeight = 10.0;
-    ac.simState = kSimStateActive;
-    ac.situation = kSituationFlying;
+    ac.sim.simState = SimState::active;
+    ac.phase = Phase::air;
     ac.airConfigDone = 1;
     return ac;
 }

@@ -18,10 +18,16 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "traffic/ground_step.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_extend.h"
+#include "traffic/motion_landing.h"
 #include "traffic/motion_model.h"
 #include "motion_fixture.h"
+#include "traffic/motion_takeoff.h"
 
 namespace ovr::test
 {
@@ -130,13 +136,13 @@ TEST_P(AirConfigTest, AnAirlinerConfiguresByHeight)
     LiveAc ac = airliner();
     ac.aboveGround = c.aboveGround;
     ac.cur.altitude = c.aboveGround; // level with its sample where the rate is 0
-    ac.lastFlapsIndex = c.flapsBefore;
+    ac.sim.lastFlapsIndex = c.flapsBefore;
     ac.motion.gearDown = 1;
-    ac.lastThrottleIndex = 3;
+    ac.sim.lastThrottleIndex = 3;
     ac.samples = {sampleAt(52.0, 4.0, c.aboveGround, 250.0, g_clock.load(), c.verticalRate)};
     lf_airConfig(ac);
     const std::vector<ClientEventCmd> events = takeEvents();
-    EXPECT_EQ(ac.lastFlapsIndex, c.flapsExpect);
+    EXPECT_EQ(ac.sim.lastFlapsIndex, c.flapsExpect);
     if (c.gearEvent != 2)
     {
         EXPECT_TRUE(sent(events, kGearSet, c.gearEvent));
@@ -177,8 +183,7 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, g_clock.load())};
     const std::int64_t limitTicks = static_cast<std::int64_t>(MAX_HOLDING_MINUTES.current.load()) * 6000;
     std::int64_t waited = 0;
@@ -199,8 +204,7 @@ TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = 330.0 * kDegToRad;
@@ -241,8 +245,7 @@ TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 1e-9, g_clock.load()), sampleAt(10.0, 100.0, 0.0, 1e-9, g_clock.load())};
     ac.samples[0].trueAirspeed = 1e-9;
     ac.samples[1].trueAirspeed = 1e-9;
@@ -252,8 +255,7 @@ TEST_F(MotionTest, AGroundSegmentTooLongForTicksIsANarrowingError)
 TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
 {
     LiveAc ac = airliner();
-    ac.situation = kSituationTaxi;
-    ac.groundMode = 1;
+    ac.phase = Phase::taxi;
     ac.aboveGround = 10.0;
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
@@ -261,13 +263,13 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     ac.cur.pitch = 0.6 * kDegToRad;
     ac.cur.heading = kPi / 2.0;
     lf_markTakeOff(ac);
-    EXPECT_EQ(ac.takeOffMark, 1);
+    EXPECT_TRUE(ac.takeOffMark());
     const std::int64_t now = g_clock.load();
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 120.0, now), sampleAt(52.0, 4.02, 0.0, 150.0, now + 600),
                   sampleAt(52.0, 4.06, 1500.0, 160.0, now + 2000, 2000.0)};
     nextPosMain(ac);
-    EXPECT_EQ(ac.situation, kSituationTakeOff);
-    EXPECT_EQ(ac.groundMode, 0);
+    EXPECT_EQ(ac.situation(), Situation::takeOff);
+    EXPECT_FALSE(ac.groundMode());
     takeEvents();
     std::int64_t gearUpAt = -1;
     std::int64_t flyingAt = -1;
@@ -294,7 +296,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
     }
     EXPECT_NEAR(static_cast<double>(gearUpAt), 300.0, 2.0);
     ASSERT_GT(flyingAt, 0);
-    EXPECT_EQ(ac.situation, kSituationFlying);
+    EXPECT_EQ(ac.situation(), Situation::flying);
     EXPECT_GE(ac.aboveGround, 800.0);
     EXPECT_NEAR(ac.cur.pitch, ac.climbOutPitch, 1e-9);
 }
@@ -302,7 +304,7 @@ TEST_F(MotionTest, TheRollRotatesAtRotationSpeedAndClimbsOut)
 TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
 {
     LiveAc ac = airliner();
-    ac.landingMark = 1;
+    ac.phase = Phase::approach;
     ac.aboveGround = 60.0;
     ac.cur.altitude = 60.0;
     ac.verticalStep = -0.1;
@@ -311,9 +313,9 @@ TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
     for (int t = 0; t < 5000; ++t)
     {
         lf_curveStep(ac);
-        if (stages.empty() || stages.back() != ac.motion.landingStage)
+        if (stages.empty() || stages.back() != gf_flareStage(ac.phase))
         {
-            stages.push_back(ac.motion.landingStage);
+            stages.push_back(gf_flareStage(ac.phase));
         }
         ASSERT_GE(ac.cur.altitude, ac.staticCgHeight - 0.5);
     }
@@ -325,14 +327,14 @@ TEST_F(MotionTest, TheFlareGoesThroughFourStagesAndNeverBelowTheWheels)
 TEST_F(MotionTest, TouchdownStartsTheRollOutAsTaxi)
 {
     LiveAc ac = airliner();
-    ac.objectId = 0; // no simulator data call without an object
-    ac.landingMark = 1;
+    ac.sim.objectId = 0; // no simulator data call without an object
+    ac.phase = Phase::approach;
     ac.cur.pitch = -4.0 * kDegToRad;
     gf_onTouchdown(ac);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
-    EXPECT_EQ(ac.previousSituation, kSituationFlying);
-    EXPECT_EQ(ac.groundMode, 1);
-    EXPECT_EQ(ac.touchdownMark, 1);
+    EXPECT_EQ(ac.situation(), Situation::taxi);
+    EXPECT_EQ(ac.previousSituation, Situation::flying);
+    EXPECT_TRUE(ac.groundMode());
+    EXPECT_TRUE(ac.touchdownMark());
     for (std::uint32_t i = 0; i < ac.noseLoweringTicks + 5; ++i)
     {
         lf_curveStep(ac);
@@ -367,7 +369,7 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     ac.cur.altitude = 1500.0;
     ac.aboveGround = 1500.0;
     ac.cur.heading = kPi / 2.0;
-    ac.lastFlapsIndex = 2;
+    ac.sim.lastFlapsIndex = 2;
     const std::int64_t now = g_clock.load();
     // 3 NM at 150 kt, 1500 ft down: about 1250 ft/min.
     for (int k = 0; k <= 12; ++k)
@@ -377,7 +379,7 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     }
     std::vector<ClientEventCmd> events;
     std::uint8_t stage = 0;
-    for (int t = 0; t < 9000 && ac.groundMode == 0; ++t)
+    for (int t = 0; t < 9000 && !ac.groundMode(); ++t)
     {
         if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
         {
@@ -386,8 +388,8 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
         lf_curveStep(ac);
         g_clock.fetch_add(1);
         ASSERT_GE(ac.cur.altitude, ac.staticCgHeight - 0.5);
-        stage = std::max(stage, ac.motion.landingStage);
-        if (ac.aboveGround <= ac.staticCgHeight + 0.01 && ac.motion.landingStage == 4)
+        stage = std::max(stage, gf_flareStage(ac.phase));
+        if (ac.aboveGround <= ac.staticCgHeight + 0.01 && gf_flareStage(ac.phase) == 4)
         {
             gf_onTouchdown(ac); // the simulator reports the ground
         }
@@ -406,8 +408,8 @@ TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
     EXPECT_TRUE(sent(events, kThrottleSet, 0));
     EXPECT_TRUE(sent(events, kSpoilersSet, 16383));
     EXPECT_EQ(stage, 4);
-    EXPECT_EQ(ac.groundMode, 1);
-    EXPECT_EQ(ac.situation, kSituationTaxi);
+    EXPECT_TRUE(ac.groundMode());
+    EXPECT_EQ(ac.situation(), Situation::taxi);
 }
 
 // The heading arithmetic skips the library call where it would change

@@ -26,6 +26,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/park_airport_file.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_parking.h"
 
 namespace ovr::test
 {

@@ -78,12 +78,12 @@ class ParkingAdjustTest : public AppTest
     {
         StaticAc ac;
         ac.callsign = std::move(callsign);
-        ac.standId = standId;
-        ac.origin = origin;
-        ac.parkedSince = parkedSince;
-        ac.objectId = objectId;
+        ac.sim.standId = standId;
+        ac.source = origin;
+        ac.sim.parkedSince = parkedSince;
+        ac.sim.objectId = objectId;
         ac.aiKey = objectId;
-        ac.simState = kSimStateActive;
+        ac.sim.simState = SimState::active;
         ac.radius = 0.01;
         g_staticAircraft.push_back(std::move(ac));
         return g_staticAircraft.back();
@@ -95,7 +95,7 @@ class ParkingAdjustTest : public AppTest
         c.callsign = std::move(callsign);
         c.standId = standId;
         c.age = age;
-        c.origin = 1;
+        c.source = 1;
         return c;
     }
 
@@ -104,7 +104,7 @@ class ParkingAdjustTest : public AppTest
         std::vector<std::string> out;
         for (const StaticAc& ac : g_staticAircraft)
         {
-            if (ac.simState == kSimStateRemoving)
+            if (ac.sim.simState == SimState::removing)
             {
                 out.push_back(ac.callsign);
             }
@@ -144,7 +144,7 @@ TEST_F(ParkingAdjustTest, AStaticAgeCountsWholeDaysAndWrapsAtTheWeek)
     {
         SCOPED_TRACE(c.name);
         StaticAc ac;
-        ac.parkedSince = c.parkedSince;
+        ac.sim.parkedSince = c.parkedSince;
         EXPECT_EQ(gf_staticAge(ac, c.now), c.age);
         EXPECT_EQ(detail::keptPosition(ac, c.now).age, c.age);
     }
@@ -221,7 +221,7 @@ TEST_F(ParkingAdjustTest, KeptPositionsEndingBeforeTheNextHalfHourArePlacedAnew)
             ASSERT_EQ(g_parkCandidates.size(), 1u);
             EXPECT_EQ(g_parkCandidates.front().callsign, "DLH1");
             EXPECT_EQ(g_parkCandidates.front().standId, 1);
-            EXPECT_EQ(g_parkCandidates.front().origin, 1u);
+            EXPECT_EQ(g_parkCandidates.front().source, 1u);
             EXPECT_EQ(g_parkCandidates.front().stays, 0u);
         }
         else
@@ -272,12 +272,12 @@ TEST_F(ParkingAdjustTest, TheTrimmingPopsWhatItActsOnAndEndsWhenAllListsAreEmpty
             LiveAc live;
             live.callsign = fmt::format("L{}", i);
             live.aiKey = static_cast<std::uint32_t>(20000 + i);
-            live.objectId = static_cast<std::uint32_t>(200 + i);
-            live.standId = static_cast<std::uint32_t>(10 + i);
-            live.simState = kSimStateActive;
-            live.situation = kSituationParked;
+            live.sim.objectId = static_cast<std::uint32_t>(200 + i);
+            live.sim.standId = static_cast<std::uint32_t>(10 + i);
+            live.sim.simState = SimState::active;
+            live.phase = Phase::parked;
             g_liveAircraft.push_back(live);
-            g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.standId, 0});
+            g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, 0});
         }
         for (std::size_t i = 0; i < c.candidates; ++i)
         {
@@ -290,8 +290,8 @@ TEST_F(ParkingAdjustTest, TheTrimmingPopsWhatItActsOnAndEndsWhenAllListsAreEmpty
         EXPECT_EQ(g_parkedLive.size(), c.liveLeft);
         EXPECT_EQ(g_parkCandidates.size(), c.candidatesLeft);
         EXPECT_EQ(g_staticRemovals.size(), c.kept - c.keptLeft);
-        const auto removing = static_cast<std::size_t>(std::ranges::count(
-            g_liveAircraft, kSimStateRemoving, &LiveAc::simState));
+        const auto removing = static_cast<std::size_t>(std::ranges::count_if(
+            g_liveAircraft, [](const LiveAc& a) { return a.sim.simState == SimState::removing; }));
         EXPECT_EQ(removing, c.liveRemoved);
         // The first entries stay: the trimming takes from the back.
         if (c.keptLeft > 0)
@@ -300,7 +300,7 @@ TEST_F(ParkingAdjustTest, TheTrimmingPopsWhatItActsOnAndEndsWhenAllListsAreEmpty
         }
         if (c.liveRemoved > 0)
         {
-            EXPECT_EQ(g_liveAircraft.front().simState, c.live - c.liveRemoved > 0 ? kSimStateActive : kSimStateRemoving);
+            EXPECT_EQ(g_liveAircraft.front().sim.simState, c.live - c.liveRemoved > 0 ? SimState::active : SimState::removing);
         }
     }
 }
@@ -310,7 +310,7 @@ TEST_F(ParkingAdjustTest, TheListedStaticsAreRemovedOnceAndTheListEmptied)
     addStatic("AAA1*", 1, 1, gf_packWeekdayHour(kMonday, 1), 101);
     addStatic("BBB2*", 2, 0, gf_packWeekdayHour(kMonday, 1), 102);
     StaticAc& adding = addStatic("CCC3*", 3, 1, gf_packWeekdayHour(kMonday, 1), 103);
-    adding.simState = kSimStateAdding;
+    adding.sim.simState = SimState::adding;
     addStatic("DDD4*", 4, 1, gf_packWeekdayHour(kMonday, 1), 104);
     for (const StaticAc& ac : g_staticAircraft)
     {
@@ -329,10 +329,10 @@ TEST_F(ParkingAdjustTest, TheListedStaticsAreRemovedOnceAndTheListEmptied)
     EXPECT_TRUE(g_staticRemovals.empty());
     EXPECT_EQ(removedCallsigns(), (std::vector<std::string>{"AAA1*", "BBB2*"}));
     // One still being created goes as soon as its object exists.
-    EXPECT_EQ(g_staticAircraft[2].simState, kSimStateAdding);
-    EXPECT_EQ(g_staticAircraft[2].removeWhenCreated, 1);
-    EXPECT_EQ(g_staticAircraft[3].simState, kSimStateActive);
-    EXPECT_EQ(g_staticAircraft[3].removeWhenCreated, 0);
+    EXPECT_EQ(g_staticAircraft[2].sim.simState, SimState::adding);
+    EXPECT_EQ(g_staticAircraft[2].sim.removeWhenCreated, 1);
+    EXPECT_EQ(g_staticAircraft[3].sim.simState, SimState::active);
+    EXPECT_EQ(g_staticAircraft[3].sim.removeWhenCreated, 0);
 }
 
 TEST_F(ParkingAdjustTest, AStaticWhoseNameFliesLiveGoesAndOneWhoseOptionNoLongerFitsGoes)
@@ -422,10 +422,10 @@ TEST_F(ParkingAdjustTest, MoreParkedLiveAircraftThanWantedLoseTheLongestParked)
         LiveAc live;
         live.callsign = fmt::format("P{}", minutes);
         live.aiKey = static_cast<std::uint32_t>(20000 + minutes);
-        live.objectId = static_cast<std::uint32_t>(200 + minutes);
-        live.standId = static_cast<std::uint32_t>(minutes / 10);
-        live.simState = kSimStateActive;
-        live.situation = kSituationParked;
+        live.sim.objectId = static_cast<std::uint32_t>(200 + minutes);
+        live.sim.standId = static_cast<std::uint32_t>(minutes / 10);
+        live.sim.simState = SimState::active;
+        live.phase = Phase::parked;
         live.parkedTime = now - minutes * minute;
         g_liveAircraft.push_back(live);
     }
@@ -436,7 +436,7 @@ TEST_F(ParkingAdjustTest, MoreParkedLiveAircraftThanWantedLoseTheLongestParked)
     std::vector<std::string> removed;
     for (const LiveAc& live : g_liveAircraft)
     {
-        if (live.simState == kSimStateRemoving)
+        if (live.sim.simState == SimState::removing)
         {
             removed.push_back(live.callsign);
         }
@@ -503,7 +503,7 @@ TEST_F(ParkingAdjustTest, TheParkedReportDecidesAboutStaticsFromAnEarlierOne)
 
         gf_adjustParking(false);
 
-        EXPECT_EQ(g_staticAircraft.front().simState, c.stays ? kSimStateActive : kSimStateRemoving);
+        EXPECT_EQ(g_staticAircraft.front().sim.simState, c.stays ? SimState::active : SimState::removing);
         const std::vector<std::string> lines = logLines();
         EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
             << c.logged;

@@ -246,7 +246,7 @@ TEST_F(ParkingScenarioTest, ALandedAircraftTaxiesToAStandAndParks)
            [&](std::int64_t)
            {
                for (const LiveAc& a : g_liveAircraft)
-                   landed = landed || (a.touchdownMark != 0 && a.groundMode != 0);
+                   landed = landed || (a.touchdownMark() && a.groundMode());
            });
 
     EXPECT_TRUE(landed);
@@ -332,7 +332,7 @@ TEST_P(DepartureTest, AParkedAircraftLeavesItsStandAndTakesOff)
                if (const std::optional<sim::ObjectState> o = objectOf("DLH4A3"))
                    steepestPitch = std::max(steepestPitch, std::fabs(o->pitchDeg));
                for (const LiveAc& ac : g_liveAircraft)
-                   pushedBack = pushedBack || ac.situation == kSituationPushingBack;
+                   pushedBack = pushedBack || ac.situation() == Situation::pushingBack;
            });
 
     const std::optional<sim::ObjectState> o = objectOf("DLH4A3");
@@ -389,8 +389,8 @@ TEST_F(ParkingScenarioTest, TheReservedAndTheUsersStandsAreNeverGiven)
     EXPECT_EQ(logWith("V2      : DLH4A6   arrived at stand").size(), 1u);
     for (const LiveAc& ac : g_liveAircraft)
     {
-        EXPECT_NE(ac.standId, 1u) << ac.callsign;
-        EXPECT_NE(ac.standId, 3u) << ac.callsign;
+        EXPECT_NE(ac.sim.standId, 1u) << ac.callsign;
+        EXPECT_NE(ac.sim.standId, 3u) << ac.callsign;
     }
     EXPECT_EQ(g_stands[0].occupied, 0);
     EXPECT_EQ(g_stands[2].occupied, 0);

@@ -16,6 +16,9 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "liveries/livery_matching.h"
+#include "traffic/callsign_choices.h"
+#include "traffic/live_parking.h"
+#include "traffic/making_way.h"
 #include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
@@ -161,7 +164,7 @@ TEST_P(RenameTest, ACallsignChangeRespawnsWithTheNewLiveryOnlyWhenAsked)
         EXPECT_EQ(g_liveAircraft[0].registration, "D-AIZA");
         EXPECT_EQ(g_liveAircraft[0].liveryTitle, "Airbus A320 British Airways");
         EXPECT_EQ(g_liveAircraft[0].key.airline, gf_airlineId("DLH"));
-        EXPECT_EQ(g_liveAircraft[0].situation, kSituationFlying);
+        EXPECT_EQ(g_liveAircraft[0].situation(), Situation::flying);
     }
 }
 
@@ -195,7 +198,7 @@ TEST_F(RespawnTest, AGhostGoesWhenItsRealFlightAppearsAndNeverComesBack)
     EXPECT_EQ(g_liveCallsigns, (std::vector<std::string>{"DLH56_"}));
     // Its records still come; they never make it an object again.
     EXPECT_TRUE(std::none_of(g_liveAircraft.begin(), g_liveAircraft.end(), [](const LiveAc& ac)
-                             { return ac.callsign == "DLH56_" && ac.simState != kSimStateBuffer; }));
+                             { return ac.callsign == "DLH56_" && ac.sim.simState != SimState::buffer; }));
 }
 
 // Single calls on aircraft made by hand in a running session without
@@ -220,9 +223,9 @@ class RespawnRuleTest : public RespawnTest
         ac.registration = std::move(registration);
         ac.key.model = gf_modelId(model);
         ac.key.airline = gf_airlineId(airline);
-        ac.simState = kSimStateActive;
-        ac.situation = kSituationFlying;
-        ac.objectId = key % 1000 + 100;
+        ac.sim.simState = SimState::active;
+        ac.phase = Phase::air;
+        ac.sim.objectId = key % 1000 + 100;
         ac.category = AircraftCategory::large;
         ac.cur.latitude = 52.6;
         ac.cur.longitude = 3.1;
@@ -288,17 +291,16 @@ TEST_P(RouteChangeTest, ARouteChangeRespawnsUnlessItIsTheReturnFlight)
     {
         g_parkAirport.icao = IcaoCode("EDDF");
         g_parkAirport.code3 = IataCode("FRA");
-        ac.situation = kSituationParked;
-        ac.groundMode = 1;
+        ac.phase = Phase::parked;
     }
     TrafficRecord r = recordOf(ac);
     setRoute(r, c.newOrigin, c.newDestination);
-    const std::uint32_t objectId = ac.objectId;
+    const std::uint32_t objectId = ac.sim.objectId;
 
     EXPECT_EQ(gf_checkRespawn(ac, r), c.taken);
     EXPECT_EQ(route(ac), c.after);
     const bool respawned = !c.taken;
-    EXPECT_EQ(ac.simState, respawned ? kSimStateLiveryRespawn : kSimStateActive);
+    EXPECT_EQ(ac.sim.simState, respawned ? SimState::liveryRespawn : SimState::active);
     EXPECT_EQ(g_removalQueue, respawned ? std::deque<std::uint32_t>{objectId} : std::deque<std::uint32_t>{});
     EXPECT_EQ(logWith(" respawns").size(), respawned ? 1u : 0u);
 }
@@ -322,7 +324,7 @@ TEST_F(RespawnRuleTest, ARespawnStartsFromWhereTheAircraftIsAndWaitsForTheRemova
     LiveAc ac = flying(0x484162, "KLM77", "PH-BXA", "B738", "KLM");
     setRoute(ac, "AMS", "");
     ac.cur.bank = 0.1;
-    g_followedObjectId.store(ac.objectId);
+    g_followedObjectId.store(ac.sim.objectId);
     TrafficRecord r = recordOf(ac);
     setRoute(r, "AMS", "LHR");
     const std::size_t before = ac.samples.size();
@@ -340,7 +342,7 @@ TEST_F(RespawnRuleTest, ARespawnStartsFromWhereTheAircraftIsAndWaitsForTheRemova
     EXPECT_DOUBLE_EQ(ac.respawnHeading, 1.0);
     EXPECT_EQ(g_followedObjectId.load(), 0u);
     // A route change keeps the livery; records are not taken meanwhile.
-    EXPECT_EQ(ac.situation, kSituationFlying);
+    EXPECT_EQ(ac.situation(), Situation::flying);
     g_liveAircraft = {ac};
     TrafficRecord later = r;
     later.dataTime = 10.0;
@@ -351,8 +353,7 @@ TEST_F(RespawnRuleTest, ARespawnStartsFromWhereTheAircraftIsAndWaitsForTheRemova
 TEST_F(RespawnRuleTest, AParkedAircraftRespawnsStandingOnItsStand)
 {
     LiveAc ac = flying(0x484163, "KLM78", "PH-BXA", "B738", "KLM");
-    ac.situation = kSituationParked;
-    ac.groundMode = 1;
+    ac.phase = Phase::parked;
     ac.cur.heading = kPi / 2.0;
     setRoute(ac, "AMS", "");
     TrafficRecord r = recordOf(ac);
@@ -367,7 +368,7 @@ TEST_F(RespawnRuleTest, AParkedAircraftRespawnsStandingOnItsStand)
         EXPECT_NEAR(s.track, 90.0, 1e-9);
     }
     EXPECT_EQ(ac.samples.front().playMoment, g_clock.load() + 1);
-    EXPECT_EQ(ac.situation, kSituationParked);
+    EXPECT_EQ(ac.situation(), Situation::parked);
 }
 
 struct IdentityCase
@@ -398,15 +399,15 @@ TEST_P(IdentityChangeTest, ANewRegistrationOfTheSameAirlineTakesItsKey)
     EXPECT_EQ(gf_checkRespawn(ac, r), c.taken);
     EXPECT_EQ(ac.registration, "D-AIZA");
     EXPECT_EQ(ac.key.model, gf_modelId("A320"));
-    EXPECT_EQ(ac.situation, c.situation);
+    EXPECT_EQ(ac.situation(), c.situation);
     EXPECT_EQ(ac.liveryTitle, c.title);
     EXPECT_EQ(gf_isFailedLivery(ac.aiKey).has_value(), c.guidChanges ? false : true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdentityChangeTest,
-    ::testing::Values(IdentityCase{"respawns_with_a_new_livery", true, false, kSituationBirth, ""},
-                      IdentityCase{"keeps_situation_and_title", false, true, kSituationFlying,
+    ::testing::Values(IdentityCase{"respawns_with_a_new_livery", true, false, Situation::birth, ""},
+                      IdentityCase{"keeps_situation_and_title", false, true, Situation::flying,
                                    "Airbus A319 Lufthansa"}),
     [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.label); });
 
@@ -431,14 +432,14 @@ TEST_F(RespawnRuleTest, GhostCallsignsInRecords)
     r.callsign = "DLH56_";
     EXPECT_FALSE(gf_checkRespawn(g_liveAircraft[1], r));
     EXPECT_EQ(g_liveAircraft[1].callsign, "DLH57");
-    EXPECT_EQ(g_liveAircraft[1].simState, kSimStateActive);
+    EXPECT_EQ(g_liveAircraft[1].sim.simState, SimState::active);
 
     // The real flight itself reported as its ghost is renamed, not refused.
     r = recordOf(g_liveAircraft[0]);
     r.callsign = "DLH56_";
     EXPECT_FALSE(gf_checkRespawn(g_liveAircraft[0], r));
     EXPECT_EQ(g_liveAircraft[0].callsign, "DLH56_");
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateLiveryRespawn);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::liveryRespawn);
 }
 
 TEST_F(RespawnRuleTest, AGhostThatBecomesItsRealFlightIsNotRemovedAsItsOwnGhost)
@@ -451,29 +452,29 @@ TEST_F(RespawnRuleTest, AGhostThatBecomesItsRealFlightIsNotRemovedAsItsOwnGhost)
     EXPECT_EQ(g_liveAircraft[0].callsign, "DLH58");
     EXPECT_EQ(g_liveAircraft[0].secondCallsign, "DLH58");
     EXPECT_TRUE(g_liveAircraft[0].text.empty());
-    EXPECT_EQ(g_liveAircraft[0].simState, kSimStateLiveryRespawn);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState, SimState::liveryRespawn);
     EXPECT_TRUE(g_liveCallsigns.empty());
 }
 
 TEST_F(RespawnRuleTest, ARecordDuringTakeOffOrWhileBufferedIsTakenAsItComes)
 {
     LiveAc ac = flying(0x3c6504, "DLH59", "D-AIZA", "A320", "DLH");
-    ac.takeOffMark = 1;
+    ac.departing = 1;
     TrafficRecord r = recordOf(ac);
     r.callsign = "DLH60";
     EXPECT_TRUE(gf_checkRespawn(ac, r));
     EXPECT_EQ(ac.callsign, "DLH59");
     // Nor while it pushes back or runs on made-up samples.
-    ac.takeOffMark = 0;
-    ac.situation = kSituationPushingBack;
+    ac.departing = 0;
+    ac.phase = Phase::pushback;
     EXPECT_TRUE(gf_checkRespawn(ac, r));
-    ac.situation = kSituationTaxi;
+    ac.phase = Phase::taxi;
     ac.extrapolationCount = 3;
     EXPECT_TRUE(gf_checkRespawn(ac, r));
     EXPECT_EQ(ac.callsign, "DLH59");
-    EXPECT_EQ(ac.simState, kSimStateActive);
+    EXPECT_EQ(ac.sim.simState, SimState::active);
 
-    ac.simState = kSimStateBuffer;
+    ac.sim.simState = SimState::buffer;
     setRoute(ac, "FRA", "");
     setRoute(r, "", "AMS");
     r.registration = "D-AIZB";
@@ -511,32 +512,32 @@ TEST_P(StandWantedTest, TheOccupantGivesWayOrKeepsTheStand)
                              .numericId = 1,
                              .occupied = 1});
     LiveAc occupant = flying(0x3c6601, c.occupant, "D-AIZA", "A320", "DLH");
-    occupant.situation = kSituationParked;
-    occupant.standId = 1;
-    occupant.simState = c.occupantState;
+    occupant.phase = Phase::parked;
+    occupant.sim.standId = 1;
+    occupant.sim.simState = c.occupantState;
     occupant.reportedAtStand = c.reportedAtStand;
     g_liveAircraft = {occupant};
 
     EXPECT_EQ(lf_standWanted(1, c.wanting), c.wanted);
-    EXPECT_EQ(g_liveAircraft[0].simState == kSimStateRemoving, c.occupantRemoved);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState == SimState::removing, c.occupantRemoved);
     EXPECT_EQ(g_stands[0].occupied, c.occupantRemoved ? 0 : 1);
     EXPECT_EQ(!g_liveCallsigns.empty(), c.ghostListed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandWantedTest,
-    ::testing::Values(WantedCase{"same_callsign", "DLH4", 0, kSimStateActive, "DLH4", true, true, false},
-                      WantedCase{"its_ghost_leaves_for_the_real_flight", "DLH4_", 0, kSimStateActive, "DLH4", true,
+    ::testing::Values(WantedCase{"same_callsign", "DLH4", 0, SimState::active, "DLH4", true, true, false},
+                      WantedCase{"its_ghost_leaves_for_the_real_flight", "DLH4_", 0, SimState::active, "DLH4", true,
                                  true, true},
-                      WantedCase{"any_ghost_leaves", "DLH4_", 0, kSimStateActive, "KLM1", true, true, false},
-                      WantedCase{"a_ghost_never_replaces_its_real_flight", "DLH4", 0, kSimStateActive, "DLH4_",
+                      WantedCase{"any_ghost_leaves", "DLH4_", 0, SimState::active, "KLM1", true, true, false},
+                      WantedCase{"a_ghost_never_replaces_its_real_flight", "DLH4", 0, SimState::active, "DLH4_",
                                  false, false, false},
-                      WantedCase{"a_ghost_never_replaces_a_real_flight", "KLM1", 0, kSimStateActive, "DLH4_", false,
+                      WantedCase{"a_ghost_never_replaces_a_real_flight", "KLM1", 0, SimState::active, "DLH4_", false,
                                  false, false},
-                      WantedCase{"reported_at_the_stand_stays", "KLM1", 1, kSimStateActive, "DLH4", false, false,
+                      WantedCase{"reported_at_the_stand_stays", "KLM1", 1, SimState::active, "DLH4", false, false,
                                  false},
-                      WantedCase{"another_flight_leaves", "KLM1", 0, kSimStateActive, "DLH4", true, true, false},
-                      WantedCase{"not_yet_created_is_no_occupant", "KLM1", 0, kSimStateAdding, "DLH4", true, false,
+                      WantedCase{"another_flight_leaves", "KLM1", 0, SimState::active, "DLH4", true, true, false},
+                      WantedCase{"not_yet_created_is_no_occupant", "KLM1", 0, SimState::adding, "DLH4", true, false,
                                  false}),
     [](const ::testing::TestParamInfo<WantedCase>& i) { return std::string(i.param.label); });
 
@@ -545,8 +546,8 @@ TEST_F(RespawnRuleTest, TheOccupantsLinesNameStandAndAircraft)
     g_stands.push_back(Stand{
         .options = {}, .name = "A12", .adjacent = {}, .latitude = 52.6, .longitude = 3.1, .numericId = 1});
     LiveAc occupant = flying(0x3c6602, "DLH4_", "D-AIZA", "A320", "DLH");
-    occupant.situation = kSituationParked;
-    occupant.standId = 1;
+    occupant.phase = Phase::parked;
+    occupant.sim.standId = 1;
     g_liveAircraft = {occupant};
     lf_standWanted(1, "DLH4");
     EXPECT_EQ(logWith("A12     : DLH4_    ghost, replace by DLH4").size(), 1u);
@@ -554,12 +555,12 @@ TEST_F(RespawnRuleTest, TheOccupantsLinesNameStandAndAircraft)
     EXPECT_TRUE(g_liveCallsigns == std::vector<std::string>{"DLH4_"});
     // A parked ghost is named with its stand.
     LiveAc parkedGhost = flying(0x3c6603, "DLH6_", "D-AIZB", "A320", "DLH");
-    parkedGhost.situation = kSituationParked;
-    parkedGhost.standId = 1;
+    parkedGhost.phase = Phase::parked;
+    parkedGhost.sim.standId = 1;
     g_liveAircraft.push_back(parkedGhost);
     lf_ghostReplaced("DLH6");
     EXPECT_EQ(logWith("A12     : DLH6_    is a ghost and will be removed, continue with DLH6").size(), 1u);
-    EXPECT_EQ(g_liveAircraft.back().simState, kSimStateRemoving);
+    EXPECT_EQ(g_liveAircraft.back().sim.simState, SimState::removing);
 }
 
 StaticAc staticAt(std::uint32_t key, std::string callsign, std::string registration, double latitude,
@@ -569,12 +570,12 @@ StaticAc staticAt(std::uint32_t key, std::string callsign, std::string registrat
     s.aiKey = key;
     s.callsign = std::move(callsign);
     s.registration = std::move(registration);
-    s.simState = kSimStateActive;
-    s.objectId = 900 + key;
-    s.latitude = latitude;
-    s.longitude = longitude;
+    s.sim.simState = SimState::active;
+    s.sim.objectId = 900 + key;
+    s.sim.latitude = latitude;
+    s.sim.longitude = longitude;
     s.radius = 0.0097; // 18 m
-    s.origin = 1;
+    s.source = 1;
     return s;
 }
 
@@ -596,7 +597,7 @@ TEST_P(StaticsForTest, TheFirstStaticThatIsTheLiveAircraftGoes)
 {
     const StaticsForCase& c = GetParam();
     StaticAc fromReport = staticAt(1, "X1*", "D-AIAA", 50.0, 8.5);
-    fromReport.origin = 0;
+    fromReport.source = 0;
     fromReport.identity = 0x3c6701;
     StaticAc byRegistration = staticAt(2, "X2*", "D-AIBB", 50.0, 8.5);
     StaticAc byCallsign = staticAt(3, "DLH9*", "", 50.0, 8.5);
@@ -604,7 +605,7 @@ TEST_P(StaticsForTest, TheFirstStaticThatIsTheLiveAircraftGoes)
     StaticAc byText = staticAt(4, "X4*", "", 50.0, 8.5);
     byText.text = "CFG7";
     StaticAc notActive = staticAt(5, "X5*", "D-AIEE", 50.0, 8.5);
-    notActive.simState = kSimStateAdding;
+    notActive.sim.simState = SimState::adding;
     g_staticAircraft = {fromReport, byRegistration, byCallsign, byText, notActive};
 
     LiveAc live = flying(c.sameTransponder ? 0x3c6701 : 0x3c6799, c.liveCallsign, c.liveRegistration, "A320", "DLH");
@@ -613,7 +614,7 @@ TEST_P(StaticsForTest, TheFirstStaticThatIsTheLiveAircraftGoes)
     for (std::size_t i = 0; i < g_staticAircraft.size(); ++i)
     {
         SCOPED_TRACE(i);
-        const bool gone = g_staticAircraft[i].simState == kSimStateRemoving;
+        const bool gone = g_staticAircraft[i].sim.simState == SimState::removing;
         EXPECT_EQ(gone, static_cast<int>(i) == c.removed);
     }
 }
@@ -635,17 +636,17 @@ TEST_F(RespawnRuleTest, EveryCallRemovesOneStaticThatALiveAircraftOnTheGroundRep
     g_staticAircraft = {staticAt(1, "KLM11*", "PH-AAA", 50.0, 8.5), staticAt(2, "X2*", "PH-BXA", 50.0, 8.5),
                         staticAt(3, "X3*", "PH-CCC", 50.0, 8.5)};
     LiveAc onGround = flying(0x484170, "KLM11", "PH-BXA", "B738", "KLM");
-    onGround.groundMode = 1;
+    onGround.phase = Phase::heldOnGround;
     LiveAc inAir = flying(0x484171, "X3", "PH-CCC", "B738", "KLM");
     g_liveAircraft = {onGround, inAir};
 
     lf_removeStaticsReplacedByLive();
-    EXPECT_EQ(g_staticAircraft[0].simState, kSimStateRemoving); // "KLM11" + "*" comes first
-    EXPECT_EQ(g_staticAircraft[1].simState, kSimStateActive);
+    EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::removing); // "KLM11" + "*" comes first
+    EXPECT_EQ(g_staticAircraft[1].sim.simState, SimState::active);
     lf_removeStaticsReplacedByLive();
-    EXPECT_EQ(g_staticAircraft[1].simState, kSimStateRemoving);
+    EXPECT_EQ(g_staticAircraft[1].sim.simState, SimState::removing);
     lf_removeStaticsReplacedByLive();
-    EXPECT_EQ(g_staticAircraft[2].simState, kSimStateActive); // its live twin is airborne
+    EXPECT_EQ(g_staticAircraft[2].sim.simState, SimState::active); // its live twin is airborne
 }
 
 TEST_F(RespawnRuleTest, ATaxiingAircraftRemovesTheStaticItWouldTouchOncePerMove)
@@ -657,30 +658,29 @@ TEST_F(RespawnRuleTest, ATaxiingAircraftRemovesTheStaticItWouldTouchOncePerMove)
                         staticAt(2, "KLM21*", "", 50.0 + near, 8.5),
                         staticAt(3, "KLM22*", "", 50.0 - near, 8.5)};
     LiveAc taxi = flying(0x484172, "KLM22*", "", "B738", "KLM"); // its own callsign is spared
-    taxi.groundMode = 1;
-    taxi.situation = kSituationTaxi;
+    taxi.phase = Phase::taxi;
     taxi.radius = 0.0097;
     taxi.cur.latitude = 50.0;
     taxi.cur.longitude = 8.5;
     g_liveAircraft = {taxi};
 
     gf_clearStaticsOnTaxiPaths();
-    EXPECT_EQ(g_staticAircraft[0].simState, kSimStateActive);
-    EXPECT_EQ(g_staticAircraft[1].simState, kSimStateRemoving);
-    EXPECT_EQ(g_staticAircraft[2].simState, kSimStateActive);
+    EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::active);
+    EXPECT_EQ(g_staticAircraft[1].sim.simState, SimState::removing);
+    EXPECT_EQ(g_staticAircraft[2].sim.simState, SimState::active);
     // Standing still, it looks no further; a static in reach stays until it moves.
-    g_staticAircraft[0].latitude = 50.0 + near;
+    g_staticAircraft[0].sim.latitude = 50.0 + near;
     gf_clearStaticsOnTaxiPaths();
-    EXPECT_EQ(g_staticAircraft[0].simState, kSimStateActive);
+    EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::active);
     g_liveAircraft[0].cur.longitude += 1e-6;
     gf_clearStaticsOnTaxiPaths();
-    EXPECT_EQ(g_staticAircraft[0].simState, kSimStateRemoving);
+    EXPECT_EQ(g_staticAircraft[0].sim.simState, SimState::removing);
     // Right after touchdown nothing is cleared.
     g_staticAircraft.push_back(staticAt(4, "KLM23*", "", 50.0, 8.5));
-    g_liveAircraft[0].touchdownMark = 1;
+    g_liveAircraft[0].phase = Phase::rollOut;
     g_liveAircraft[0].cur.longitude += 1e-6;
     gf_clearStaticsOnTaxiPaths();
-    EXPECT_EQ(g_staticAircraft[3].simState, kSimStateActive);
+    EXPECT_EQ(g_staticAircraft[3].sim.simState, SimState::active);
 }
 
 struct ParkedCase
@@ -702,8 +702,8 @@ TEST_P(ParkedLiveTest, AnAircraftParked95MinutesGoesUnlessHeavyOrInitialLoadOnly
     const ParkedCase& c = GetParam();
     INITIAL_LOAD_ONLY.current.store(c.initialLoadOnly);
     LiveAc ac = flying(0x484180, "KLM30", "", "B738", "KLM");
-    ac.situation = kSituationParked;
-    ac.standId = 4;
+    ac.phase = Phase::parked;
+    ac.sim.standId = 4;
     ac.category = c.category;
     ac.reportedAtStand = c.reportedAtStand;
     ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
@@ -712,7 +712,7 @@ TEST_P(ParkedLiveTest, AnAircraftParked95MinutesGoesUnlessHeavyOrInitialLoadOnly
     g_parkedLive.clear();
 
     gf_checkParkedLiveAc();
-    EXPECT_EQ(g_liveAircraft[0].simState == kSimStateRemoving, c.removed);
+    EXPECT_EQ(g_liveAircraft[0].sim.simState == SimState::removing, c.removed);
     if (c.removed)
     {
         EXPECT_TRUE(g_parkedLive.empty());
@@ -737,14 +737,14 @@ TEST_F(RespawnRuleTest, TheParkedListIsShortestParkedFirstAndSkipsOthers)
     const auto parkedFor = [&](std::uint32_t key, std::string callsign, std::chrono::minutes m)
     {
         LiveAc ac = flying(key, std::move(callsign), "", "B738", "KLM");
-        ac.situation = kSituationParked;
+        ac.phase = Phase::parked;
         ac.parkedTime = now - std::chrono::nanoseconds(m).count();
         return ac;
     };
     LiveAc taxiing = parkedFor(0x484184, "KLM34", 10min);
-    taxiing.situation = kSituationTaxi;
+    taxiing.phase = Phase::taxi;
     LiveAc buffered = parkedFor(0x484185, "KLM35", 10min);
-    buffered.simState = kSimStateBuffer;
+    buffered.sim.simState = SimState::buffer;
     g_liveAircraft = {parkedFor(0x484181, "KLM31", 60min), parkedFor(0x484182, "KLM32", 5min), taxiing, buffered,
                       parkedFor(0x484183, "KLM33", 30min)};
     g_parkedLive.clear();

@@ -11,7 +11,9 @@
 
 #include "core/geometry.h"
 #include "core/loop_clock.h"
+#include "traffic/live_intake.h"
 #include "traffic/live_life.h"
+#include "traffic/live_spawn.h"
 #include "traffic/motion_model.h"
 #include "flight_fixture.h"
 
@@ -48,8 +50,7 @@ LiveAc rotorcraft(double aboveGroundFt, double headingDeg = 0.0)
     const bool onGround = aboveGroundFt <= kRotorCgFt;
     ac.aboveGround = onGround ? kRotorCgFt : aboveGroundFt;
     ac.cur.altitude = kGroundFt + ac.aboveGround;
-    ac.groundMode = onGround ? 1 : 0;
-    ac.situation = onGround ? kSituationTaxi : kSituationFlying;
+    ac.phase = onGround ? Phase::taxi : Phase::air;
     return ac;
 }
 
@@ -139,7 +140,7 @@ TEST_P(RotorcraftVerticalTest, ItClimbsAndComesDownStraightAtTheSamplesRate)
     EXPECT_LE(f.widestDriftM, 1.0);
     EXPECT_LE(f.steepestPitchDeg, kMostPitchDeg);
     EXPECT_LE(f.steepestBankDeg, 1.0);
-    EXPECT_EQ(a.groundMode != 0, c.groundAtEnd);
+    EXPECT_EQ(a.groundMode(), c.groundAtEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftHeadingTest,
 TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
 {
     LiveAc ac = rotorcraft(0.0, 190.0);
-    ac.situation = kSituationParked;
-    ac.previousSituation = kSituationTaxi;
+    ac.phase = Phase::parked;
+    ac.previousSituation = Situation::taxi;
     // Parked: the front waits a week ahead on a made-up sample.
     PositionSample stand = above(0.0, 0.0);
     PositionSample week = stand;
@@ -216,7 +217,7 @@ TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
     ASSERT_EQ(wanted.size(), 3u);
     const Flown f = flyThrough({wanted[1], wanted[2]}, 0);
     const LiveAc& a = g_liveAircraft.front();
-    EXPECT_EQ(a.groundMode, 0);
+    EXPECT_FALSE(a.groundMode());
     EXPECT_LE(f.worstAltitudeErrorFt, 30.0);
     EXPECT_LE(f.widestDriftM, 1.0);
     EXPECT_NEAR(a.cur.heading * kRadToDeg, 190.0, 0.5);

@@ -291,8 +291,8 @@ TEST_F(ScenarioTest, PacingBurstKeepsTheLimitAndTheNearest)
                std::int64_t held = 0;
                for (const LiveAc& a : g_liveAircraft)
                {
-                   active += a.simState == kSimStateActive ? 1 : 0;
-                   held += a.simState != kSimStateBuffer ? 1 : 0;
+                   active += a.sim.simState == SimState::active ? 1 : 0;
+                   held += a.sim.simState != SimState::buffer ? 1 : 0;
                }
                mostActive = std::max(mostActive, active);
                const auto objects = static_cast<std::int64_t>(world().objects().size()) - 1;
@@ -312,7 +312,7 @@ TEST_F(ScenarioTest, PacingBurstKeepsTheLimitAndTheNearest)
     std::vector<std::string> flying;
     for (const LiveAc& a : g_liveAircraft)
     {
-        if (a.simState == kSimStateActive)
+        if (a.sim.simState == SimState::active)
         {
             flying.push_back(a.callsign);
         }
@@ -368,7 +368,7 @@ TEST_F(ScenarioTest, ABlockedCallsignIsNeverCreatedOrGoesAtOnce)
                }
                const bool klmActive = std::any_of(g_liveAircraft.begin(), g_liveAircraft.end(),
                                                   [](const LiveAc& a)
-                                                  { return a.callsign == "KLM1234" && a.simState == kSimStateActive; });
+                                                  { return a.callsign == "KLM1234" && a.sim.simState == SimState::active; });
                if (blockedAt == 0 && klmActive && ms > 20000)
                {
                    BLOCK_CALLSIGN.setValue("KLM1234");

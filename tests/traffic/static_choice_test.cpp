@@ -18,6 +18,7 @@
 #include "service/traffic_reader.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_airports.h"
+#include "traffic/static_candidates.h"
 #include "traffic/static_parking.h"
 #include "virtual_session.h"
 
@@ -148,7 +149,7 @@ TEST_F(StaticChoiceTest, AParkedRecordBecomesACandidateUnlessItFliesOrHasNoFreeS
             const ParkCandidate& p = g_parkCandidates.front();
             EXPECT_EQ(p.standId, 2);
             EXPECT_EQ(p.identity, 0x3c0001u);
-            EXPECT_EQ(p.origin, 0u);
+            EXPECT_EQ(p.source, 0u);
             EXPECT_EQ(p.age, 3u);
             EXPECT_EQ(p.callsign, "DLH4AB");
             EXPECT_EQ(p.stays, 1);

@@ -189,7 +189,7 @@ TEST_F(StaticFillTest, FillsTheFreeStandsUpToTheParkLimit)
         std::size_t active = 0;
         for (const StaticAc& ac : g_staticAircraft)
         {
-            active += ac.simState == kSimStateActive ? 1 : 0;
+            active += ac.sim.simState == SimState::active ? 1 : 0;
         }
         EXPECT_EQ(active, c.created);
         EXPECT_EQ(g_parkingCandidateCount.load(), 0) << "the window still shows candidates waiting";
@@ -204,7 +204,7 @@ TEST_F(StaticFillTest, FillsTheFreeStandsUpToTheParkLimit)
                 std::vector<sim::CallRecord> out;
                 for (sim::CallRecord& e : calls("SimConnect_TransmitClientEvent"))
                 {
-                    if (e.args.value("object_id", 0u) == ac.objectId)
+                    if (e.args.value("object_id", 0u) == ac.sim.objectId)
                     {
                         out.push_back(std::move(e));
                     }
@@ -296,7 +296,7 @@ class CheckStaticStandTest : public VirtualSession
         c.callsign2 = std::move(callsign2);
         c.registration = "D-AIZB";
         c.stays = prefer;
-        c.origin = 1;
+        c.source = 1;
         return c;
     }
     // Places the candidate; the callsign of the static aircraft it became, or
@@ -367,8 +367,8 @@ TEST_F(CheckStaticStandTest, ALiveAircraftOnOrBesideTheStandKeepsItFree)
 {
     LiveAc live;
     live.callsign = "BAW9";
-    live.situation = kSituationParked;
-    live.standId = 1;
+    live.phase = Phase::parked;
+    live.sim.standId = 1;
     live.radius = gf_wingspanOf(gf_modelId("A320"));
     g_liveAircraft.push_back(live);
     EXPECT_EQ(place(candidate(1, "DLH1")), "");
@@ -384,8 +384,8 @@ TEST_F(CheckStaticStandTest, TheArrivalIsCountedBackFromNowByTheAge)
     ParkCandidate young = candidate(3, "DLH1");
     young.age = 30; // 15 hours before Monday 10:00
     ASSERT_EQ(place(young), "DLH1*");
-    EXPECT_EQ(g_staticAircraft.back().parkedSince, gf_packWeekdayHour(7, 38));
-    EXPECT_EQ(g_staticAircraft.back().simState, kSimStateAdding);
+    EXPECT_EQ(g_staticAircraft.back().sim.parkedSince, gf_packWeekdayHour(7, 38));
+    EXPECT_EQ(g_staticAircraft.back().sim.simState, SimState::adding);
     ASSERT_EQ(g_createQueueStatic.size(), 1u);
     EXPECT_EQ(g_createQueueStatic.front().callsign, "DLH1*");
     EXPECT_EQ(g_createQueueStatic.front().key, g_staticAircraft.back().aiKey);

@@ -423,6 +423,14 @@ Scenario parseScenario(const json& j, double now)
             }
             s.traffic.airborneOnly = t.at("airborne_only").get<bool>();
         }
+        if (t.contains("unique_callsigns"))
+        {
+            if (!t.at("unique_callsigns").is_boolean())
+            {
+                fail("traffic", "\"unique_callsigns\" must be true or false");
+            }
+            s.traffic.uniqueCallsigns = t.at("unique_callsigns").get<bool>();
+        }
     }
     for (const json& op : list(j, "fleet"))
     {

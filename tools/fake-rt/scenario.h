@@ -191,6 +191,10 @@ struct TrafficSettings
     int parkedGenerated = 0;
     int badEntries = 0;
     bool airborneOnly = false;
+    // A generated slot's flight number differs from one cycle to the next,
+    // so that its last flight, still parked or taxiing, and its next never
+    // share a callsign (with at least twice as many numbers as slots).
+    bool uniqueCallsigns = false;
 };
 
 struct Scenario

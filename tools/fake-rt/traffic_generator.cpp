@@ -465,8 +465,17 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
     f.id.registration = fillRegistration(ft.registration, f.registrationIndex);
     f.id.hex = hexText(hexAddressFor(f.id.registration));
     const auto numbers = static_cast<unsigned long long>(op.lastFlightNumber - op.firstFlightNumber + 1);
-    const auto number =
-        static_cast<unsigned long long>(op.firstFlightNumber) + slotIndex(numbers, slot, slots, r);
+    unsigned long long index = slotIndex(numbers, slot, slots, r);
+    const unsigned long long share = numbers / static_cast<unsigned long long>(std::max(slots, 1));
+    if (sc.traffic.uniqueCallsigns && share >= 2)
+    {
+        // The slot's share of the numbers in two halves, one for its even
+        // cycles and one for its odd ones.
+        const unsigned long long half = share / 2;
+        index = static_cast<unsigned long long>(slot) * share +
+                static_cast<unsigned long long>(((cycle % 2) + 2) % 2) * half + (index - static_cast<unsigned long long>(slot) * share) % half;
+    }
+    const auto number = static_cast<unsigned long long>(op.firstFlightNumber) + index;
     f.id.callsign = fmt::format("{}{}", op.icao, number);
     f.id.iataFlight = op.iata.empty() ? "null" : fmt::format("{}{}", op.iata, number);
     std::vector<std::string> routes;

@@ -21,14 +21,13 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/live_lists.h"
+#include "traffic/callsign_choices.h"
 #include "traffic/queues.h"
 
 namespace ovr
 {
 
 LiveAircraftList g_liveAircraft;
-std::deque<std::uint32_t> g_pendingInit;
 
 namespace
 {
@@ -80,14 +79,6 @@ std::string_view gf_simStateText(SimState state)
     return index < texts.size() ? texts[index] : "?";
 }
 
-std::string_view gf_situationText(Situation situation)
-{
-    static constexpr std::array<std::string_view, 8> texts{"pushing_back", "pushed_back", "taxi",   "take_off",
-                                                           "flying",       "parking",     "parked", "birth"};
-    const auto index = static_cast<std::size_t>(situation);
-    return index < texts.size() ? texts[index] : "?";
-}
-
 PositionSample gf_sampleOf(const TrafficRecord& record)
 {
     PositionSample sample = record.sample;
@@ -135,11 +126,11 @@ StaticAc gf_makeStaticAc(const AiAircraftRecord& record, std::uint32_t standId, 
 {
     StaticAc ac;
     lf_copySimAc(ac, record);
-    ac.standId = standId;
-    ac.latitude = latitude;
-    ac.longitude = longitude;
-    ac.heading = heading;
-    ac.standFlagCopy = standFlag;
+    ac.sim.standId = standId;
+    ac.sim.latitude = latitude;
+    ac.sim.longitude = longitude;
+    ac.sim.heading = heading;
+    ac.sim.standFlagCopy = standFlag;
     return ac;
 }
 
@@ -158,24 +149,29 @@ void gf_releaseStandOf(const LiveAc& aircraft)
     // The stand's flag belongs to the aircraft that parked there: one still
     // driving in, or one that has pulled out (another may stand there now),
     // leaves it alone.
-    if (aircraft.situation == kSituationParked && aircraft.pullOutMark == 0)
+    if (aircraft.situation() == Situation::parked && !aircraft.pullOutMark())
     {
-        gf_setStandOccupied(aircraft.standId, false);
+        gf_setStandOccupied(aircraft.sim.standId, false);
     }
 }
 
-void removeAircraftFromSim(StaticAc& aircraft)
+namespace
 {
-    if (aircraft.simState == kSimStateBuffer)
+
+// `live` is the aircraft when it is a live one: it lets go of its stand and
+// of being followed.
+void lf_removeFromSim(const AiAircraftRecord& aircraft, SimObject& object, const LiveAc* live)
+{
+    if (object.simState == SimState::buffer)
     {
-        aircraft.erase = 1;
+        object.erase = 1;
         return;
     }
-    if (aircraft.removeWhenCreated != 0 || aircraft.createCancelled != 0)
+    if (object.removeWhenCreated != 0 || object.createCancelled != 0)
     {
         return;
     }
-    if (aircraft.simState == kSimStateAdding)
+    if (object.simState == SimState::adding)
     {
         // A key still on the adding stack has no request yet: taking it off
         // cancels the creation as surely as erasing a queued request.
@@ -188,51 +184,47 @@ void removeAircraftFromSim(StaticAc& aircraft)
         if (onStack || gf_eraseQueuedCreate(g_createQueueLive, aircraft) ||
             gf_eraseQueuedCreate(g_createQueueStatic, aircraft))
         {
-            aircraft.createCancelled = 1;
+            object.createCancelled = 1;
         }
         else
         {
-            aircraft.removeWhenCreated = 1;
+            object.removeWhenCreated = 1;
         }
         return;
     }
     // One removal per object: a second would reach the simulator for an
     // object that is already on its way out.
-    if (aircraft.simState == kSimStateRemoving)
+    if (object.simState == SimState::removing)
     {
         return;
     }
-    if (aircraft.aiKey > kLiveKeyAbove)
+    if (live != nullptr)
     {
-        const LiveAc* live = gf_findLiveAc(aircraft.aiKey);
-        if (live != nullptr && static_cast<const StaticAc*>(live) == &aircraft)
-        {
-            gf_releaseStandOf(*live);
-        }
-        if (aircraft.objectId != 0 && g_followedObjectId.load() == aircraft.objectId)
+        gf_releaseStandOf(*live);
+        if (object.objectId != 0 && g_followedObjectId.load() == object.objectId)
         {
             g_followedObjectId.store(0);
             gf_updateBlockedList();
         }
     }
-    aircraft.simState = kSimStateRemoving;
-    if (aircraft.objectId == 0)
+    object.simState = SimState::removing;
+    if (object.objectId == 0)
     {
         gf_log(fmt::format("{} removing act {}, with objectid=0 ?", "removeAircraftFromSim", gf_flightText(aircraft)));
         return;
     }
-    gf_queueObjectRemoval(aircraft.objectId);
+    gf_queueObjectRemoval(object.objectId);
 }
 
-void gf_setSpoilers(StaticAc& aircraft, bool on)
+void lf_setSpoilers(AircraftCategory category, const SimObject& object, bool on)
 {
-    if (aircraft.category != AircraftCategory::rotorcraft)
+    if (category != AircraftCategory::rotorcraft)
     {
-        lf_queueEvent(aircraft.objectId, kSpoilersSet, on ? 16383u : 0u);
+        lf_queueEvent(object.objectId, kSpoilersSet, on ? 16383u : 0u);
     }
 }
 
-void gf_setFlaps(StaticAc& aircraft, std::uint32_t index)
+void lf_setFlaps(AircraftCategory category, SimObject& object, std::uint32_t index)
 {
     if (index > 4)
     {
@@ -240,39 +232,76 @@ void gf_setFlaps(StaticAc& aircraft, std::uint32_t index)
         return;
     }
     // 4 is the unknown value a record starts with: it is stored, never sent.
-    if (index != aircraft.lastFlapsIndex && aircraft.category != AircraftCategory::rotorcraft && index < kFlapsValues.size())
+    if (index != object.lastFlapsIndex && category != AircraftCategory::rotorcraft && index < kFlapsValues.size())
     {
-        lf_queueEvent(aircraft.objectId, kFlapsSet, kFlapsValues[index]);
+        lf_queueEvent(object.objectId, kFlapsSet, kFlapsValues[index]);
     }
-    aircraft.lastFlapsIndex = index;
+    object.lastFlapsIndex = index;
 }
 
-void gf_setGear(StaticAc& aircraft, bool down)
+void lf_setThrottle(SimObject& object, std::uint32_t index)
+{
+    if (index != object.lastThrottleIndex && index < kThrottleValues.size())
+    {
+        lf_queueEvent(object.objectId, kThrottleSet, kThrottleValues[index]);
+    }
+    object.lastThrottleIndex = index;
+}
+
+void lf_setParkedConfig(AircraftCategory category, SimObject& object)
+{
+    lf_setThrottle(object, 0);
+    lf_setFlaps(category, object, 0);
+    gf_engineShutdown(object.objectId);
+    const std::uint32_t cabin = object.standFlagCopy == 0 && gf_randomIndex(10) < 9 ? 1 : 0;
+    const std::array<std::uint32_t, 7> lights{NAV_LIGHTS_WHILE_PARKED.current.load() ? 1u : 0u, 0, 0, 0, 0, 1,
+                                              cabin};
+    gf_setLights(object.objectId, lights);
+}
+
+} // namespace
+
+void removeAircraftFromSim(StaticAc& aircraft)
+{
+    lf_removeFromSim(aircraft, aircraft.sim, nullptr);
+}
+
+void removeAircraftFromSim(LiveAc& aircraft)
+{
+    lf_removeFromSim(aircraft, aircraft.sim, &aircraft);
+}
+
+void gf_setSpoilers(LiveAc& aircraft, bool on)
+{
+    lf_setSpoilers(aircraft.category, aircraft.sim, on);
+}
+
+void gf_setFlaps(LiveAc& aircraft, std::uint32_t index)
+{
+    lf_setFlaps(aircraft.category, aircraft.sim, index);
+}
+
+void gf_setGear(LiveAc& aircraft, bool down)
 {
     if (aircraft.category != AircraftCategory::rotorcraft)
     {
-        lf_queueEvent(aircraft.objectId, kGearSet, down ? 1u : 0u);
+        lf_queueEvent(aircraft.sim.objectId, kGearSet, down ? 1u : 0u);
     }
 }
 
-void gf_setThrottle(StaticAc& aircraft, std::uint32_t index)
+void gf_setThrottle(LiveAc& aircraft, std::uint32_t index)
 {
-    if (index != aircraft.lastThrottleIndex && index < kThrottleValues.size())
-    {
-        lf_queueEvent(aircraft.objectId, kThrottleSet, kThrottleValues[index]);
-    }
-    aircraft.lastThrottleIndex = index;
+    lf_setThrottle(aircraft.sim, index);
+}
+
+void gf_setParkedConfig(LiveAc& aircraft)
+{
+    lf_setParkedConfig(aircraft.category, aircraft.sim);
 }
 
 void gf_setParkedConfig(StaticAc& aircraft)
 {
-    gf_setThrottle(aircraft, 0);
-    gf_setFlaps(aircraft, 0);
-    gf_engineShutdown(aircraft.objectId);
-    const std::uint32_t cabin = aircraft.standFlagCopy == 0 && gf_randomIndex(10) < 9 ? 1 : 0;
-    const std::array<std::uint32_t, 7> lights{NAV_LIGHTS_WHILE_PARKED.current.load() ? 1u : 0u, 0, 0, 0, 0, 1,
-                                              cabin};
-    gf_setLights(aircraft.objectId, lights);
+    lf_setParkedConfig(aircraft.category, aircraft.sim);
 }
 
 } // namespace ovr

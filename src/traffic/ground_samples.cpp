@@ -1,0 +1,271 @@
+#include "traffic/ground_samples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "airports/stand_list.h"
+#include "core/loop_clock.h"
+#include "traffic/motion_common.h"
+
+namespace ovr
+{
+
+namespace
+{
+
+// A sample this close behind the nose is reached rolling back, not by
+// turning round.
+constexpr double kShortestBackMetres = 10.0;
+// Positions scatter by a metre or two, as far as a tug moves an aircraft
+// between two reports: which way a slow aircraft goes on is read from the
+// first rolling sample this far off.
+constexpr double kBeyondScatterMetres = 8.0;
+// Nobody pushes or tows an aircraft backwards faster: a quicker sample
+// whose nose points away from its way is a wrong heading.
+constexpr double kFastestBackingKt = 10.0;
+// A pushback read from the stand's heading alone, without a reported nose,
+// is what a tug does: at a walking pace and out of the stand. Samples that
+// roll on faster or farther (a taxi that keeps speeding up along the same
+// line, for hundreds of metres) were a roll-out forwards: the tug lets go.
+constexpr double kFastestInferredPushKt = 6.0;
+constexpr double kLongestInferredPushMetres = 100.0;
+// Rolling positions scatter by metres, which over the few metres between
+// dense samples turns their bearings by tens of degrees: the path aims at
+// the samples ahead within this reach, up to so many, and keeps from the
+// next one only how far along it lies. A sample farther off that line than
+// scatter goes is a turn of the path and is met, when the samples after it
+// go on off the way it came by as much: a lone sample that they come back
+// from is scatter all the same.
+constexpr double kSmoothingReachMetres = 80.0;
+// Faster, as on a roll-out, it reaches as far as the aircraft rolls in so
+// long, but not to samples that play later.
+constexpr double kSmoothingReachSeconds = 10.0;
+constexpr std::size_t kSmoothingSamples = 5;
+constexpr double kMostScatterMetres = 12.0;
+
+// A sample `metres` from where the smoothing starts, which plays at
+// `fromPlay`, is too far ahead to say anything of the scatter there: farther
+// than the reach, than what the aircraft rolls in so long at `knots`, or
+// than the reach and played later than that. A sample the aircraft reaches
+// only after slowing, as beyond a turn-off, is not on the line it rolls
+// along now.
+bool lf_beyondReach(const PositionSample& ahead, double metres, std::int64_t fromPlay, double knots)
+{
+    const double rolled = knots * kMetresPerNm / 3600.0 * kSmoothingReachSeconds;
+    return metres > kSmoothingReachMetres &&
+           (metres > rolled || static_cast<double>(ahead.playMoment - fromPlay) >
+                                   kSmoothingReachSeconds * kTicksPerHour / 3600.0);
+}
+
+// Visits the rolling samples from `first` on, at most `most` of them, while
+// they lie within the smoothing's reach of `from`, with their offsets
+// (north, east metres) from it; returns how many it visited.
+template <typename Visit>
+std::size_t lf_forRollingAhead(const LiveAc& ac, std::size_t first, std::size_t most, LatLon from,
+                               std::int64_t fromPlay, double speed, Visit visit)
+{
+    std::size_t used = 0;
+    for (std::size_t i = first; i < ac.samples.size() && used < most; ++i)
+    {
+        const PositionSample& ahead = ac.samples[i];
+        if (ahead.onGround != 0 || ahead.airborne != 0)
+        {
+            break;
+        }
+        double north = 0.0;
+        double east = 0.0;
+        gf_offsetMetres(from, gf_at(ahead), north, east);
+        if (lf_beyondReach(ahead, std::hypot(north, east), fromPlay, speed))
+        {
+            break;
+        }
+        visit(ahead, north, east);
+        ++used;
+    }
+    return used;
+}
+
+// The samples after sample k (up to the smoothing's reach from `from`) lie,
+// on average, farther off the way the aircraft came to `from` than scatter
+// goes, to the side sample k lies `across` it: the path bends there. A
+// sample off to one side of a bend that goes off to the other is scatter,
+// as on the outside of a corner.
+bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
+                       double across)
+{
+    double sumAcross = 0.0;
+    const std::size_t used =
+        lf_forRollingAhead(ac, k + 1, kSmoothingSamples - 1, from, fromPlay, ac.samples[k].groundSpeed,
+                           [&](const PositionSample&, double north, double east)
+                           { sumAcross += north * std::sin(arrival) - east * std::cos(arrival); });
+    // Without a sample after it there is nothing to say it is scatter.
+    return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres &&
+                         sumAcross * across > 0.0);
+}
+
+} // namespace
+
+void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east)
+{
+    north = (p.lat - origin.lat) * kMetresPerDegreeLat;
+    east = (p.lon - origin.lon) * kMetresPerDegreeLat * std::cos(origin.lat * kDegToRad);
+}
+
+double gf_travel(const LiveAc& ac)
+{
+    return ac.motion.backing != 0 ? gf_wrap(ac.cur.heading + kPi) : ac.cur.heading;
+}
+
+bool gf_movesBackwards(const PositionSample& to, double course)
+{
+    return to.headingKnown != 0 && to.onGround == 0 && to.airborne == 0 &&
+           to.groundSpeed <= kFastestBackingKt &&
+           std::fabs(gf_turn(gf_wrap(to.trueHeading), course)) > kPi / 2.0;
+}
+
+bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
+{
+    if (to.onGround != 0 || to.airborne != 0)
+    {
+        return false;
+    }
+    const LatLon here = gf_here(ac);
+    const double course = gf_bearing(here, gf_at(to));
+    if (to.headingKnown != 0)
+    {
+        if (!gf_movesBackwards(to, course))
+        {
+            return false;
+        }
+        // One nose pointing away from its way is a stale heading (an
+        // aircraft that stops at a hold may report the nose it turns to
+        // next): a pushback or a tow goes on backwards, or the sample after
+        // says so too.
+        const bool after = ac.samples.size() >= 3 && &ac.samples[1] == &to &&
+                           gf_movesBackwards(ac.samples[2], gf_bearing(gf_at(to), gf_at(ac.samples[2])));
+        // Nor is a nose the aircraft already points: one created in the
+        // middle of a pushback, with no sample after this one yet, is
+        // pushed on, not turned round to roll forwards.
+        const bool pointsSo = std::fabs(gf_turn(ac.cur.heading, gf_wrap(to.trueHeading))) <= kHeadingAgrees;
+        if ((ac.motion.backing != 0 || after || pointsSo) && to.groundSpeed > 0.0)
+        {
+            return true;
+        }
+    }
+    const auto behind = [&](const PositionSample& p)
+    { return std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(p)))) > 0.75 * kPi; };
+    const auto fewMetres = [&](const PositionSample& p)
+    { return gf_distanceNm(here, gf_at(p)) * kMetresPerNm < kShortestBackMetres; };
+    if (!behind(to) || !fewMetres(to))
+    {
+        return false;
+    }
+    // Unless the samples go on behind: dense samples of a way that leads off
+    // behind the nose each lie a few metres back, and would be backed along
+    // one after the other for as long as the way goes.
+    if (ac.samples.size() >= 3 && &ac.samples[1] == &to)
+    {
+        const PositionSample& after = ac.samples[2];
+        return after.onGround != 0 || after.airborne != 0 || !behind(after) || fewMetres(after);
+    }
+    return true;
+}
+
+double gf_wayBeyondScatter(const LiveAc& ac)
+{
+    const LatLon here = gf_here(ac);
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.onGround != 0 || s.airborne != 0)
+        {
+            break;
+        }
+        if (gf_distanceNm(here, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
+        {
+            return gf_bearing(here, gf_at(s));
+        }
+    }
+    return gf_bearing(here, gf_at(ac.samples[1]));
+}
+
+bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
+{
+    if (to.headingKnown != 0)
+    {
+        return gf_movesBackwards(to, course);
+    }
+    if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
+        stand != nullptr && gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm >
+                                kLongestInferredPushMetres)
+    {
+        return false;
+    }
+    return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestInferredPushKt &&
+           std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
+}
+
+void gf_smoothSample(LiveAc& ac, std::size_t k)
+{
+    PositionSample& s = ac.samples[k];
+    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0)
+    {
+        return;
+    }
+    const LatLon from = k == 1 ? gf_here(ac) : gf_at(ac.samples[k - 1]);
+    const std::int64_t fromPlay = k == 1 ? g_clock.load() : ac.samples[k - 1].playMoment;
+    double sumNorth = 0.0;
+    double sumEast = 0.0;
+    double sumTicks = 0.0;
+    const std::size_t used =
+        lf_forRollingAhead(ac, k, kSmoothingSamples, from, fromPlay, ac.samples[k].groundSpeed,
+                           [&](const PositionSample& ahead, double north, double east)
+                           {
+                               sumNorth += north;
+                               sumEast += east;
+                               sumTicks += static_cast<double>(ahead.playMoment - fromPlay);
+                           });
+    const double length = std::hypot(sumNorth, sumEast);
+    if (used < 2 || length <= 0.0)
+    {
+        return;
+    }
+    double north = 0.0;
+    double east = 0.0;
+    gf_offsetMetres(from, gf_at(s), north, east);
+    const double ux = sumEast / length;
+    const double uy = sumNorth / length;
+    double along = east * ux + north * uy;
+    const double across = north * ux - east * uy;
+    if (along < kLeastCurveMetres)
+    {
+        // Scattered back to where the aircraft is, or behind it, while the
+        // samples after it go on: where its time puts it at their pace, not
+        // a turn round.
+        const double ticks = static_cast<double>(s.playMoment - fromPlay);
+        if (sumTicks <= 0.0 || ticks <= 0.0)
+        {
+            return;
+        }
+        along = length / static_cast<double>(used) * ticks / (sumTicks / static_cast<double>(used));
+    }
+    if (std::fabs(across) > kMostScatterMetres)
+    {
+        // The way it came to `from`: along the aircraft for the next sample,
+        // else from the sample before (already on its line).
+        const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
+        const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
+        const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
+        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
+                              north * std::sin(arrival) - east * std::cos(arrival)))
+        {
+            return;
+        }
+    }
+    const LatLon on = gf_destinationPoint(from, std::atan2(ux, uy), along / kMetresPerNm * kFeetPerNm);
+    s.latitude = on.lat;
+    s.longitude = on.lon;
+}
+
+} // namespace ovr

@@ -1,0 +1,47 @@
+// Reading the samples of an aircraft on its wheels: which way it rolls
+// (forwards, or backwards in a pushback or a tow, judged beyond the scatter
+// of its positions) and the smoothing of dense positions onto the line they
+// follow, so that their scatter does not swing the nose. Main-loop thread
+// only.
+#pragma once
+
+#include <cstddef>
+
+#include "core/geometry.h"
+#include "traffic/live_aircraft.h"
+
+namespace ovr
+{
+
+// A reported heading this close to the way a sample lies is where its nose
+// points; farther off it is stale or wrong.
+inline constexpr double kHeadingAgrees = 25.0 * kDegToRad;
+// Shorter than this a segment has no direction worth turning to.
+inline constexpr double kLeastCurveMetres = 2.0;
+
+// North and east metres of `p` from `origin`, on the flat frame of a curve.
+void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east);
+// The way the aircraft rolls: along the nose, or against it while backing.
+double gf_travel(const LiveAc& aircraft);
+// The samples say the aircraft rolls backwards to `to` along `course`: its
+// true heading points more than a right angle away from its way, at a speed
+// a pushback or a tow goes.
+bool gf_movesBackwards(const PositionSample& to, double course);
+// The aircraft rolls backwards to the next sample: the sample says so with
+// its nose, or, saying nothing of it, lies a few metres straight behind,
+// where an aircraft that rolled a little past a stop would otherwise turn
+// round to reach it.
+bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
+// Where the rolling samples lead from here: to the first one beyond the
+// scatter of the positions, else to the next.
+double gf_wayBeyondScatter(const LiveAc& aircraft);
+// A pushback along the samples goes on: the next one says so, or, saying
+// nothing of its nose, still lies behind the aircraft, as slow and as near
+// the stand as a tug takes it.
+bool gf_stillBacking(const LiveAc& aircraft, const PositionSample& to, double course);
+// Dense rolling samples: sample k is moved onto the line from the one
+// before it (from where the aircraft is, for the next one) towards the
+// samples ahead, keeping how far along it lies.
+void gf_smoothSample(LiveAc& aircraft, std::size_t k);
+
+} // namespace ovr

@@ -1,0 +1,349 @@
+#include "traffic/ground_step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "traffic/ground_pushback.h"
+#include "traffic/ground_samples.h"
+#include "traffic/ground_turns.h"
+#include "traffic/motion_common.h"
+#include "traffic/motion_config.h"
+#include "traffic/motion_takeoff.h"
+
+namespace ovr
+{
+
+namespace
+{
+
+// A report this close behind an aircraft that rolls on, with the way beyond
+// it ahead, is late news and is skipped.
+constexpr double kSkippedBehindMetres = 20.0;
+// A sharp turn (over 45 degrees) taken slowly (at most 43 kt) after a segment
+// of at least 50 m and 6 s slows down in two steps, into it and through it;
+// a turn up to 160 degrees is rolled on a curve.
+constexpr double kSlowTurnLeastDeg = 45.0;
+constexpr double kSlowTurnLeastMetres = 50.0;
+constexpr double kSlowTurnMostKt = 43.0;
+constexpr std::int64_t kSlowTurnLeastTicks = 600;
+constexpr double kCurveMostDeg = 160.0;
+// A change of speed of more than 5 kt over 100 m or more is flown in two
+// steps.
+constexpr double kSpeedStepKt = 5.0;
+constexpr double kSpeedStepLeastMetres = 100.0;
+// A roll this fast with its samples at rotation speed takes off.
+constexpr double kTakeOffRollKt = 43.0;
+// Off the runway: the nose has turned this far from the touchdown's heading.
+constexpr double kTurnedOffDeg = 15.0;
+// The throttle of a roll by its speed now and at the next sample (knots):
+// index 4 from the first pair on, 2, 1, else idle.
+struct RollThrottle
+{
+    double nowKt;
+    double nextKt;
+    std::uint32_t index;
+};
+constexpr RollThrottle kRollThrottle[] = {{25.0, 30.0, 4}, {20.0, 25.0, 2}, {15.0, 20.0, 1}};
+// The turn step of a ground segment: a turn of up to 45 degrees is spread
+// over the segment once it has 1.2 times the time it needs, over no less
+// than 10 degrees' worth or 30 m; a wider one is quickened, and one of 90
+// degrees or more widens the play-time slack to 20 s.
+constexpr double kSpreadTurnMostDeg = 45.0;
+constexpr double kSpreadTurnRoom = 1.2;
+constexpr double kSpreadTurnDeg = 10.0;
+constexpr double kSpreadTurnMetres = 30.0;
+constexpr double kWideTurnDeg = 90.0;
+constexpr std::int32_t kWideTurnSlackTicks = 2000;
+
+std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
+{
+    if (ac.category == AircraftCategory::rotorcraft)
+    {
+        return 4;
+    }
+    for (const RollThrottle& r : kRollThrottle)
+    {
+        if (nowKt >= r.nowKt || nextKt >= r.nextKt)
+        {
+            return r.index;
+        }
+    }
+    return 0;
+}
+
+// From standing, the aircraft rolls when its samples begin to: it would
+// otherwise set off at once and creep to the first rolling sample, however
+// long after that one plays. The wait is a standing sample of its own, so
+// that the segment after it is timed as any other.
+bool lf_waitToRoll(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    if (f.onGround == 0 || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
+    {
+        return false;
+    }
+    // Setting off from standing: on average half the speed it reaches.
+    const double ticks = gf_distanceNm(gf_at(f), gf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
+    const std::int64_t rolls = n.playMoment - gf_toTicks(ticks);
+    if (rolls <= g_clock.load() + kShortestSegment)
+    {
+        return false;
+    }
+    PositionSample wait = f;
+    wait.playMoment = rolls;
+    ac.samples.insert(ac.samples.begin() + 1, wait);
+    return true;
+}
+
+// Scatter and late reports ahead of an aircraft that rolls on: the next
+// sample is smoothed onto its line, a report a few metres behind is
+// skipped, and the segment backs when its sample says so.
+void lf_prepareRoll(LiveAc& ac)
+{
+    MotionState& m = ac.motion;
+    // Scatter must not put the next sample behind an aircraft that rolls on.
+    gf_smoothSample(ac, 1);
+    // A report older than the one before lies a few metres behind an
+    // aircraft that rolls on: it is skipped, not reached by turning round
+    // or by rolling back. So is one within the scatter behind while the way
+    // beyond it lies ahead.
+    const auto offNose = [&](double bearing) { return std::fabs(gf_turn(ac.cur.heading, bearing)); };
+    const auto towards = [&](std::size_t k) { return gf_bearing(gf_here(ac), gf_at(ac.samples[k])); };
+    while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
+           ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
+           gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
+           offNose(towards(1)) > kPi / 2.0 &&
+           (offNose(towards(2)) < kPi / 2.0 || offNose(gf_wayBeyondScatter(ac)) < kPi / 2.0))
+    {
+        ac.samples.erase(ac.samples.begin() + 1);
+    }
+    m.backing = gf_backsTo(ac, ac.samples[1]) ? 1 : 0;
+}
+
+// The turn between the next two segments: a sharp slow one slows down in
+// two steps, one up to 160 degrees is rolled on a curve, a wider one only
+// checks the speed; with no curve the nose turns as it rolls.
+void lf_planTurn(LiveAc& ac)
+{
+    gf_smoothSample(ac, 1);
+    gf_smoothSample(ac, 2);
+    if (ac.samples.size() >= 3 && ac.samples[1].onGround == 0 && ac.samples[2].onGround == 0)
+    {
+        const PositionSample& f = ac.samples[0];
+        const PositionSample& c = ac.samples[1];
+        const PositionSample& e = ac.samples[2];
+        const double a = gf_bearing(gf_at(f), gf_at(c));
+        const double b = gf_bearing(gf_at(c), gf_at(e));
+        const double turn = std::fabs(gf_turn(a, b)) * kRadToDeg;
+        if (turn > kCurveAbove * kRadToDeg)
+        {
+            if (turn > kSlowTurnLeastDeg &&
+                gf_distanceNm(gf_at(f), gf_at(c)) * kMetresPerNm > kSlowTurnLeastMetres &&
+                c.groundSpeed <= kSlowTurnMostKt && c.playMoment - f.playMoment >= kSlowTurnLeastTicks)
+            {
+                lf_speedChange(ac);
+            }
+            else if (turn <= kCurveMostDeg && !gf_samePlace(e, f))
+            {
+                lf_setupCurve(ac);
+                ac.motion.turnAngle = turn;
+            }
+            else
+            {
+                lf_speedCheck(ac);
+            }
+        }
+    }
+    if (!gf_curveSet(ac) && ac.samples[1].onGround == 0)
+    {
+        gf_turnOnTheMove(ac);
+    }
+}
+
+// The turn step over a ground segment of `ticks` and `nm` with a curve or a
+// direct turn: spread over the segment, or quickened to fit in it.
+void lf_scaleTurnStep(LiveAc& ac, std::int64_t ticks, double nm)
+{
+    const double a = ac.motion.directTurn != 0
+                         ? std::fabs(gf_turn(ac.cur.heading, ac.motion.noseTo)) * kRadToDeg
+                         : ac.motion.turnAngle;
+    // Degrees over the radian turn step, as the timing was tuned.
+    const std::int64_t needed = gf_toTicks(a / ac.turnStep / 100.0);
+    if (!(a > 0.0 && nm > 0.0))
+    {
+        return;
+    }
+    const double r = static_cast<double>(ticks) / static_cast<double>(std::max<std::int64_t>(needed, 1));
+    if (a <= kSpreadTurnMostDeg)
+    {
+        if (r >= kSpreadTurnRoom)
+        {
+            const double m = std::min({r, r * kSpreadTurnDeg / a, r * kSpreadTurnMetres * kNmPerMetre / nm});
+            if (m > 0.0)
+            {
+                ac.turnStep *= 1.0 / m;
+            }
+        }
+        else if (r > 0.0)
+        {
+            ac.turnStep *= 1.0 / r;
+        }
+        return;
+    }
+    ac.turnStep *= std::min(r, std::min(a, kWideTurnDeg) / 30.0);
+    if (a >= kWideTurnDeg)
+    {
+        ac.slackEarly = std::max(ac.slackEarly, kWideTurnSlackTicks);
+        ac.slackLate = std::max(ac.slackLate, kWideTurnSlackTicks);
+    }
+}
+
+} // namespace
+
+bool nextPosGround(LiveAc& ac)
+{
+    if (ac.phase == Phase::heldOnGround && ac.samples[1].airborne == 0)
+    {
+        // Down without a reported touchdown: it rolls on, as the take-off
+        // it may still be in.
+        gf_movePhase(ac, ac.takeOffMark() ? Phase::takeOffRoll : Phase::taxi,
+                     PhaseCause::downWithoutTouchdown);
+    }
+    switch (ac.phase)
+    {
+    case Phase::parked:
+    case Phase::pullOut:
+        if (!gf_standSegment(ac))
+        {
+            return false;
+        }
+        break;
+    case Phase::pushback:
+    case Phase::pushbackTurn:
+        if (!gf_pushbackSegment(ac))
+        {
+            return false;
+        }
+        break;
+    case Phase::pushedBack:
+        if (!gf_pushedBackSegment(ac))
+        {
+            return false;
+        }
+        lf_prepareRoll(ac);
+        break;
+    default:
+        lf_prepareRoll(ac);
+        break;
+    }
+    if (lf_waitToRoll(ac))
+    {
+        return false;
+    }
+    lf_planTurn(ac);
+    lf_groundTiming(ac);
+    return true;
+}
+
+void lf_groundSegment(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    const double gs = f.groundSpeed;
+    const double next = n.groundSpeed;
+    const std::uint32_t throttle = lf_rollThrottle(ac, gs, next);
+    if (!ac.touchdownMark() || ac.takeOffMark())
+    {
+        gf_setThrottle(ac, throttle);
+    }
+    if (ac.touchdownMark())
+    {
+        const double change = std::fabs(gf_turn(ac.touchdownHeading, ac.course)) * kRadToDeg;
+        if (change >= kTurnedOffDeg)
+        {
+            // Off the runway: the roll-out is over.
+            gf_setFlaps(ac, 0);
+            gf_setSpoilers(ac, false);
+            gf_sendTouchdownData(ac, 0.0, 0.0);
+            gf_sendLights(ac, kTaxiLights);
+            gf_movePhase(ac, ac.phase == Phase::touchAndGo ? Phase::takeOffRoll : Phase::taxi,
+                         PhaseCause::turnsOff);
+            gf_setThrottle(ac, throttle);
+        }
+    }
+    if (!ac.takeOffMark() && !ac.touchdownMark())
+    {
+        gf_decaySlack(ac);
+    }
+    ac.segmentVerticalSpeed = 0.0;
+    ac.segmentAirspeed = next;
+    ac.verticalStep = 0.0;
+    if (ac.takeOffMark() && next >= kTakeOffRollKt && lf_atRotationSpeed(ac, ac.category))
+    {
+        lf_startTakeOff(ac);
+        const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
+        ac.verticalStep = std::max(0.1, n.altitude - ac.cur.altitude) / ticks;
+    }
+}
+
+void lf_speedChange(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    PositionSample mid = f;
+    mid.latitude = (f.latitude + n.latitude) / 2.0;
+    mid.longitude = (f.longitude + n.longitude) / 2.0;
+    mid.groundSpeed = (f.groundSpeed + n.groundSpeed) / 2.0;
+    mid.playMoment = f.playMoment + (n.playMoment - f.playMoment) / 2;
+    mid.onGround = mid.groundSpeed == 0.0 ? 1 : 0;
+    ac.samples.insert(ac.samples.begin() + 1, mid);
+}
+
+void lf_speedCheck(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    if (std::fabs(n.groundSpeed - f.groundSpeed) > kSpeedStepKt &&
+        gf_distanceNm(gf_at(f), gf_at(n)) * kMetresPerNm >= kSpeedStepLeastMetres)
+    {
+        lf_speedChange(ac);
+    }
+}
+
+void lf_groundTiming(LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    PositionSample& n = ac.samples[1];
+    const std::int64_t now = g_clock.load();
+    if (n.onGround == 0)
+    {
+        ac.turnStep = ac.baseTurnStep;
+        const double d = gf_distanceNm(gf_at(f), gf_at(n));
+        // Rolling, as in cruise: met sample by sample, the play moments'
+        // jitter had a landing airliner brake from 73 to 36 m/s, run on at
+        // 90 and stop dead from 35.
+        const double speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
+        const std::int64_t t = std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment);
+        if (gf_curveSet(ac) || ac.motion.directTurn != 0)
+        {
+            lf_scaleTurnStep(ac, t, d);
+        }
+        lf_retimeNext(ac, t + ac.motion.pivotTicks);
+        gf_noteSegmentSpeed(ac, d);
+        return;
+    }
+    ac.motion.segmentSpeedKt = 0.0;
+    const std::int64_t fp = f.playMoment;
+    const std::int64_t tp = n.playMoment;
+    const std::int64_t dt = tp >= fp ? std::max<std::int64_t>(tp - fp, kShortestSegment) : kShortestSegment;
+    const std::int64_t due = now + std::max(fp - now + dt, kShortestSegment);
+    std::int64_t play = due;
+    if (ac.extrapolationCount < 1)
+    {
+        play = due <= tp + ac.slackLate ? std::max(due, tp - ac.slackEarly) : tp + ac.slackLate;
+    }
+    n.playMoment = std::max(play, now);
+}
+
+} // namespace ovr

@@ -1,0 +1,290 @@
+#include "traffic/ground_turns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "traffic/ground_samples.h"
+#include "traffic/motion_common.h"
+
+namespace ovr
+{
+
+namespace
+{
+
+constexpr double kHeadingTolerance = 1e-4; // radians
+// radians
+constexpr double kStraightEnough = 3.0 * kDegToRad;
+constexpr double kSteadyHeading = 5.0 * kDegToRad;
+constexpr double kLongestLeadMetres = 60.0;
+// Radians a tick: 20 degrees a second.
+constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
+// An aircraft turning round where it stands rolls on once its way lies this
+// close ahead; the rest of the turn is rolled.
+constexpr double kPivotUntil = 30.0 * kDegToRad;
+// On a rolled curve the nose stays on its tangent up to this (25 degrees a
+// second), so that it does not lag a quick bend, but a tangent that swings
+// faster, as on a short bend that leaves along a nose a little past the way
+// on, is not followed in a snap.
+constexpr double kQuickestOnTangent = 0.25 * kDegToRad;
+
+// The control point of a turn that leaves `here` along the nose and, where
+// the geometry allows, arrives at `end` along `endHeading`: where the two
+// lines meet. NaN when they do not meet ahead of both ends.
+LatLon lf_meetingPoint(LatLon here, double nose, LatLon end, double endHeading)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    double north = 0.0;
+    double east = 0.0;
+    gf_offsetMetres(here, end, north, east);
+    const double d = std::hypot(north, east);
+    const double nx = std::sin(nose);
+    const double ny = std::cos(nose);
+    const double sx = std::sin(endHeading);
+    const double sy = std::cos(endHeading);
+    const double det = nx * sy - ny * sx;
+    if (d <= 0.0 || std::fabs(det) < 1e-3)
+    {
+        return LatLon{kNaN, kNaN};
+    }
+    // here + a * nose = end - b * endHeading.
+    const double a = (east * sy - north * sx) / det;
+    const double b = (nx * north - ny * east) / det;
+    if (a < 0.1 * d || b < 0.1 * d || a > 2.0 * d || b > 2.0 * d)
+    {
+        return LatLon{kNaN, kNaN};
+    }
+    return gf_destinationPoint(here, nose, a / kMetresPerNm * kFeetPerNm);
+}
+
+// The nose a step of at most `step` towards `target`; one within the
+// tolerance is left as it is.
+void lf_turnAtMost(LiveAc& ac, double target, double step)
+{
+    const double diff = gf_turn(ac.cur.heading, target);
+    if (std::fabs(diff) <= kHeadingTolerance)
+    {
+        return;
+    }
+    if (std::fabs(diff) <= step || step <= 0.0)
+    {
+        ac.cur.heading = target;
+    }
+    else
+    {
+        ac.cur.heading += diff > 0.0 ? step : -step;
+    }
+}
+
+// Rolled straight, the nose turns to point along the way, or, where the
+// sample says where its nose is, that agrees with the way and holds steady
+// into the sample after, there: such a heading does not scatter with the
+// positions (one made from them would, and is not taken).
+double lf_noseOnTheWay(const LiveAc& ac, const PositionSample& n, double way)
+{
+    if (n.headingKnown != 0 && std::fabs(gf_turn(way, gf_wrap(n.trueHeading))) <= kHeadingAgrees &&
+        ac.samples.size() >= 3 && ac.samples[2].headingKnown != 0 &&
+        std::fabs(gf_turn(n.trueHeading, ac.samples[2].trueHeading)) <= kSteadyHeading)
+    {
+        return gf_wrap(n.trueHeading);
+    }
+    return way;
+}
+
+// Into a stand the curve leaves along the nose (`leaves`) and arrives
+// along the stand's heading; false when the next sample is no stand, or it
+// lies straight ahead.
+bool lf_bendIntoStand(LiveAc& ac, double leaves, double leadFt)
+{
+    const PositionSample& n = ac.samples[1];
+    const bool intoStand = ac.situation() == Situation::parking && ac.sim.standId != 0 &&
+                           std::fabs(n.latitude - ac.sim.latitude) < kSamePositionDeg &&
+                           std::fabs(n.longitude - ac.sim.longitude) < kSamePositionDeg;
+    if (!intoStand || std::fabs(gf_turn(ac.course, ac.sim.heading)) <= kStraightEnough)
+    {
+        return false;
+    }
+    const LatLon here = gf_here(ac);
+    LatLon control = lf_meetingPoint(here, leaves, gf_at(n), ac.sim.heading);
+    if (std::isnan(control.lat))
+    {
+        // No single bend joins the nose to the stand's heading: arrive
+        // along it, turning onto the path on the first metres.
+        control = gf_destinationPoint(gf_at(n), gf_wrap(ac.sim.heading + kPi), leadFt);
+    }
+    gf_curveVia(ac, control, gf_at(n));
+    const double leaving = gf_bearing(here, control);
+    ac.motion.turnAngle =
+        (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, ac.sim.heading))) * kRadToDeg;
+    return true;
+}
+
+// A bend rolled from the way the aircraft goes (`travel`) onto the way on
+// from the sample where there is one, else onto the chord: a bend that
+// leaves along the nose halfway along arrives as far off the other way,
+// and the next bend swings back.
+void lf_rolledBend(LiveAc& ac, double travel, double leadFt)
+{
+    const PositionSample& n = ac.samples[1];
+    const LatLon here = gf_here(ac);
+    double onward = ac.course;
+    if (ac.samples.size() >= 3 && ac.samples[2].onGround == 0 &&
+        gf_distanceNm(gf_at(n), gf_at(ac.samples[2])) * kMetresPerNm >= kLeastCurveMetres)
+    {
+        onward = gf_bearing(gf_at(n), gf_at(ac.samples[2]));
+    }
+    LatLon control = lf_meetingPoint(here, travel, gf_at(n), onward);
+    if (std::isnan(control.lat))
+    {
+        control = gf_destinationPoint(here, travel, leadFt / 2.0);
+    }
+    gf_curveVia(ac, control, gf_at(n));
+}
+
+} // namespace
+
+void gf_turnOnTheMove(LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    const LatLon here = gf_here(ac);
+    ac.course = gf_bearing(here, gf_at(n));
+    double travel = gf_travel(ac);
+    double turn = std::fabs(gf_turn(travel, ac.course));
+    const double metres = gf_distanceNm(here, gf_at(n)) * kMetresPerNm;
+    const double nose = lf_noseOnTheWay(ac, n, ac.motion.backing != 0 ? gf_wrap(ac.course + kPi) : ac.course);
+    ac.motion.noseTo = nose;
+    ac.motion.directTurn = 0;
+    ac.motion.pivotTicks = 0;
+    if (metres < kLeastCurveMetres)
+    {
+        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        return;
+    }
+    // The nose the roll leaves along.
+    double leaves = ac.cur.heading;
+    if (ac.motion.backing == 0 && turn > kPi / 2.0)
+    {
+        // The way turns back behind the nose, as where a feed shows an
+        // aircraft turning round within one report: no path that leaves
+        // along the nose gets there without rolling tail first. The aircraft
+        // turns where it stands until the way lies nearly ahead, and rolls
+        // on from there as from that nose.
+        const double side = gf_turn(travel, ac.course) >= 0.0 ? 1.0 : -1.0;
+        ac.motion.pivotTo = gf_wrap(ac.course - side * kPivotUntil);
+        ac.motion.pivotTicks =
+            static_cast<std::int64_t>(std::ceil((turn - kPivotUntil) / kQuickestGroundTurn));
+        leaves = ac.motion.pivotTo;
+        travel = leaves;
+        turn = kPivotUntil;
+    }
+    const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
+    if (lf_bendIntoStand(ac, leaves, lead))
+    {
+        return;
+    }
+    if (turn > kCurveAbove)
+    {
+        lf_rolledBend(ac, travel, lead);
+        ac.motion.turnAngle = turn * kRadToDeg;
+    }
+    else
+    {
+        ac.motion.directTurn = std::fabs(gf_turn(leaves, nose)) > kStraightEnough ? 1 : 0;
+    }
+}
+
+void gf_pivotTowards(LiveAc& ac, double target)
+{
+    lf_turnAtMost(ac, target, kQuickestGroundTurn);
+    ac.cur.heading = gf_wrap(ac.cur.heading);
+}
+
+void gf_turnTowards(LiveAc& ac, double target)
+{
+    // The timing may quicken the step to finish a turn within a short
+    // segment; no aircraft on its wheels turns faster than this, though.
+    lf_turnAtMost(ac, target,
+                  std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
+}
+
+void gf_curveTick(LiveAc& ac)
+{
+    MotionState& m = ac.motion;
+    m.curveU = std::clamp(m.curveU + m.curveStep, 0.0, 0.999999);
+    LatLon p;
+    double tangent = 0.0;
+    if (!gf_pointOnCurve(m.curve, m.curveU, p, tangent))
+    {
+        gf_log(fmt::format("{} error in curve at index: {:.2F}", ac.callsign, m.curveU));
+        return;
+    }
+    ac.cur.latitude = p.lat;
+    ac.cur.longitude = p.lon;
+    if (m.backing != 0)
+    {
+        tangent = gf_wrap(tangent + kPi);
+    }
+    // Rolling, forward or pushed back, the nose is the path's tangent: a
+    // turn step behind the path would slide the aircraft sideways through
+    // the turn. A path that did not leave along the nose is caught up with
+    // at a quick but finite rate, not in one jump; so is a tangent that
+    // swings quicker than wheels turn (a short curve that leaves along a
+    // nose a little past the way on).
+    const double off = gf_turn(ac.cur.heading, tangent);
+    const double most = m.onTangent != 0 ? kQuickestOnTangent : kQuickestGroundTurn;
+    if (std::fabs(off) <= most)
+    {
+        ac.cur.heading = tangent;
+        m.onTangent = 1;
+    }
+    else
+    {
+        ac.cur.heading += off > 0.0 ? most : -most;
+    }
+}
+
+void lf_setupCurve(LiveAc& ac)
+{
+    PositionSample& c = ac.samples[1];
+    PositionSample& e = ac.samples[2];
+    // The curve rounds the corner at `c` but leaves along the nose: its
+    // control point is where the nose's line comes nearest `c`.
+    const LatLon here = gf_here(ac);
+    double north = 0.0;
+    double east = 0.0;
+    gf_offsetMetres(here, gf_at(c), north, east);
+    const double toCorner = std::hypot(north, east);
+    const double travel = gf_travel(ac);
+    const double along = east * std::sin(travel) + north * std::cos(travel);
+    const double lead = std::clamp(along, 0.25 * toCorner, toCorner);
+    const LatLon control =
+        toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : gf_at(c);
+    gf_curveVia(ac, control, gf_at(e));
+    if (e.groundSpeed == 0.0)
+    {
+        e.groundSpeed = (ac.samples[0].groundSpeed + c.groundSpeed) / 2.0;
+    }
+    ac.samples.erase(ac.samples.begin() + 1);
+}
+
+void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
+{
+    MotionState& m = ac.motion;
+    const LatLon start = gf_here(ac);
+    m.curve.originLat = start.lat;
+    m.curve.originLon = start.lon;
+    m.curve.startTime = 0.0;
+    m.curve.endTime = 1.0;
+    gf_offsetMetres(start, control, m.curve.controlNorth, m.curve.controlEast);
+    gf_offsetMetres(start, end, m.curve.endNorth, m.curve.endEast);
+    m.curveU = 0.0;
+    const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
+    m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
+}
+
+} // namespace ovr

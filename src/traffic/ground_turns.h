@@ -1,0 +1,35 @@
+// Turns on the ground: a turn is rolled along a quadratic curve that leaves
+// along the nose and, into a stand, arrives along the stand's heading; a way
+// that lies behind the nose is met by turning where the aircraft stands
+// first; the nose follows the curve's tangent at the rate wheels turn it.
+// Main-loop thread only.
+#pragma once
+
+#include "core/geometry.h"
+#include "traffic/live_aircraft.h"
+
+namespace ovr
+{
+
+// Below this the nose turns onto the next segment as it rolls along it. A
+// curve that leaves along the nose arrives as far off the other way: over
+// the small bends of a straight taxiway it swung the nose from side to side
+// for ever.
+inline constexpr double kCurveAbove = 12.0 * kDegToRad;
+
+// The way on to the next sample: a curve, a turn where the aircraft stands
+// first, or a direct turn of the nose as it rolls.
+void gf_turnOnTheMove(LiveAc& aircraft);
+// A turn curve from the current position through the second sample's
+// corner to the third sample; the corner sample leaves the stream.
+void lf_setupCurve(LiveAc& aircraft);
+// A turn curve from where the aircraft is, through a control point, to an end.
+void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
+// Per tick: along the curve, the nose on its tangent.
+void gf_curveTick(LiveAc& aircraft);
+// Turns the aircraft where it stands, as quickly as wheels turn it.
+void gf_pivotTowards(LiveAc& aircraft, double target);
+// Turns the nose towards the heading as it rolls, at the turn step.
+void gf_turnTowards(LiveAc& aircraft, double target);
+
+} // namespace ovr
