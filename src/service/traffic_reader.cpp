@@ -2,13 +2,14 @@
 
 #include "core/geometry.h"
 #include "core/log.h"
-#include "core/text.h"
 #include "core/parameters.h"
+#include "core/text.h"
 #include "core/time.h"
 #include "core/window_repaint.h"
 #include "service/reader_snapshots.h"
 #include "service/reader_thread.h"
 #include "service/reply_fields.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "service/weather_reader.h"
@@ -139,6 +140,7 @@ std::int32_t TrafficReader::decodeLiveReply(const std::string& reply)
     }
     if (replyStatus != 200)
     {
+        refusalMessage = gf_shownText(gf_replyTextIfText(parsed.message));
         return replyStatus;
     }
     takeRateLimit(rrl, gf_replyInt(parsed.rrl, "rrl", kDefaultRateLimitMs), "rrl");
@@ -216,6 +218,23 @@ bool TrafficReader::receive(std::int32_t& status)
     }
     receiving.exchange(true);
     bool result = true;
+    ServiceOutage outage("Traffic");
+    // A passing fault of the service: the next request after a growing
+    // pause; false once they lasted too long.
+    const auto rideOut = [&](std::string_view what)
+    {
+        // Nothing arrives: the indicator turns to waiting until a batch
+        // comes again.
+        liveCount.exchange(0);
+        const std::optional<std::chrono::milliseconds> pause =
+            outage.failed(what, std::chrono::milliseconds(rrl.load()), trafficCurl.retryAfter());
+        if (!pause)
+        {
+            return false;
+        }
+        wait(static_cast<std::int32_t>(pause->count()));
+        return true;
+    };
     while (!stopFlag.load())
     {
         if (parkedRequest.exchange(false))
@@ -230,13 +249,39 @@ bool TrafficReader::receive(std::int32_t& status)
                 trafficCurl.post("/v5/traffic", trafficRequestBody(false), dataReply, &stopFlag);
             if (code != CURLE_OK)
             {
-                if (!trafficCurl.stopped())
-                    gf_logWarning(fmt::format("curl traffic code:{} = {}", static_cast<int>(code),
-                                              curl_easy_strerror(code)));
-                // Nothing arrives: the indicator turns to waiting until a
-                // batch comes again.
-                liveCount.exchange(0);
-                wait(rrl.load());
+                if (trafficCurl.stopped())
+                {
+                    // Ended on purpose: the loop ends once the stop reaches
+                    // this reader.
+                    wait(rrl.load());
+                    continue;
+                }
+                gf_logWarning(fmt::format("curl traffic code:{} = {}", static_cast<int>(code),
+                                          curl_easy_strerror(code)));
+                if (!gf_isPassingTransferFailure(code))
+                {
+                    // A reply too large to take is no outage: the next one
+                    // may fit.
+                    liveCount.exchange(0);
+                    wait(rrl.load());
+                    continue;
+                }
+                if (!rideOut(fmt::format("no reply ({})", curl_easy_strerror(code))))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
+                continue;
+            }
+            if (const long http = trafficCurl.httpStatus(); gf_isPassingStatus(http))
+            {
+                if (!rideOut(fmt::format("HTTP status {}", http)))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
                 continue;
             }
             if (dataReply.empty())
@@ -251,12 +296,23 @@ bool TrafficReader::receive(std::int32_t& status)
                 wait(rrl.load());
                 continue;
             }
+            if (gf_isPassingStatus(replyStatus))
+            {
+                if (!rideOut(fmt::format("the service answers {} ({})", replyStatus, refusalMessage)))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
+                continue;
+            }
             if (replyStatus != 200)
             {
                 status = replyStatus;
                 result = false;
                 break;
             }
+            outage.answered();
             gf_warningsResolved();
             wait(rrl.load());
         }

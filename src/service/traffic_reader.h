@@ -116,6 +116,9 @@ class TrafficReader : public RtConnection
     WebRequest trafficCurl{"trcurl_"};
     WebRequest parkedCurl{"ptcurl_"};
     std::string dataReply;
+    // The "message" of the last live reply that was refused, as the log
+    // shows it; reader thread only.
+    std::string refusalMessage;
     // Reads every reply of this reader; reader thread only.
     ReplyReader replies;
     std::vector<TrafficRecord> liveRecords;

@@ -235,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "re-authentication to RT API is needed", Outcome::restarts},
         ServiceCase{"TooEarly406", lf_refusal(406, "too early"), "curl traffic msg: too early",
                     Outcome::continues},
-        ServiceCase{"ServerError500", lf_refusal(500, "internal error"), "Traffic RT API error: 500",
+        // A passing fault of the service: asked again after a pause.
+        ServiceCase{"ServerError500", lf_refusal(500, "internal error"),
+                    "Traffic: the service answers 500 (internal error); asking again in", Outcome::continues},
+        ServiceCase{"TooManyRequests429", lf_refusal(429, "slow down"),
+                    "Traffic: the service answers 429 (slow down); asking again in", Outcome::continues},
+        // A status that is neither a passing fault nor one the program knows.
+        ServiceCase{"Teapot418", lf_refusal(418, "teapot"), "Traffic RT API error: 418",
                     Outcome::systemError},
         // Longer than the request's 20 s deadline.
         ServiceCase{"Stall", fakert::Fault{.delay = 25s}, "curl traffic code:28", Outcome::continues},

@@ -159,13 +159,14 @@ TEST_F(SessionTest, AnErrorPageInPlaceOfEveryReplyIsLoggedOnceWithACount)
         return n;
     };
     EXPECT_EQ(count(page), 1u) << m_log.text();
-    EXPECT_EQ(count("==> receive: "), 1u) << m_log.text();
+    EXPECT_EQ(count("==> Traffic: HTTP status 504; asking again in "), 1u) << m_log.text();
 
     m_service->clearFaults();
     ASSERT_TRUE(
         waitFor([&] { return m_log.contains("more times: trcurl_/v5/traffic HTTP status 504, not JSON"); }))
         << m_log.text();
-    EXPECT_TRUE(m_log.contains("more times: receive: reply is no JSON")) << m_log.text();
+    EXPECT_TRUE(m_log.contains("more times: Traffic: HTTP status 504; asking again in ")) << m_log.text();
+    EXPECT_TRUE(m_log.contains("Traffic: the service answers again after ")) << m_log.text();
 }
 
 // A stalled login ends as soon as the program stops, quietly.

@@ -1,5 +1,6 @@
 #include "service_test_support.h"
 
+#include "core/code_pool.h"
 #include "core/globals.h"
 #include "core/library_init.h"
 #include "core/log_detail.h"
@@ -20,6 +21,28 @@
 
 namespace ovr::test
 {
+
+namespace
+{
+
+// The program's model database interns the empty code first, so that id 0
+// reads as "no code" in every pool. A test binary has no database: without
+// this the first code any test interns becomes id 0, and a record without
+// an airline would show that code in every later test.
+class EmptyCodesFirst : public testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        gf_airlineId("");
+        gf_modelId("");
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_emptyCodesFirst =
+    testing::AddGlobalTestEnvironment(new EmptyCodesFirst);
+
+} // namespace
 
 LogCapture::LogCapture()
 {
