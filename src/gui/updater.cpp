@@ -33,6 +33,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace ovr
 {
@@ -537,6 +538,23 @@ bool lf_installDataFile(const Component& component)
     return false;
 }
 
+// Whether the installed file of a download component reads; the reason
+// when it does not.
+std::optional<std::string> lf_installedFileFault(const Component& component)
+{
+    if (!gf_pathExists(*component.file))
+    {
+        return std::string("it is missing");
+    }
+    std::string why;
+    if (component.action == ComponentAction::download &&
+        !gf_dataFileReads(*component.file, component.section, why))
+    {
+        return why;
+    }
+    return std::nullopt;
+}
+
 void lf_updateComponent(const Component& component, const nlohmann::json& root)
 {
     const std::optional<VersionData> web = lf_webVersion(root, component.key);
@@ -546,15 +564,23 @@ void lf_updateComponent(const Component& component, const nlohmann::json& root)
         return;
     }
     // A stored version that cannot be read counts as 0.0.0, so the component
-    // is fetched again.
+    // is fetched again. So is a file that is not there or does not read (a
+    // disk fault, a cut copy): the service holds a good one.
     const VersionData installed(component.installed->value());
-    if (*web <= installed && (component.file == nullptr || gf_pathExists(*component.file)))
+    const std::optional<std::string> fault =
+        component.file == nullptr ? std::nullopt : lf_installedFileFault(component);
+    if (*web <= installed && !fault)
     {
         gf_log(fmt::format("{} version up-to-date", component.key));
         return;
     }
     if (component.action == ComponentAction::download)
     {
+        const std::string file = gf_pathToUtf8(*component.file);
+        if (fault && *web <= installed)
+        {
+            gf_logWarning(fmt::format("{} does not read ({}); it is fetched again", file, *fault));
+        }
         if (!gf_pathExists(g_inputPath))
         {
             fs::create_directory(g_inputPath);
@@ -562,6 +588,12 @@ void lf_updateComponent(const Component& component, const nlohmann::json& root)
         if (lf_installDataFile(component))
         {
             lf_markUpdated(component, *web);
+        }
+        else if (fault)
+        {
+            // Its reader says so on the status line when it is read.
+            gf_logWarning(fmt::format("{} does not read ({}) and could not be fetched again: {}", file,
+                                      *fault, gf_dataFileRemedy()));
         }
         return;
     }
@@ -571,6 +603,41 @@ void lf_updateComponent(const Component& component, const nlohmann::json& root)
     gf_showParameterCheck(scan);
     gf_repaintRect(kOptionsAreaRect);
     lf_markUpdated(component, *web);
+}
+
+// What an interrupted run left of its downloads (a kill, a power cut): the
+// parts of a download and a data file not yet checked, the installer
+// package and an installer unpacked but not moved into new_version. None
+// of it is ever used as it is; each would only fill the disk.
+void lf_removeLeftovers()
+{
+    std::vector<fs::path> leftovers{
+        kVersionsJsonPath,          fs::path(kVersionsJsonPath) += ".part",
+        kLatestVersionZipPath,      fs::path(kLatestVersionZipPath) += ".part",
+        g_installNewVersionExePath, (g_newVersionPath / g_installNewVersionExePath) += ".part"};
+    for (const Component& component : kComponents)
+    {
+        if (component.downloadName != nullptr)
+        {
+            fs::path fetched = g_inputPath / *component.downloadName;
+            fetched += ".new";
+            leftovers.push_back(fetched);
+            leftovers.push_back(fs::path(fetched) += ".part");
+        }
+    }
+    for (const fs::path& file : leftovers)
+    {
+        std::error_code ec;
+        if (fs::remove(file, ec))
+        {
+            gf_log(fmt::format("{} left by an interrupted update removed", gf_pathToUtf8(file)));
+        }
+        else if (ec && ec != std::errc::no_such_file_or_directory)
+        {
+            gf_logWarning(fmt::format("{} left by an interrupted update could not be removed: {}",
+                                      gf_pathToUtf8(file), ec.message()));
+        }
+    }
 }
 
 // The process's token says it runs elevated.
@@ -639,6 +706,7 @@ std::string gf_newVersionNotice(const std::filesystem::path& programFolder)
 bool gf_checkForUpdates()
 {
     const CheckingShown checking;
+    lf_removeLeftovers();
     if (!lf_download(gf_downloadBase() + kVersionsJsonPath.string(), kVersionsJsonPath, kVersionInfoBudget))
     {
         gf_logWarning("Downloading version info from my web site failed!");
