@@ -8,6 +8,7 @@
 #include "core/parameters.h"
 #include "core/parameters_file_detail.h"
 #include "core/paths.h"
+#include "core/status_line.h"
 #include "core/text.h"
 #include "core/text_convert.h"
 #include "core/xml.h"
@@ -208,6 +209,11 @@ void lf_saveOrWarn(pugi::xml_document& document, const fs::path& file)
     if (!gf_saveXmlDocument(document, file))
     {
         gf_logWarning(fmt::format("saving: {} failed", gf_pathToUtf8(file)));
+        // A folder that cannot be written (read-only, a full disk) would
+        // lose every change without a word to the user.
+        gf_setStatus(fmt::format("The settings cannot be saved in {}: changes last only until {} ends",
+                                 gf_pathToUtf8(file.parent_path()), g_programShortName),
+                     false);
     }
 }
 

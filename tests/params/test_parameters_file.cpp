@@ -1,6 +1,7 @@
 #include "parameters_fixture.h"
 
 #include "core/encoding.h"
+#include "core/status_line.h"
 #include "core/text.h"
 
 #include <fmt/format.h>
@@ -235,6 +236,21 @@ TEST_F(ParametersFile, ARestartLogsOnlyTheValuesThatChanged)
     EXPECT_EQ(again.find("ALWAYS_ON_TOP"), std::string::npos) << again;
     EXPECT_EQ(again.find("DESTINATION"), std::string::npos) << again;
     EXPECT_LT(again.size(), 1000u) << again;
+}
+
+// A settings folder that cannot be written loses the changes: the status
+// line says so and where.
+TEST_F(ParametersFile, SettingsThatCannotBeSavedAreSaidOnTheStatusLine)
+{
+    gf_resetStatusLine();
+    const fs::path blocked = dir() / "not-a-folder";
+    writeFile(blocked, "a file where the settings folder should be");
+    detail::setParametersFile(blocked / "parameters.xml");
+    RANGE.current = 25;
+    gf_saveParameter(RANGE);
+    EXPECT_EQ(gf_statusTexts().status,
+              "The settings cannot be saved in " + blocked.string() + ": changes last only until Vora ends");
+    gf_resetStatusLine();
 }
 
 TEST_F(ParametersFile, ReadingRefreshesEveryShownControlAfterwards)
