@@ -3,6 +3,7 @@
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/parameters.h"
+#include "core/status_line.h"
 #include "core/text.h"
 #include "core/time.h"
 #include "core/window_repaint.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace ovr
 {
@@ -36,6 +38,10 @@ constexpr double kNoPositionDegrees = 0.0001;
 constexpr double kBoxMoveDegrees = 0.00015;
 constexpr double kKmPerNm = 1.852;
 constexpr double kKmPerDegreeLat = 111.2;
+// Data a few minutes old are normal; an hour is a clock or date gone wrong.
+constexpr double kDataClockTolerance = 3600.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kSecondsPerHour = 3600.0;
 
 double lf_receivedDataTime()
 {
@@ -53,6 +59,30 @@ std::string lf_trafficBody(const TrafficReader& reader, bool buffered)
         body += fmt::format("&buffercount={}&buffertime={}", kBufferCount, kBufferSeconds);
     }
     return body;
+}
+
+// Traffic whose data time lies far from this computer's clock (less the
+// time shift asked for) is played as if it were now: a wrong date on
+// either side. Said once a session, in the log and on the status line.
+void lf_checkDataClock(TrafficReader& reader)
+{
+    if (!reader.clockNoticeArmed)
+    {
+        return;
+    }
+    const double expected = static_cast<double>(std::time(nullptr)) -
+                            static_cast<double>(reader.toffset.load()) * kSecondsPerMinute;
+    const double off = reader.dataTime.load() - expected;
+    if (!(std::abs(off) > kDataClockTolerance))
+    {
+        return;
+    }
+    reader.clockNoticeArmed = false;
+    const std::string text =
+        fmt::format("The RT traffic is {:.1f} hours {} this computer's clock: check its date and time",
+                    std::abs(off) / kSecondsPerHour, off < 0.0 ? "behind" : "ahead of");
+    gf_logWarning(text);
+    gf_setStatus(text, false);
 }
 
 } // namespace
@@ -78,6 +108,10 @@ void TrafficReader::handOver(std::int32_t offset)
     if (liveRecords.empty())
     {
         dataTime.store(0.0);
+    }
+    else
+    {
+        lf_checkDataClock(*this);
     }
     gf_queueReceivedTraffic(liveRecords, offset);
     // A live batch leaves with its storage.

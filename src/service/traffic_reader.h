@@ -149,6 +149,8 @@ class TrafficReader : public RtConnection
     std::atomic<bool> receiving{false};
     // Reader thread only (and the reset while it does not run).
     bool blockNoticeArmed = true;
+    // Traffic far from the clock is said once a session; reader thread only.
+    bool clockNoticeArmed = true;
 
     // The parked-request exchange: a caller numbers its request and states
     // its box; the reader copies both when it takes the request and

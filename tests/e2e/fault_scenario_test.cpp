@@ -334,6 +334,61 @@ constexpr const char* kUserSettings = R"(<?xml version="1.0"?>
 </parameters></root>
 )";
 
+// Damaged files cost nothing at the start: a cut LiveriesScanned.xml is kept
+// as LiveriesScanned0.xml and the liveries are scanned again, values of
+// parameters.xml that do not fit their settings take the defaults, the
+// control bytes of a my_park_airports.txt line reach the log escaped, and
+// the session runs.
+TEST_F(FaultRun, DamagedFilesAtTheStartCostNothing)
+{
+    writeFile(appDataFolder() / "parameters.xml", R"(<?xml version="1.0"?>
+<root><parameters>
+<parameter name="SCAN_AIRPORTS" value="false" />
+<parameter name="SCAN_LIVERIES" value="false" />
+<parameter name="DESTINATION" value="KÖLN" />
+<parameter name="SIM_CHOICE" value="msfs 2020" />
+<parameter name="MAX_HOLDING_MINUTES" value="0x3b" />
+</parameters></root>
+)");
+    const fs::path work = prepareWorkingFolder("work");
+    fs::create_directories(work / "output");
+    const std::string liveries = readFile(demoLiveriesFile());
+    const std::string cut = liveries.substr(0, liveries.size() / 2);
+    writeFile(work / "output" / "LiveriesScanned.xml", cut);
+    fs::create_directories(work / "airports");
+    writeFile(work / "airports" / "my_park_airports.txt", "ED\x01"
+                                                          "DF\n\x1b[2J\n");
+    start(work, program());
+    ASSERT_TRUE(waitForLine("Traffic Reader connected")) << lf_joined(log());
+    const std::size_t after = liveRequests();
+    EXPECT_TRUE(waitFor([&] { return liveRequests() >= after + 2; }, 30s)) << lf_joined(log());
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+
+    const std::vector<std::string> lines = log();
+    const fs::path settings = appDataFolder() / "parameters.xml";
+    EXPECT_TRUE(lf_contains(lines, "==> DESTINATION=\"KÖLN\" in " + settings.string() +
+                                       " does not fit the setting; \"\" is taken"))
+        << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "==> MAX_HOLDING_MINUTES=\"0x3b\" in " + settings.string() +
+                                       " does not fit the setting; 20 is taken"))
+        << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "SIM_CHOICE=\"MSFS 2020\"")) << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "==> output/LiveriesScanned.xml is damaged (")) << lf_joined(lines);
+    EXPECT_EQ(readFile(work / "output" / "LiveriesScanned0.xml"), cut);
+    pugi::xml_document scanned;
+    EXPECT_TRUE(scanned.load_file((work / "output" / "LiveriesScanned.xml").c_str())) << "scanned again";
+    EXPECT_TRUE(lf_contains(lines, "my_park_airports.txt:ED\\x01DF wrong syntax, skipped"))
+        << lf_joined(lines);
+    const std::string raw = readFile(work / "Log.txt");
+    EXPECT_EQ(raw.find('\x01'), std::string::npos);
+    EXPECT_EQ(raw.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(lf_contains(lines, "SYSTEM ERROR")) << lf_joined(lines);
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+    expectFilesWhole();
+}
+
 TEST_F(FaultRun, AFullDiskWhileTheSettingsAreWrittenKeepsTheOldFile)
 {
     writeFile(appDataFolder() / "parameters.xml", kUserSettings);
