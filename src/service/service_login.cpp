@@ -70,11 +70,16 @@ constexpr std::size_t kLongestGuid = 128;
 
 // A login that got no reply at all: a passing fault like a 503.
 constexpr std::int32_t kStatusNoReply = -1;
-// The service closes a session that is not used for two minutes.
+// The service closes a session that is not used for a few minutes.
 constexpr auto kOrphanedSessionLapse = std::chrono::minutes(5);
-// When a login last got no reply though it may have reached the service;
-// start-up thread only.
-std::optional<std::chrono::steady_clock::time_point> g_loginReplyLost;
+// When a session of this program may have been left open on the service: a
+// login whose reply was lost on the way, or a logout that did not get
+// through. A second session of the licence is refused (405) until it
+// lapses. Start-up thread only.
+std::optional<std::chrono::steady_clock::time_point> g_sessionMayLinger;
+// The session id of the last logout that did not get through: closed before
+// the next login. Start-up thread only.
+std::string g_unclosedSession;
 
 bool lf_isSuccess(long httpStatus)
 {
@@ -127,7 +132,7 @@ bool WeatherReader::authenticate(std::int32_t& status)
                     // The service may have opened the session whose id was
                     // lost on the way.
                     if (code != CURLE_COULDNT_CONNECT && code != CURLE_COULDNT_RESOLVE_HOST)
-                        g_loginReplyLost = gf_loopClock().now();
+                        g_sessionMayLinger = gf_loopClock().now();
                 }
             }
             return false;
@@ -157,13 +162,13 @@ bool WeatherReader::authenticate(std::int32_t& status)
         // The service's own word for what the user must do counts, whatever
         // the HTTP status; else a login is a 2xx reply with status 200 and a
         // session id.
-        if (replyStatus == 405 && g_loginReplyLost &&
-            gf_loopClock().now() - *g_loginReplyLost < kOrphanedSessionLapse)
+        if (replyStatus == 405 && g_sessionMayLinger &&
+            gf_loopClock().now() - *g_sessionMayLinger < kOrphanedSessionLapse)
         {
-            // Most likely the session of that login, which lapses on its
-            // own: no second program to close.
+            // Most likely a session of this program that was not closed, and
+            // lapses on its own: no second program to close.
             status = kStatusNoReply;
-            loginFault = said + ", a session of a login whose reply was lost";
+            loginFault = said + ", a session of this program not closed";
             return false;
         }
         if (lf_userMustAct(replyStatus) || gf_isPassingStatus(replyStatus))
@@ -272,10 +277,19 @@ std::optional<LogoutReply> readLogoutReply(ReplyReader& replies, const std::stri
     return out;
 }
 
+void forgetLingeringSessions()
+{
+    g_unclosedSession.clear();
+    g_sessionMayLinger.reset();
+}
+
 } // namespace detail
 
 void TrafficReader::deauthenticate()
 {
+    // Until the service says the session is closed (or knows it not), it may
+    // still count against the licence.
+    bool closed = false;
     try
     {
         // Runs while the program stops, so no stop can end it: a short
@@ -299,10 +313,13 @@ void TrafficReader::deauthenticate()
                 gf_repaintStatusPanel();
                 guid.clear();
                 gf_log(fmt::format("{} RT server '{}'", reply->message, reply->server));
+                closed = true;
             }
             else
             {
                 gf_logWarning(fmt::format("Deauthentication failed, status: {}", reply->status));
+                // A session the service does not know is no session.
+                closed = reply->status == 401;
             }
         }
     }
@@ -310,8 +327,36 @@ void TrafficReader::deauthenticate()
     {
         gf_logWarning(fmt::format("{}: {}", "deauthenticate", gf_shownText(e.what())));
     }
+    if (closed)
+    {
+        g_unclosedSession.clear();
+    }
+    else if (!guid.empty())
+    {
+        g_unclosedSession = guid;
+        g_sessionMayLinger = gf_loopClock().now();
+    }
     lf_noteSessionEnd();
 }
+
+namespace
+{
+
+// A session the last logout could not close holds the licence: it is closed
+// before a login, while the service may answer.
+void lf_closeUnclosedSession()
+{
+    if (g_unclosedSession.empty())
+    {
+        return;
+    }
+    gf_log("Closing the session the last logout left open");
+    g_trafficReader.guid = g_unclosedSession;
+    g_trafficReader.deauthenticate();
+    g_trafficReader.guid.clear();
+}
+
+} // namespace
 
 void gf_authenticater()
 {
@@ -336,9 +381,10 @@ void gf_authenticater()
     for (;;)
     {
         status = 0;
+        lf_closeUnclosedSession();
         if (g_weatherReader.authenticate(status))
         {
-            g_loginReplyLost.reset();
+            g_sessionMayLinger.reset();
             outage.answered(gf_loopClock().now());
             gf_clearStatus();
             g_trafficReader.guid = g_weatherReader.guid;

@@ -41,4 +41,8 @@ struct LogoutReply
 // for one that is not an object or whose fields have the wrong types.
 std::optional<LogoutReply> readLogoutReply(ReplyReader& replies, const std::string& reply);
 
+// Forgets a session an earlier logout left open, and that one may linger
+// (they outlive a restart of the session, not a test).
+void forgetLingeringSessions();
+
 } // namespace ovr::detail

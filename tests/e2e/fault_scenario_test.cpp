@@ -256,6 +256,76 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::continues}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The AI aircraft of the stand-in's last snapshot in its trace.
+std::size_t lf_aircraftInTheSimulator(const fs::path& trace)
+{
+    std::ifstream in(trace);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("\"kind\":\"objects\"") != std::string::npos)
+            last = line;
+    }
+    const nlohmann::json snapshot = nlohmann::json::parse(last, nullptr, false);
+    if (!snapshot.is_object() || !snapshot.contains("objects"))
+        return 0;
+    std::size_t count = 0;
+    for (const nlohmann::json& object : snapshot.at("objects"))
+        count += object.value("user", false) ? 0 : 1;
+    return count;
+}
+
+// The whole service down for a while: answering 500 for 8 s in the middle
+// of a session, it is asked again until it answers, and the aircraft fly on;
+// a 60-s storm of 503s ends the session with READER ERROR, and the restart
+// logs in again once the service is back, and the aircraft come back.
+TEST_F(FaultRun, AServiceDownForAWhileIsRiddenOutAndAStormRestartsTheSession)
+{
+    const fs::path trace = dir() / "sim-trace.jsonl";
+    start(prepareWorkingFolder("work"), "env VORA_SIM_TRACE='" + trace.string() + "' " + program());
+    ASSERT_TRUE(waitForLine("Traffic Reader connected")) << lf_joined(log());
+    ASSERT_TRUE(waitFor([&] { return lf_aircraftInTheSimulator(trace) >= 5; }, 60s)) << lf_joined(log());
+
+    service().addFault(fakert::kEveryPath,
+                       fakert::Fault{.status = 500, .httpStatus = 500, .times = 0, .lasting = 8s});
+    ASSERT_TRUE(waitForLine("==> Traffic: HTTP status 500; asking again in 2.0 s", 30s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Traffic: the service answers again after ", 40s)) << lf_joined(log());
+    EXPECT_FALSE(lf_contains(log(), "Exiting:")) << lf_joined(log());
+    EXPECT_GE(lf_aircraftInTheSimulator(trace), 5u) << "the aircraft fly on";
+
+    service().addFault(
+        fakert::kEveryPath,
+        fakert::Fault{.rawBody = "", .httpStatus = 503, .times = 0, .retryAfter = "2", .lasting = 60s});
+    const auto stormBegan = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForLine("==> Traffic: no good reply from the service for ", 60s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Exiting: READER ERROR", 30s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Restarting after 15 seconds", 30s)) << lf_joined(log());
+    // The restart's login meets the storm's end.
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const std::vector<std::string> lines = log();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l)
+                                 { return l.find("Traffic Reader connected") != std::string::npos; }) >= 2;
+        },
+        90s))
+        << lf_joined(log());
+    EXPECT_GE(std::chrono::steady_clock::now() - stormBegan, 55s) << "no login got through the storm";
+    EXPECT_TRUE(waitFor([&] { return lf_aircraftInTheSimulator(trace) >= 5; }, 60s)) << lf_joined(log());
+
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+    const std::vector<std::string> lines = log();
+    EXPECT_LT(indexOfLine(lines, "Exiting: READER ERROR"),
+              indexOfLine(lines, "RT login: the service answers again"))
+        << lf_joined(lines);
+    EXPECT_FALSE(lf_contains(lines, "SYSTEM ERROR")) << lf_joined(lines);
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+    expectFilesWhole();
+}
+
 // The simulator's scripted events, eight seconds into its run.
 struct SimCase
 {

@@ -5,6 +5,7 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/user_error.h"
+#include "service/rt_readers.h"
 #include "service/service_address_detail.h"
 #include "service/service_login.h"
 #include "service/service_panel.h"
@@ -315,7 +316,46 @@ TEST_F(SessionTest, A405AfterALostLoginReplyIsWaitedOut)
     EXPECT_NO_THROW(gf_authenticater());
     EXPECT_EQ(g_authenticated.load(), 1) << m_log.text();
     EXPECT_TRUE(m_log.contains("==> RT login: the service answers 405 (This license already has an active "
-                               "session), a session of a login whose reply was lost; asking again in"))
+                               "session), a session of this program not closed; asking again in"))
+        << m_log.text();
+}
+
+// A logout that did not get through leaves the session holding the
+// licence: it is closed before the next login.
+TEST_F(SessionTest, ASessionTheLogoutLeftOpenIsClosedBeforeTheNextLogin)
+{
+    gf_authenticater();
+    ASSERT_EQ(g_authenticated.load(), 1);
+    m_service->addFault("/v5/deauth", Fault{.status = 503});
+    g_trafficReader.deauthenticate();
+    ASSERT_EQ(m_service->sessions().size(), 1u);
+    gf_resetRtReaders(); // as before a restart
+    g_authenticated.store(0);
+
+    EXPECT_NO_THROW(gf_authenticater());
+    EXPECT_EQ(g_authenticated.load(), 1) << m_log.text();
+    EXPECT_TRUE(m_log.contains("Closing the session the last logout left open")) << m_log.text();
+    EXPECT_EQ(m_service->log("/v5/deauth").size(), 2u);
+    EXPECT_EQ(m_service->sessions().size(), 1u);
+}
+
+// While the session left open cannot be closed, the service's 405 is the
+// program's own session: it is waited out as a passing fault (and the
+// session restarts), not taken for a second program.
+TEST_F(SessionTest, A405ForASessionLeftOpenIsWaitedOut)
+{
+    gf_authenticater();
+    ASSERT_EQ(g_authenticated.load(), 1);
+    m_service->addFault("/v5/deauth", Fault{.status = 503, .times = 0});
+    g_trafficReader.deauthenticate();
+    gf_resetRtReaders();
+    g_authenticated.store(0);
+
+    EXPECT_NO_THROW(gf_authenticater());
+    EXPECT_EQ(g_authenticated.load(), 0);
+    EXPECT_EQ(g_exitReason.load(), kExitReaderError);
+    EXPECT_TRUE(m_log.contains("(This license already has an active session), a session of this program not "
+                               "closed; asking again in"))
         << m_log.text();
 }
 

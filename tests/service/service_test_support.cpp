@@ -10,6 +10,7 @@
 #include "liveries/model_database.h"
 #include "service/rt_readers.h"
 #include "service/service_login.h"
+#include "service/service_login_detail.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "simlink/sim_client.h"
@@ -65,6 +66,7 @@ std::string LogCapture::text() const
 void resetServiceState()
 {
     gf_resetRtReaders();
+    detail::forgetLingeringSessions();
     g_stop.store(0);
     g_userClosed.store(0);
     g_exitReason.store(kExitNotYetSet);
