@@ -106,8 +106,10 @@ TEST_P(PassingFaultTest, IsRiddenOutAndTrafficComesAgain)
         g_trafficHandover.clear();
     }
     ASSERT_TRUE(waitFor([this] { return !handedOver().empty(); })) << m_log.text();
-    g_qnhShown.store(0);
-    ASSERT_TRUE(waitFor([] { return g_qnhShown.load() != 0; })) << m_log.text();
+    // The weather is asked for again too.
+    const std::size_t weather = m_service->log("/v5/weather").size();
+    ASSERT_TRUE(waitFor([&] { return m_service->log("/v5/weather").size() >= weather + 2; })) << m_log.text();
+    EXPECT_TRUE(waitFor([] { return g_weatherReader.weatherOk.load(); })) << m_log.text();
     EXPECT_EQ(g_stop.load(), 0) << m_log.text();
     EXPECT_FALSE(g_trafficReader.ended.load());
     EXPECT_FALSE(g_weatherReader.ended.load());
