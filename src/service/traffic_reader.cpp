@@ -346,8 +346,9 @@ bool TrafficReader::receive(std::int32_t& status)
                 result = false;
                 break;
             }
-            outage.answered();
+            // The count of the repeated warnings first, then the end of them.
             gf_warningsResolved();
+            outage.answered();
             wait(rrl.load());
         }
         catch (const std::exception& e)

@@ -350,8 +350,9 @@ bool WeatherReader::receive(std::int32_t& status)
                 result = false;
                 break;
             }
-            outage.answered();
+            // The count of the repeated warnings first, then the end of them.
             gf_warningsResolved();
+            outage.answered();
             wait(wrrl.load());
         }
         catch (const std::exception& e)
