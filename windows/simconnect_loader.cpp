@@ -19,7 +19,64 @@ namespace
 
 std::mutex g_libraryLock;
 HMODULE g_library = nullptr; // loaded once, kept for the process's life
-DWORD g_loadError = 0;       // why the last attempt failed
+ovr::sim::LibraryStatus g_failure; // why the last attempt failed
+
+// Every function the program calls (the exports of SimConnect.def). A DLL of
+// that name without them is some other library: it is not kept, so that the
+// right one can be copied over it while the program waits.
+constexpr const char* kFunctions[] = {
+    "SimConnect_Open",
+    "SimConnect_Close",
+    "SimConnect_CallDispatch",
+    "SimConnect_GetLastSentPacketID",
+    "SimConnect_RequestSystemState",
+    "SimConnect_SubscribeToSystemEvent",
+    "SimConnect_MapClientEventToSimEvent",
+    "SimConnect_AddClientEventToNotificationGroup",
+    "SimConnect_SetNotificationGroupPriority",
+    "SimConnect_TransmitClientEvent",
+    "SimConnect_AddToDataDefinition",
+    "SimConnect_RequestDataOnSimObject",
+    "SimConnect_RequestDataOnSimObjectType",
+    "SimConnect_SetDataOnSimObject",
+    "SimConnect_AICreateNonATCAircraft",
+    "SimConnect_AIRemoveObject",
+    "SimConnect_AIReleaseControl",
+    "SimConnect_AISetAircraftFlightPlan",
+    "SimConnect_AddToFacilityDefinition",
+    "SimConnect_RequestFacilityData",
+};
+
+bool lf_fileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Why a DLL that the system would not load did not: "not found" is also the
+// answer when the file is there but a DLL that it imports is not, so the
+// file itself is looked for.
+ovr::sim::LibraryStatus lf_loadFailure(DWORD error)
+{
+    ovr::sim::LibraryStatus status;
+    status.folder = ovr::moduleFolder();
+    status.error = error;
+    const bool there = !status.folder.empty() && lf_fileExists(status.folder + L"\\SimConnect.dll");
+    switch (error)
+    {
+    case ERROR_MOD_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        status.state = there ? ovr::sim::LibraryState::failed : ovr::sim::LibraryState::missing;
+        break;
+    case ERROR_BAD_EXE_FORMAT:
+        status.state = ovr::sim::LibraryState::notWin64;
+        break;
+    default:
+        status.state = ovr::sim::LibraryState::failed;
+        break;
+    }
+    return status;
+}
 
 // Under g_libraryLock.
 bool lf_load()
@@ -28,10 +85,35 @@ bool lf_load()
         return true;
     // Not the working folder: only the program's own folder and the
     // system's, so no stray copy elsewhere is picked up.
-    g_library = LoadLibraryExW(L"SimConnect.dll", nullptr,
-                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    g_loadError = g_library == nullptr ? GetLastError() : 0;
-    return g_library != nullptr;
+    const HMODULE library = LoadLibraryExW(
+        L"SimConnect.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (library == nullptr)
+    {
+        g_failure = lf_loadFailure(GetLastError());
+        return false;
+    }
+    std::string lacking;
+    int found = 0;
+    for (const char* name : kFunctions)
+    {
+        if (GetProcAddress(library, name) != nullptr)
+            ++found;
+        else if (lacking.empty())
+            lacking = name;
+    }
+    if (!lacking.empty())
+    {
+        FreeLibrary(library);
+        g_failure = {};
+        g_failure.state = ovr::sim::LibraryState::noFunctions;
+        g_failure.folder = ovr::moduleFolder();
+        if (found > 0)
+            g_failure.function = lacking;
+        return false;
+    }
+    g_library = library;
+    g_failure = {};
+    return true;
 }
 
 FARPROC lf_lookUp(const char* name)
@@ -66,31 +148,8 @@ namespace ovr::sim
 
 LibraryStatus simConnectLibraryStatus()
 {
-    LibraryStatus status;
-    DWORD error = 0;
-    {
-        std::lock_guard lock(g_libraryLock);
-        if (lf_load())
-            return status;
-        error = g_loadError;
-    }
-    status.folder = ovr::moduleFolder();
-    status.error = error;
-    switch (error)
-    {
-    case ERROR_MOD_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        status.state = LibraryState::missing;
-        break;
-    case ERROR_BAD_EXE_FORMAT:
-        status.state = LibraryState::notWin64;
-        break;
-    default:
-        status.state = LibraryState::failed;
-        break;
-    }
-    return status;
+    std::lock_guard lock(g_libraryLock);
+    return lf_load() ? LibraryStatus{} : g_failure;
 }
 
 } // namespace ovr::sim

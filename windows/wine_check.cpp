@@ -7,8 +7,24 @@
 //                       program to end; prints the milliseconds it took and
 //                       its exit code; 0 only when it ended in time
 //   texts               lists every control and painted label whose text is
-//                       wider than its room, at the display's scaling; 0
+//                       wider than its room, at the display's scaling, and
+//                       asks the program how many of the texts it painted
+//                       (panels, labels, the status bar) it had to cut; 0
 //                       only when there is none
+//   flicker SECONDS     invalidates the whole window again and again, as the
+//                       program's threads do, and pictures it meanwhile;
+//                       counts the pictures in which a control is not there
+//                       (only the options panel's colour where it stands); 0
+//                       only when there is none
+//   box SECONDS         waits for a message box of the program (caption
+//                       "Vora") and prints its text; 0 when one came
+//   window TEXT SECONDS waits for a top-level window whose title holds TEXT
+//                       (another program's, such as File Explorer's) and
+//                       closes it; 0 when one came
+//   release FILE.exe    checks the release details of the program file: the
+//                       version resource with company and copyright, the
+//                       manifest (its version the file's, asInvoker) and the
+//                       icon's sizes
 //   endsession SECONDS  ends the user's session as Windows does at a log-off:
 //                       sends WM_QUERYENDSESSION and WM_ENDSESSION to the main
 //                       window, then ends the process at once, as Windows may
@@ -16,6 +32,7 @@
 //                       milliseconds the answer took; 0 only when the program
 //                       agreed and answered within SECONDS
 #include <windows.h>
+#include <winver.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -69,17 +86,31 @@ void lf_putChunk(std::vector<unsigned char>& png, const char (&type)[5], const s
     putWord(static_cast<std::uint32_t>(crc));
 }
 
-// The window's client area as an RGB PNG; prints its size and how many
-// colours it holds, so that a blank picture can be told from a drawn window.
-int lf_shot(const wchar_t* file)
+// The client area's pixels, rows top-down, 3 bytes (blue, green, red) each,
+// rows padded to 4 bytes; empty when the window cannot be read.
+struct Picture
 {
-    const HWND window = lf_mainWindow();
-    RECT rect{};
-    if (window == nullptr || !GetClientRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top)
+    int width = 0;
+    int height = 0;
+    std::size_t rowBytes = 0;
+    std::vector<BYTE> pixels;
+
+    // 0x00RRGGBB
+    std::uint32_t at(int x, int y) const
     {
-        std::fprintf(stderr, "no Vora window to take a picture of\n");
-        return 1;
+        const BYTE* p =
+            pixels.data() + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3;
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
     }
+};
+
+Picture lf_picture(HWND window)
+{
+    Picture picture;
+    RECT rect{};
+    if (window == nullptr || !GetClientRect(window, &rect) || rect.right <= rect.left ||
+        rect.bottom <= rect.top)
+        return picture;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     const HDC windowDc = GetDC(window);
@@ -88,26 +119,41 @@ int lf_shot(const wchar_t* file)
     const HGDIOBJ old = SelectObject(memoryDc, bitmap);
     BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
     SelectObject(memoryDc, old);
-
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
     info.biWidth = width;
-    info.biHeight = -height; // rows top-down, as PNG keeps them
+    info.biHeight = -height; // rows top-down
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    std::vector<BYTE> pixels(rowBytes * static_cast<std::size_t>(height));
-    const int rows = GetDIBits(memoryDc, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+    picture.rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    picture.pixels.resize(picture.rowBytes * static_cast<std::size_t>(height));
+    const int rows = GetDIBits(memoryDc, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(),
                                reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memoryDc);
     ReleaseDC(window, windowDc);
     if (rows != height)
+        return Picture{};
+    picture.width = width;
+    picture.height = height;
+    return picture;
+}
+
+// The window's client area as an RGB PNG; prints its size and how many
+// colours it holds, so that a blank picture can be told from a drawn window.
+int lf_shot(const wchar_t* file)
+{
+    const Picture picture = lf_picture(lf_mainWindow());
+    if (picture.pixels.empty())
     {
-        std::fprintf(stderr, "could not read the window's pixels\n");
+        std::fprintf(stderr, "no Vora window to take a picture of, or its pixels could not be read\n");
         return 1;
     }
+    const int width = picture.width;
+    const int height = picture.height;
+    const std::size_t rowBytes = picture.rowBytes;
+    const std::vector<BYTE>& pixels = picture.pixels;
 
     // Each row: filter byte 0 (none), then red, green, blue per pixel.
     std::vector<unsigned char> raw;
@@ -359,7 +405,300 @@ int lf_texts()
     DeleteObject(gridFont);
     std::printf("%d control texts and %d labels checked, %d cut\n", controls, check.checked - controls,
                 check.cut);
-    return check.cut == 0 && controls > 0 ? 0 : 1;
+    // What the program paints from what it knows only itself (the panels'
+    // figures, the status text): painted afresh now, then counted by it.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Sleep(500);
+    DWORD_PTR paintedCut = 0;
+    constexpr UINT kPaintedTextsCutMessage = WM_APP + 0x62; // gui/app_window.h
+    if (SendMessageTimeoutW(window, kPaintedTextsCutMessage, 0, 0, SMTO_NORMAL, 5000, &paintedCut) == 0)
+    {
+        std::printf("the program did not say how many painted texts it cut\n");
+        return 1;
+    }
+    std::printf("%lu painted texts cut by the program (each named in its Log.txt)\n",
+                static_cast<unsigned long>(paintedCut));
+    return check.cut == 0 && controls > 0 && paintedCut == 0 ? 0 : 1;
+}
+
+// A control's place in the main window's client area, and its kind.
+struct ControlPlace
+{
+    int id;
+    RECT rect;
+};
+
+BOOL CALLBACK lf_collectControl(HWND control, LPARAM context)
+{
+    auto& places = *reinterpret_cast<std::vector<ControlPlace>*>(context);
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    // An edit's own background is the options panel's colour: it cannot be
+    // told from the panel.
+    if (!IsWindowVisible(control) || _wcsicmp(className, L"Edit") == 0)
+        return TRUE;
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    places.push_back({GetDlgCtrlID(control), rect});
+    return TRUE;
+}
+
+// Whether the control is missing from the picture: inside its border there
+// is nothing but the options panel's colour.
+bool lf_vanished(const Picture& picture, const RECT& rect)
+{
+    constexpr std::uint32_t kPanel = 0x99CCFF; // RGB(153, 204, 255)
+    const int inset = 3;
+    for (int y = std::max<int>(rect.top + inset, 0); y < std::min<int>(rect.bottom - inset, picture.height);
+         ++y)
+        for (int x = std::max<int>(rect.left + inset, 0);
+             x < std::min<int>(rect.right - inset, picture.width); ++x)
+            if (picture.at(x, y) != kPanel)
+                return false;
+    return true;
+}
+
+int lf_flicker(DWORD seconds)
+{
+    const HWND window = lf_mainWindow();
+    std::vector<ControlPlace> controls;
+    if (window == nullptr)
+    {
+        std::fprintf(stderr, "no Vora window to watch\n");
+        return 1;
+    }
+    EnumChildWindows(window, lf_collectControl, reinterpret_cast<LPARAM>(&controls));
+    RECT client{};
+    GetClientRect(window, &client);
+    int pictures = 0;
+    int missing = 0;
+    int firstMissing = 0;
+    const ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
+    while (GetTickCount64() < end)
+    {
+        // As the program's threads ask for repaints: the whole window, erasing.
+        InvalidateRect(window, nullptr, TRUE);
+        for (int i = 0; i < 4; ++i)
+        {
+            const Picture picture = lf_picture(window);
+            if (picture.pixels.empty())
+                continue;
+            ++pictures;
+            for (const ControlPlace& control : controls)
+            {
+                if (lf_vanished(picture, control.rect))
+                {
+                    if (missing++ == 0)
+                        firstMissing = control.id;
+                    break;
+                }
+            }
+            Sleep(1);
+        }
+        Sleep(5);
+    }
+    std::printf("%d controls watched in %d pictures of repaints, %d pictures with a control missing",
+                static_cast<int>(controls.size()), pictures, missing);
+    if (missing > 0)
+        std::printf(" (first: control %d)", firstMissing);
+    std::printf("\n");
+    return missing == 0 && pictures > 0 && !controls.empty() ? 0 : 1;
+}
+
+// The program's message box: a dialog of the program's process with its
+// caption; its text is the static control 0xFFFF.
+struct BoxSearch
+{
+    DWORD processId;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK lf_findBox(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<BoxSearch*>(context);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[64] = {};
+    wchar_t title[64] = {};
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, title, 64);
+    if (processId == search.processId && std::wcscmp(className, L"#32770") == 0 &&
+        std::wcscmp(title, L"Vora") == 0 && IsWindowVisible(window))
+    {
+        search.box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int lf_box(DWORD seconds)
+{
+    const ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
+    while (GetTickCount64() < end)
+    {
+        const HWND window = lf_mainWindow();
+        BoxSearch search{0};
+        if (window != nullptr && GetWindowThreadProcessId(window, &search.processId) != 0)
+        {
+            EnumWindows(lf_findBox, reinterpret_cast<LPARAM>(&search));
+            if (search.box != nullptr)
+            {
+                wchar_t text[1024] = {};
+                GetDlgItemTextW(search.box, 0xFFFF, text, 1024);
+                std::printf("message box: %s\n", lf_narrow(text).c_str());
+                return 0;
+            }
+        }
+        Sleep(100);
+    }
+    std::printf("no message box of Vora within %lu s\n", static_cast<unsigned long>(seconds));
+    return 1;
+}
+
+struct TitleSearch
+{
+    const wchar_t* text;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK lf_findTitle(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<TitleSearch*>(context);
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    if (IsWindowVisible(window) && std::wcsstr(title, search.text) != nullptr)
+    {
+        search.window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int lf_window(const wchar_t* text, DWORD seconds)
+{
+    const ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
+    while (GetTickCount64() < end)
+    {
+        TitleSearch search{text};
+        EnumWindows(lf_findTitle, reinterpret_cast<LPARAM>(&search));
+        if (search.window != nullptr)
+        {
+            wchar_t title[512] = {};
+            GetWindowTextW(search.window, title, 512);
+            std::printf("window \"%s\"\n", lf_narrow(title).c_str());
+            PostMessageW(search.window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        Sleep(100);
+    }
+    std::printf("no window with \"%s\" in its title within %lu s\n", lf_narrow(text).c_str(),
+                static_cast<unsigned long>(seconds));
+    return 1;
+}
+
+// The version resource's string of that name, or "".
+std::wstring lf_versionString(const std::vector<BYTE>& info, const wchar_t* name)
+{
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || value == nullptr || length == 0)
+        return {};
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+std::string lf_resourceText(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    const HRSRC found = FindResourceW(module, name, type);
+    const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr)
+        return {};
+    return std::string(static_cast<const char*>(data), SizeofResource(module, found));
+}
+
+int lf_release(const wchar_t* file)
+{
+    int failures = 0;
+    const auto fail = [&failures](const std::string& what)
+    {
+        std::printf("RELEASE %s\n", what.c_str());
+        ++failures;
+    };
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
+    std::vector<BYTE> info(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    if (size == 0 || !GetFileVersionInfoW(file, 0, size, info.data()) ||
+        !VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedLength) ||
+        fixed == nullptr)
+    {
+        fail("no version resource");
+        return 1;
+    }
+    const std::string version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                                std::to_string(LOWORD(fixed->dwFileVersionLS));
+    std::printf("file version %s\n", version.c_str());
+    for (const wchar_t* name : {L"CompanyName", L"LegalCopyright", L"FileDescription", L"ProductName",
+                                L"FileVersion", L"ProductVersion"})
+    {
+        const std::wstring value = lf_versionString(info, name);
+        std::printf("  %s: %s\n", lf_narrow(name).c_str(), lf_narrow(value).c_str());
+        if (value.empty())
+            fail("no " + lf_narrow(name) + " in the version resource");
+    }
+
+    const HMODULE module =
+        LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr)
+    {
+        fail("the file's resources cannot be read");
+        return 1;
+    }
+    const std::string manifest = lf_resourceText(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    const std::size_t identity = manifest.find("<assemblyIdentity");
+    const std::size_t versionAt = manifest.find("version=\"", identity);
+    if (identity == std::string::npos || versionAt == std::string::npos)
+    {
+        fail("no manifest with an assembly version");
+    }
+    else
+    {
+        const std::size_t start = versionAt + 9;
+        const std::string assembly = manifest.substr(start, manifest.find('"', start) - start);
+        std::printf("manifest version %s\n", assembly.c_str());
+        if (assembly != version)
+            fail("the manifest's version " + assembly + " is not the file's " + version);
+    }
+    if (manifest.find("<requestedExecutionLevel level=\"asInvoker\"") == std::string::npos)
+        fail("the manifest does not ask to run asInvoker");
+
+    // The icon group: a header of three words, then 14 bytes an image.
+    const std::string group = lf_resourceText(module, MAKEINTRESOURCEW(100), RT_GROUP_ICON);
+    std::vector<int> sizes;
+    if (group.size() >= 6)
+    {
+        const auto byte = [&group](std::size_t i) { return static_cast<unsigned char>(group[i]); };
+        const std::size_t count = byte(4) | static_cast<std::size_t>(byte(5)) << 8;
+        for (std::size_t i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i)
+        {
+            const int width = byte(6 + 14 * i);
+            sizes.push_back(width == 0 ? 256 : width);
+        }
+    }
+    std::string listed;
+    for (const int s : sizes)
+        listed += " " + std::to_string(s);
+    std::printf("icon 100 sizes:%s\n", listed.c_str());
+    for (const int wanted : {16, 24, 32, 48, 256})
+        if (std::find(sizes.begin(), sizes.end(), wanted) == sizes.end())
+            fail("the icon has no " + std::to_string(wanted) + " px image");
+    FreeLibrary(module);
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -378,7 +717,16 @@ int wmain(int argc, wchar_t** argv)
         return lf_texts();
     if (argc == 3 && std::wcscmp(argv[1], L"endsession") == 0)
         return lf_endSession(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
-    std::fprintf(stderr,
-                 "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS | texts | endsession SECONDS\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"flicker") == 0)
+        return lf_flicker(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+    if (argc == 3 && std::wcscmp(argv[1], L"box") == 0)
+        return lf_box(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+    if (argc == 4 && std::wcscmp(argv[1], L"window") == 0)
+        return lf_window(argv[2], static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
+    if (argc == 3 && std::wcscmp(argv[1], L"release") == 0)
+        return lf_release(argv[2]);
+    std::fprintf(stderr, "usage: vora-wine-check wait SECONDS | shot FILE.png | close SECONDS | texts | "
+                         "endsession SECONDS | flicker SECONDS | box SECONDS | window TEXT SECONDS | "
+                         "release FILE.exe\n");
     return 2;
 }

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -36,6 +38,9 @@
 #include "liveries/model_database.h"
 #include "liveries/scanned_liveries_file.h"
 #include "scanners/package_scans.h"
+#include "service/service_address.h"
+#include "service/service_login.h"
+#include "simlink/sim_client.h"
 #include "simlink/sim_detection.h"
 #include "traffic/flight_plans.h"
 #include "traffic/park_airports.h"
@@ -54,6 +59,7 @@ namespace
 
 constexpr std::int32_t kServiceIntervalSeconds = 2;
 constexpr std::int32_t kParkingPercentageAtStart = 30;
+constexpr std::int32_t kErrorNoInstallPath = 150;
 
 // The model database is read once per process.
 bool g_dbaseRead = false;
@@ -143,6 +149,59 @@ void lf_applyDestination()
     {
         gf_setDestination(destination, *it);
     }
+}
+
+// What a new user must give before a session can run: the simulator's
+// packages folder, the service's licence and SimConnect.dll. All that is
+// missing is named at once, each piece in the log with what to do and all
+// together on the status line, rather than one piece a start. Without the
+// folder or the licence no session can start, and the start ends as for the
+// folder alone. SimConnect.dll alone does not end it: the program waits for
+// the simulator and takes the DLL when it is copied in (the link says why it
+// waits). Production mode needs only the folder.
+void lf_checkMissingPieces()
+{
+    std::vector<std::string> missing;
+    std::int32_t code = 0;
+    if (ALL_INSTALL_PATH.value().empty())
+    {
+        if (gf_findMsfsPackagesPath())
+        {
+            lf_showPackagesPath();
+        }
+        else
+        {
+            code = kErrorNoInstallPath;
+            missing.emplace_back(
+                "No install path detected. Type the full path to your Community folder above, "
+                "then press Enter");
+            gf_logWarning(missing.back());
+        }
+    }
+    if (!g_production.load() && gf_rtLicence().empty())
+    {
+        code = code != 0 ? code : kErrorNoLicence;
+        missing.push_back(gf_noLicenceText());
+        gf_logWarning(missing.back());
+    }
+    if (missing.empty())
+    {
+        return;
+    }
+    if (!g_production.load())
+    {
+        if (const SimLibraryProblem library = gf_simLibraryProblem(); !library.status.empty())
+        {
+            missing.push_back(library.status);
+            gf_logWarning(library.log);
+        }
+    }
+    std::string text = missing.front();
+    for (std::size_t i = 1; i < missing.size(); ++i)
+    {
+        text += ". " + missing[i];
+    }
+    throw UserErrorException(code, text);
 }
 
 // A stop check of the start-up: a stop seen here ends the session before it
@@ -323,15 +382,7 @@ bool lf_readDataFiles()
         throw std::runtime_error(fmt::format("reading '{}' failed!", g_airportsEncPath.string()));
     }
     lf_showPackagesPath();
-    if (ALL_INSTALL_PATH.value().empty())
-    {
-        if (!gf_findMsfsPackagesPath())
-        {
-            throw UserErrorException(150, "No install path detected. Type the full path to your Community "
-                                          "folder above, then press Enter");
-        }
-        lf_showPackagesPath();
-    }
+    lf_checkMissingPieces();
     gf_repaintRect(kOptionsAreaRect);
     if (g_production.load())
     {

@@ -127,8 +127,15 @@ std::string gf_downloadBase()
 }
 
 bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path& target, bool binary,
-                 const DownloadBudget& budget)
+                 const DownloadBudget& budget, std::string* failure)
 {
+    const auto report = [failure](std::string text)
+    {
+        if (failure != nullptr)
+            *failure = std::move(text);
+        else
+            gf_log(text);
+    };
     if (handle == nullptr)
     {
         return false;
@@ -144,13 +151,13 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
         // guesses a scheme.
         if (const std::string why = lf_refusedAddress(urlText); !why.empty())
         {
-            gf_log(fmt::format("Download error: '{}' for {}", why, urlText));
+            report(fmt::format("Download error: '{}' for {}", why, urlText));
             return false;
         }
         std::unique_ptr<std::FILE, FileCloser> file(gf_openFile(part, binary ? "wb" : "w"));
         if (!file)
         {
-            gf_log(fmt::format("Could not open output file: {}", target.string()));
+            report(fmt::format("Could not open output file: {}", target.string()));
             return false;
         }
         const detail::DownloadLimits limits = detail::gf_downloadLimits();
@@ -192,7 +199,7 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
                                     : result != CURLE_OK ? std::string(curl_easy_strerror(result))
                                     : !flushed           ? std::string("Failed writing received data to disk")
                                                          : fmt::format("HTTP status {}", status);
-            gf_log(fmt::format("Download error: '{}' for {}", why, urlText));
+            report(fmt::format("Download error: '{}' for {}", why, urlText));
             lf_removePart(part);
             return false;
         }
@@ -201,7 +208,7 @@ bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path
     }
     catch (const std::exception& e)
     {
-        gf_log(fmt::format("Downloader exception: '{}', {} => {}", e.what(), urlText, target.string()));
+        report(fmt::format("Downloader exception: '{}', {} => {}", e.what(), urlText, target.string()));
     }
     lf_removePart(part);
     return false;

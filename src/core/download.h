@@ -49,10 +49,11 @@ std::string gf_downloadBase();
 // stalled connection, more bytes or more time than the budget gives, a stop
 // request) leaves an existing target as it was. Only https addresses are
 // fetched, and plain http from this machine (127.0.0.1, localhost, [::1]).
-// Failures are logged; the result says whether the target now holds the
-// content.
+// Failures are logged, or, when `failure` is given, written there for the
+// caller to say in its own words; the result says whether the target now
+// holds the content.
 bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path& target, bool binary,
-                 const DownloadBudget& budget);
+                 const DownloadBudget& budget, std::string* failure = nullptr);
 
 // Downloads the data component `fileName` of this program version
 // ("{base}{major}/{fileName}") into `target`, with a handle of its own and

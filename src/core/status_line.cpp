@@ -29,9 +29,10 @@ struct StatusLine
 StatusLine g_statusLine;
 std::atomic<StatusPostHook> g_statusPostHook{nullptr};
 
-// The line shows one line of text: a longer text (a file's or a reply's
+// The line shows a message of up to two lines (the window breaks a long one
+// and shortens the paths in it): a longer text (a file's or a reply's
 // content in a message) is cut at a character boundary.
-constexpr std::size_t kLongestShownText = 300;
+constexpr std::size_t kLongestShownText = 512;
 
 std::string lf_shownLine(std::string_view text)
 {

@@ -16,12 +16,18 @@ namespace ovr
 inline constexpr UINT kStartUpMessage = WM_APP + 1;
 // Saves the window position and quits with g_quitCode.
 inline constexpr UINT kSaveAndQuitMessage = WM_APP + 2;
+// Answers how many painted texts were drawn cut (gf_paintedTextsCut); sent by
+// the check of the Windows build (windows/wine_check.cpp).
+inline constexpr UINT kPaintedTextsCutMessage = WM_APP + 0x62;
 
 // The main window's size and its parts, in the grid's pixels
 // (gui/window_scale.h).
 inline constexpr int kMainWindowWidth = 880;
 inline constexpr int kMainWindowHeight = 516;
 inline constexpr RECT kStatusStripRect{0, 448, 880, 476};
+// What a status change repaints: the strip, and below it, where a status
+// text of two lines in a high font reaches.
+inline constexpr RECT kStatusRepaintRect{0, 448, 880, kMainWindowHeight};
 inline constexpr RECT kTopPanelRect{0, 28, 880, 112};
 inline constexpr RECT kOptionsAreaRect{0, 112, 880, 392};
 inline constexpr RECT kCandidatesStripRect{0, 392, 880, 448};

@@ -15,5 +15,10 @@ void lf_createControls(HWND parent, const CREATESTRUCTW& creation);
 bool lf_HandleWMCOMMAND(HWND window, WPARAM wParam);
 // Paints the whole window, double-buffered.
 void lf_paintMainWindow(HDC dc);
+// How many painted texts (labels, panels, the status bar) were wider than
+// their room and drawn cut since the program started; each is also logged
+// once. The window answers it to kPaintedTextsCutMessage, which the Windows
+// build's check sends from outside.
+int gf_paintedTextsCut();
 
 } // namespace ovr

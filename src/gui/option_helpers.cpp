@@ -25,18 +25,18 @@
 #include "core/range.h"
 #include "core/shell_open.h"
 #include "core/status_line.h"
-#include "core/text.h"
 #include "core/stop_request.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "core/user_on_ground.h"
 #include "core/window_requests.h"
 #include "gui/app_window.h"
 #include "gui/main_window_detail.h"
 #include "gui/main_window_state.h"
+#include "gui/message_box.h"
 #include "gui/park_setting_controls.h"
 #include "gui/setting_controls.h"
 #include "gui/window_state.h"
-#include "platform/shell/message_box.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
 #include "simlink/sim_client.h"
@@ -411,8 +411,7 @@ bool lf_openParametersFolder()
     {
         return true;
     }
-    const std::wstring caption = gf_utf8ToWide(g_programShortName);
-    MessageBoxW(nullptr, L"Could not open folder with parameters.xml", caption.c_str(), MB_ICONEXCLAMATION);
+    gf_messageBox("Could not open folder with parameters.xml", MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -422,8 +421,7 @@ bool lf_openManual()
     {
         return true;
     }
-    const std::wstring caption = gf_utf8ToWide(g_programShortName);
-    MessageBoxW(nullptr, L"Could not open local folder with Manual", caption.c_str(), MB_ICONEXCLAMATION);
+    gf_messageBox("Could not open local folder with Manual", MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "core/update_files.h"
 #include "core/version_data.h"
 #include "gui/app_window.h"
+#include "gui/message_box.h"
 #include "platform/kernel/kernel32.h"
 #include "platform/shell/shell32.h"
 
@@ -130,10 +131,11 @@ std::string lf_versionText(const VersionData& version)
     return fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
 }
 
-bool lf_download(std::string_view url, const fs::path& target, const DownloadBudget& budget)
+bool lf_download(std::string_view url, const fs::path& target, const DownloadBudget& budget,
+                 std::string* failure = nullptr)
 {
     CurlHandle handle(curl_easy_init());
-    return gf_download(handle.get(), url, target, true, budget);
+    return gf_download(handle.get(), url, target, true, budget, failure);
 }
 
 // Removes an installer left in the working folder; false (logged) when one
@@ -322,9 +324,7 @@ bool lf_offerNewVersion(const VersionData& web)
     }
     if (!gf_openWithShell(g_newVersionPath / g_installNewVersionExePath))
     {
-        const std::wstring caption = gf_utf8ToWide(g_programShortName);
-        MessageBoxW(nullptr, L"Could not open File Explorer at new version", caption.c_str(),
-                    MB_ICONEXCLAMATION);
+        gf_messageBox("Could not open File Explorer at new version", MB_ICONEXCLAMATION);
         gf_setStatus("Opening file explorer at the new version failed? Try manually via the Halvaro website.",
                      true);
     }
@@ -542,11 +542,23 @@ std::string gf_newVersionNotice(const std::filesystem::path& programFolder)
 
 bool gf_checkForUpdates()
 {
-    const CheckingShown checking;
+    // What an interrupted run left goes also when no service is asked.
     lf_removeLeftovers();
-    if (!lf_download(gf_downloadBase() + kVersionsJsonPath.string(), kVersionsJsonPath, kVersionInfoBudget))
+    // Without an update service there is nothing to ask, and no failure to
+    // report at every start: said once, plainly.
+    if (gf_downloadBase().empty())
     {
-        gf_logWarning("Downloading version info from my web site failed!");
+        gf_log("No update check: no update service is configured");
+        return true;
+    }
+    const CheckingShown checking;
+    std::string failure;
+    if (!lf_download(gf_downloadBase() + kVersionsJsonPath.string(), kVersionsJsonPath, kVersionInfoBudget,
+                     &failure))
+    {
+        gf_logWarning(fmt::format("Downloading version info from my web site failed! No update check this "
+                                  "time ({})",
+                                  failure));
         return true;
     }
     std::string text;

@@ -32,10 +32,10 @@
 #include "gui/main_window.h"
 #include "gui/main_window_detail.h"
 #include "gui/main_window_state.h"
+#include "gui/message_box.h"
 #include "gui/option_helpers.h"
 #include "gui/window_state.h"
 #include "liveries/livery_tables.h"
-#include "platform/shell/message_box.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_switch.h"
 
@@ -302,8 +302,7 @@ bool lf_handleButtons(HWND /*window*/, WORD id)
         {
             return true;
         }
-        const std::wstring caption = gf_utf8ToWide(g_programShortName);
-        MessageBoxW(nullptr, L"Could not open File Explorer at tblo.zip.", caption.c_str(), MB_ICONEXCLAMATION);
+        gf_messageBox("Could not open File Explorer at tblo.zip.", MB_ICONEXCLAMATION);
         return false;
     }
     if (id == g_nowButton.controlId)

@@ -3,6 +3,7 @@
 // code that owns it (the panels' published values, the settings), and that
 // code asks for a repaint of its band.
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@
 #include "gui/main_window_detail.h"
 #include "gui/main_window_state.h"
 #include "gui/option_labels.h"
+#include "gui/status_text_fit.h"
 #include "gui/window_scale.h"
 #include "gui/window_state.h"
 #include "liveries/livery_data.h"
@@ -51,6 +53,116 @@ constexpr RECT kTitleRect{0, 0, kMainWindowWidth, 28};
 constexpr RECT kSimIndicatorRect{397, 30, 426, 113};
 constexpr RECT kServiceIndicatorRect{425, 30, 454, 113};
 constexpr RECT kStatusBarFill{0, 448, 881, 477};
+constexpr RECT kBelowStatusBarRect{0, 477, 881, kMainWindowHeight};
+// The status text: one line at its place, or more from below the white line.
+constexpr int kStatusTextX = 3;
+constexpr int kStatusTextY = 455;
+constexpr int kStatusLinesTop = 450;
+constexpr int kStatusBarRight = kMainWindowWidth - 3;
+constexpr std::size_t kStatusBarLines = 2;
+
+// Painted texts that were cut to their room (UI thread writes, any reads).
+std::atomic<int> g_paintedTextsCut{0};
+
+// How many UTF-16 units of `text` fit into `width` pixels.
+std::size_t lf_unitsThatFit(HDC dc, std::wstring_view text, int width)
+{
+    const auto widthOf = [dc, text](std::size_t units)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(units), &size);
+        return size.cx;
+    };
+    std::size_t fits = std::min<std::size_t>(text.size(), 2147483647u);
+    if (width >= kNoClip / 2 || widthOf(fits) <= width)
+    {
+        return fits;
+    }
+    // The longest prefix that fits: widths grow with the prefix.
+    std::size_t low = 0;
+    std::size_t high = fits;
+    while (low < high)
+    {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (widthOf(mid) <= width)
+        {
+            low = mid;
+        }
+        else
+        {
+            high = mid - 1;
+        }
+    }
+    // Never half a surrogate pair.
+    if (low > 0 && text[low - 1] >= 0xD800 && text[low - 1] <= 0xDBFF)
+    {
+        --low;
+    }
+    return low;
+}
+
+int lf_widthOf(HDC dc, std::wstring_view text)
+{
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(std::min<std::size_t>(text.size(), 2147483647u)),
+                          &size);
+    return size.cx;
+}
+
+int lf_lineHeight(HDC dc)
+{
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"Ag", 2, &size);
+    return size.cy > 0 ? size.cy : 13;
+}
+
+// The text as drawn: UTF-16 with replacement characters for what does not
+// convert. Shown text can come from any file, reply or exception: such a
+// text is reported once. Several are repainted in turn, so all are
+// remembered, up to a bound that no window ever shows at once.
+std::wstring lf_shownWide(std::string_view text)
+{
+    constexpr std::size_t kRememberedFailures = 256;
+    static std::unordered_set<std::string> failed; // UI thread only
+    try
+    {
+        return gf_utf8ToWide(text);
+    }
+    catch (const std::exception& e)
+    {
+        if (!gf_isQuiet() && failed.size() < kRememberedFailures && failed.emplace(text).second)
+        {
+            gf_log(fmt::format("TextOut utf8  to wide failed for '{}': {}", text, e.what()));
+        }
+    }
+    return gf_utf8ToWideLenient(text);
+}
+
+// Draws what of the text fits up to column `right` and restores the text
+// colour; returns how many UTF-16 units it drew.
+std::size_t lf_textOutWide(HDC dc, int x, int y, std::wstring_view wide, COLORREF colour, int right)
+{
+    const COLORREF previous = SetTextColor(dc, colour);
+    const std::size_t length = lf_unitsThatFit(dc, wide, right - x);
+    TextOutW(dc, x, y, wide.data(), static_cast<int>(length));
+    SetTextColor(dc, previous);
+    return length;
+}
+
+// A text wider than its room was drawn cut: counted for the Windows build's
+// check (gf_paintedTextsCut), and logged once for each text, since it is a
+// fault of the window's layout.
+void lf_noteCut(std::string_view text, int width, int room, int x, int y)
+{
+    constexpr std::size_t kRememberedCuts = 256;
+    static std::unordered_set<std::string> logged; // UI thread only
+    g_paintedTextsCut.fetch_add(1);
+    if (logged.size() < kRememberedCuts && logged.emplace(text).second)
+    {
+        gf_logWarning(fmt::format("A painted text was cut to its room: '{}' ({} px in {} px at {},{})",
+                                  gf_shownText(text), width, room, x, y));
+    }
+}
 
 // The right end of a text whose next field starts at column x.
 constexpr int lf_clipBefore(int x)
@@ -384,19 +496,42 @@ void lf_paintAirportPanel(HDC dc)
     }
 }
 
+// The status or error text, whole: on as many lines as the bar holds, with a
+// long path shortened in its middle (gui/status_text_fit.h). A bar of two
+// lines reaches below the band when the font is too high for it.
 void lf_paintStatusBar(HDC dc)
 {
     const StatusTexts texts = gf_statusTexts();
-    if (!texts.error.empty())
+    const bool error = !texts.error.empty();
+    const std::string& text = error ? texts.error : texts.status;
+    if (text.empty())
     {
-        lf_fill(dc, kStatusBarFill, g_mainWindow.redBrush);
-        lf_textOutUtf8(dc, 3, 455, texts.error, kYellow);
+        lf_fill(dc, kStatusBarFill, g_mainWindow.limeBrush);
         return;
     }
-    lf_fill(dc, kStatusBarFill, g_mainWindow.limeBrush);
-    if (!texts.status.empty())
+    const std::wstring wide = lf_shownWide(text);
+    const auto widthOf = [dc](std::wstring_view part) { return lf_widthOf(dc, part); };
+    const FittedText fitted = gf_fitText(wide, kStatusBarRight - kStatusTextX, kStatusBarLines, widthOf);
+    const int lineHeight = lf_lineHeight(dc);
+    const int lines = static_cast<int>(fitted.lines.size());
+    RECT fill = kStatusBarFill;
+    int y = kStatusTextY;
+    if (lines > 1)
     {
-        lf_textOutUtf8(dc, 3, 455, texts.status, kYellow);
+        // The lines stand in the band, below its white line, as far as they fit.
+        const int room = kStatusBarFill.bottom - kStatusLinesTop;
+        y = kStatusLinesTop + std::max(0, (room - lines * lineHeight) / 2);
+        fill.bottom = std::max<LONG>(fill.bottom, y + lines * lineHeight + 1);
+    }
+    lf_fill(dc, fill, error ? g_mainWindow.redBrush : g_mainWindow.limeBrush);
+    for (const std::wstring& line : fitted.lines)
+    {
+        lf_textOutWide(dc, kStatusTextX, y, line, kYellow, kNoClip);
+        y += lineHeight;
+    }
+    if (fitted.cut)
+    {
+        lf_noteCut(text, lf_widthOf(dc, wide), kStatusBarRight - kStatusTextX, kStatusTextX, kStatusTextY);
     }
 }
 
@@ -408,6 +543,8 @@ void lf_paintBands(HDC dc)
     lf_fill(dc, kOptionsAreaRect, w.lightBlueBrush);
     lf_fill(dc, kCandidatesStripRect, w.blackBrush);
     lf_fill(dc, kStatusStripRect, w.limeBrush);
+    // Below the status bar, where a bar of two lines may have reached.
+    lf_fill(dc, kBelowStatusBarRect, w.blackBrush);
     SelectObject(dc, w.whitePen);
     for (const int y : {28, 113, 449, 392})
     {
@@ -425,69 +562,21 @@ void lf_paintBands(HDC dc)
     lf_line(dc, 642, 140, 642, 308);
 }
 
-// How many UTF-16 units of `text` fit into `width` pixels.
-std::size_t lf_unitsThatFit(HDC dc, std::wstring_view text, int width)
-{
-    const auto widthOf = [dc, text](std::size_t units)
-    {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(units), &size);
-        return size.cx;
-    };
-    std::size_t fits = std::min<std::size_t>(text.size(), 2147483647u);
-    if (width >= kNoClip / 2 || widthOf(fits) <= width)
-    {
-        return fits;
-    }
-    // The longest prefix that fits: widths grow with the prefix.
-    std::size_t low = 0;
-    std::size_t high = fits;
-    while (low < high)
-    {
-        const std::size_t mid = low + (high - low + 1) / 2;
-        if (widthOf(mid) <= width)
-        {
-            low = mid;
-        }
-        else
-        {
-            high = mid - 1;
-        }
-    }
-    // Never half a surrogate pair.
-    if (low > 0 && text[low - 1] >= 0xD800 && text[low - 1] <= 0xDBFF)
-    {
-        --low;
-    }
-    return low;
-}
-
 } // namespace
+
+int gf_paintedTextsCut()
+{
+    return g_paintedTextsCut.load();
+}
 
 COLORREF lf_textOutUtf8(HDC dc, int x, int y, std::string_view text, COLORREF colour, int right)
 {
-    // Shown text can come from any file, reply or exception: what does not
-    // convert is reported once per text and drawn with replacement
-    // characters. Several such texts are repainted in turn, so all are
-    // remembered, up to a bound that no window ever shows at once.
-    constexpr std::size_t kRememberedFailures = 256;
-    static std::unordered_set<std::string> failed; // UI thread only
-    const COLORREF previous = SetTextColor(dc, colour);
-    try
+    const std::wstring wide = lf_shownWide(text);
+    const COLORREF previous = GetTextColor(dc);
+    if (lf_textOutWide(dc, x, y, wide, colour, right) < wide.size())
     {
-        (void)gf_utf8ToWide(text);
+        lf_noteCut(text, lf_widthOf(dc, wide), right - x, x, y);
     }
-    catch (const std::exception& e)
-    {
-        if (!gf_isQuiet() && failed.size() < kRememberedFailures && failed.emplace(text).second)
-        {
-            gf_log(fmt::format("TextOut utf8  to wide failed for '{}': {}", text, e.what()));
-        }
-    }
-    const std::wstring wide = gf_utf8ToWideLenient(text);
-    const std::size_t length = lf_unitsThatFit(dc, wide, right - x);
-    TextOutW(dc, x, y, wide.c_str(), static_cast<int>(length));
-    SetTextColor(dc, previous);
     return previous;
 }
 

@@ -135,7 +135,11 @@ bool initInstance(HINSTANCE instance, const std::wstring& title)
         lf_restoreFromFile(document);
     }
     gf_takeSystemDpi();
-    HWND window = CreateWindowExW(0, title.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU,
+    // WS_CLIPCHILDREN: the painter copies its whole bitmap to the window, and
+    // the threads ask for whole bands to be repainted; without it that copy
+    // would cover the controls until they had painted themselves again, and
+    // they would vanish for a moment at each repaint.
+    HWND window = CreateWindowExW(0, title.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                                   MAIN_WINDOW_X.current.load(), MAIN_WINDOW_Y.current.load(),
                                   gf_scaled(kMainWindowWidth), gf_scaled(kMainWindowHeight), nullptr, nullptr,
                                   instance, nullptr);

@@ -171,13 +171,15 @@ LRESULT CALLBACK lf_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case kStatusRepaintMessage:
     {
-        const RECT strip = gf_scaledRect(kStatusStripRect);
+        const RECT strip = gf_scaledRect(kStatusRepaintRect);
         InvalidateRect(window, &strip, FALSE);
         return 0;
     }
     case kWindowWorkMessage:
         gf_runQueuedWindowWork();
         return 0;
+    case kPaintedTextsCutMessage:
+        return gf_paintedTextsCut();
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gui/app_window.h"
+#include "platform/kernel/kernel32.h"
 
 namespace ovr
 {
@@ -36,6 +37,21 @@ void gf_windowWork(std::function<void()> work)
     // Posting never waits. A window that takes no more messages (it is
     // closing) needs no more work.
     PostMessageW(window, kWindowWorkMessage, 0, 0);
+}
+
+bool gf_postWindowWork(std::function<void()> work)
+{
+    const HWND window = g_hMainWnd.load();
+    if (window == nullptr || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    {
+        return false;
+    }
+    {
+        const std::lock_guard lock(g_workMutex);
+        g_work.push_back(std::move(work));
+    }
+    PostMessageW(window, kWindowWorkMessage, 0, 0);
+    return true;
 }
 
 void gf_noteWindowThread()

@@ -18,6 +18,10 @@ namespace ovr
 inline constexpr UINT kWindowWorkMessage = WM_APP + 0x61;
 
 void gf_windowWork(std::function<void()> work);
+// Hands the work to the window's thread and returns at once, whatever the
+// thread; false (nothing done) while there is no main window, or on the
+// window's own thread, which is to do it itself.
+bool gf_postWindowWork(std::function<void()> work);
 
 // The window procedure: the window's thread (on WM_CREATE) and the queued
 // work (on kWindowWorkMessage).

@@ -42,7 +42,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kRefusalPause = 10s;
 constexpr std::chrono::milliseconds kLogoutDeadline{1500};
-constexpr std::int32_t kErrorNoLicence = 400;
 constexpr std::int64_t kTicksPerSecond = 10'000'000; // 100 ns ticks
 constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // Keeps expiry x 10^7 inside 64 bits for any expiry a reply may carry.
@@ -339,6 +338,13 @@ void TrafficReader::deauthenticate()
     lf_noteSessionEnd();
 }
 
+std::string gf_noLicenceText()
+{
+    return fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
+                       "and start Vora again",
+                       gf_pathToUtf8(gf_rtLicenceFile()));
+}
+
 namespace
 {
 
@@ -367,11 +373,7 @@ void gf_authenticater()
     // user must set one.
     if (gf_rtLicence().empty())
     {
-        gf_refuse(
-            kErrorNoLicence,
-            fmt::format("No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into {} "
-                        "and start Vora again",
-                        gf_pathToUtf8(gf_rtLicenceFile())));
+        gf_refuse(kErrorNoLicence, gf_noLicenceText());
     }
     // A service that cannot answer now (5xx, 429, no reply) is asked again
     // after a growing pause, as the readers ask it; what it refuses is

@@ -23,4 +23,9 @@ extern SharedValue<std::string> g_accountText;
 // a restart, the reason on the status line.
 void gf_authenticater();
 
+// What the user is told when no licence is set (user error 400): where to
+// give it.
+inline constexpr int kErrorNoLicence = 400;
+std::string gf_noLicenceText();
+
 } // namespace ovr

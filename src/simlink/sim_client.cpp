@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
@@ -63,14 +64,6 @@ std::string lf_waitingText()
     return fmt::format("Waiting for MSFS 20{} ...", g_simIs2020.load() != 0 ? "20" : "24");
 }
 
-// Why the SimConnect library is not there: what the status line adds to the
-// waiting text, and what the log says (with the folder and what to do).
-struct LibraryProblem
-{
-    std::string status;
-    std::string log;
-};
-
 std::string lf_folderText(const std::wstring& folder)
 {
     try
@@ -83,7 +76,37 @@ std::string lf_folderText(const std::wstring& folder)
     }
 }
 
-LibraryProblem lf_libraryProblem(const sim::LibraryStatus& library)
+// What a failed load of a DLL that is there usually means, by the system's
+// error: briefly for the status line, and in full with what to do for the log.
+struct LoadErrorMeaning
+{
+    std::string_view brief;
+    std::string_view full;
+};
+
+LoadErrorMeaning lf_loadErrorMeaning(DWORD error)
+{
+    switch (error)
+    {
+    case 126: // ERROR_MOD_NOT_FOUND, for a DLL that it imports
+        return {"a DLL it needs is missing",
+                "a DLL that it needs is not installed, usually the Microsoft Visual C++ runtime: install the "
+                "Visual C++ Redistributable for x64"};
+    case 127: // ERROR_PROC_NOT_FOUND
+        return {"a DLL it needs is too old",
+                "a DLL that it needs lacks a function it calls, usually an older "
+                "version of that DLL: install the simulator's updates"};
+    case 5: // ERROR_ACCESS_DENIED
+        return {"access denied", "access to it was denied: Windows may block the file (see its Properties), "
+                                 "or a virus scanner may hold it"};
+    case 1114: // ERROR_DLL_INIT_FAILED
+        return {"its start failed", "its own initialisation failed"};
+    default:
+        return {};
+    }
+}
+
+SimLibraryProblem lf_libraryProblem(const sim::LibraryStatus& library)
 {
     const std::string folder = lf_folderText(library.folder);
     switch (library.state)
@@ -101,9 +124,36 @@ LibraryProblem lf_libraryProblem(const sim::LibraryStatus& library)
                             "from the simulator's SDK there",
                             folder)};
     case sim::LibraryState::failed:
-        return {fmt::format("SimConnect.dll could not be loaded (error {})", library.error),
-                fmt::format("SimConnect.dll could not be loaded from the program's folder {} (error {})",
-                            folder, library.error)};
+    {
+        const LoadErrorMeaning meaning = lf_loadErrorMeaning(library.error);
+        if (meaning.brief.empty())
+        {
+            return {fmt::format("SimConnect.dll was found but could not be loaded (error {})", library.error),
+                    fmt::format("SimConnect.dll was found in the program's folder {} but could not be loaded "
+                                "(error {})",
+                                folder, library.error)};
+        }
+        return {fmt::format("SimConnect.dll was found but could not be loaded (error {}: {})", library.error,
+                            meaning.brief),
+                fmt::format("SimConnect.dll was found in the program's folder {} but could not be loaded "
+                            "(error {}): {}",
+                            folder, library.error, meaning.full)};
+    }
+    case sim::LibraryState::noFunctions:
+        if (library.function.empty())
+        {
+            return {
+                "SimConnect.dll in the program's folder has no SimConnect functions",
+                fmt::format("SimConnect.dll in the program's folder {} has no SimConnect functions: it is "
+                            "another library of that name; copy the 64-bit one from the simulator's SDK "
+                            "there",
+                            folder)};
+        }
+        return {
+            fmt::format("SimConnect.dll in the program's folder lacks {}", library.function),
+            fmt::format("SimConnect.dll in the program's folder {} lacks {}, which {} calls: copy the one "
+                        "from the simulator's current SDK there",
+                        folder, library.function, g_programShortName)};
     }
     return {};
 }
@@ -130,7 +180,7 @@ bool lf_waitForSimulator(const std::stop_token& stop, HANDLE& h)
             return true;
         }
         h = nullptr;
-        const LibraryProblem problem = lf_libraryProblem(sim::simConnectLibraryStatus());
+        const SimLibraryProblem problem = gf_simLibraryProblem();
         if (problem.status != reported)
         {
             reported = problem.status;
@@ -183,6 +233,11 @@ std::string lf_messageOf(const std::exception& e)
 }
 
 } // namespace
+
+SimLibraryProblem gf_simLibraryProblem()
+{
+    return lf_libraryProblem(sim::simConnectLibraryStatus());
+}
 
 void SimClient(std::stop_token stop)
 {

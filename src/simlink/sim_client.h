@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include "platform/simconnect/simconnect.h"
 
@@ -47,5 +48,15 @@ void SimClient(std::stop_token stop);
 // stop with "SIMCONNECT ERROR" (restart after 9 s). Returns the flag's
 // previous value.
 std::uint8_t gf_onSimRequestError();
+
+// Why the SimConnect library cannot be used: a short text for the status
+// line and the log's line with the program's folder and what to do; both
+// empty while the library is there (it is loaded when it was not yet).
+struct SimLibraryProblem
+{
+    std::string status;
+    std::string log;
+};
+SimLibraryProblem gf_simLibraryProblem();
 
 } // namespace ovr

@@ -22,6 +22,7 @@
 #include "gui/window_state.h"
 #include "platform/win/test_support.h"
 #include "service/rt_readers.h"
+#include "service/service_address_detail.h"
 #include "simlink/sim_client.h"
 #include "simlink/user_aircraft.h"
 
@@ -129,6 +130,8 @@ void AppTest::SetUp()
     // As after a start-up that read the settings; a test of a start that
     // failed earlier sets it back.
     detail::setParametersRead(true);
+    // As a user who gave the licence; a test of a start without one takes it away.
+    detail::setRtLicence("RT-TEST-LICENCE");
     detail::openLogAt(dir_ / "Log.txt");
     gf_setLoopClock(&clock);
     gf_connectSeams();
@@ -143,6 +146,8 @@ void AppTest::TearDown()
     detail::closeLog();
     detail::setParametersFile({});
     detail::setParametersRead(false);
+    detail::setRtLicence("");
+    detail::setRtLicenceFile({});
     resetLifecycleState();
     platform_test::reset();
     fs::current_path(previousFolder_);

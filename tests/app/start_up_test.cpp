@@ -15,6 +15,8 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "gui/app_window.h"
+#include "platform/simconnect/library_status.h"
+#include "service/service_address_detail.h"
 #include "service/traffic_reader.h"
 
 namespace ovr::test
@@ -199,6 +201,104 @@ TEST_F(AppTest, ACloseDuringTheHoldEndsTheRunWithoutASession)
     EXPECT_FALSE(std::filesystem::exists(dir() / "input" / "dbase.xml"));
     EXPECT_FALSE(std::filesystem::exists(dir() / "input" / "airports.xml"));
 }
+
+// What a new user has not given yet is named on one start, not one piece a
+// start: each piece in the log with what to do, all of them in the one error
+// of the status line, and the start ends as for the missing folder alone.
+struct MissingCase
+{
+    std::string name;
+    bool installPath;
+    bool licence;
+    bool library;
+    std::string error; // the status line's error, "" for a start that goes on
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MissingPieces : public AppTest, public ::testing::WithParamInterface<MissingCase>
+{
+  protected:
+    void TearDown() override
+    {
+        sim::detail::setLibraryStatus({});
+        AppTest::TearDown();
+    }
+};
+
+const std::string kNoPath =
+    "No install path detected. Type the full path to your Community folder above, then press Enter";
+const std::string kNoLicence = "No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into "
+                               "/nowhere/license.txt and start Vora again";
+const std::string kNoDll = "SimConnect.dll is missing from the program's folder";
+const std::string kNoDllLogged = "==> SimConnect.dll is missing from the program's folder C:\\Vora: copy it "
+                                 "there from the simulator's SDK";
+
+TEST_P(MissingPieces, AreNamedTogetherOnOneStart)
+{
+    const MissingCase& c = GetParam();
+    prepareWorkingFolder();
+    if (!c.installPath)
+    {
+        writeFile(parametersFile(), "<?xml version=\"1.0\"?>\n<root><parameters /></root>\n");
+    }
+    if (!c.licence)
+    {
+        detail::setRtLicence("");
+        detail::setRtLicenceFile("/nowhere/license.txt");
+    }
+    if (!c.library)
+    {
+        sim::detail::setLibraryStatus({sim::LibraryState::missing, L"C:\\Vora", 126, ""});
+    }
+    bool stoppedByTheError = false;
+    clock.onSleep = [&]
+    {
+        // The start stops and waits for the user to close; a start that goes
+        // on is ended at its first wait.
+        stoppedByTheError = stoppedByTheError || !gf_statusTexts().error.empty();
+        gf_requestUserClose();
+    };
+    lf_startUpVora();
+    if (c.error.empty())
+    {
+        EXPECT_FALSE(logHas("Exiting: SYSTEM ERROR"));
+        EXPECT_FALSE(stoppedByTheError);
+    }
+    else
+    {
+        EXPECT_EQ(logCount("Error " + c.error), 1U);
+        EXPECT_TRUE(logHas("Exiting: SYSTEM ERROR"));
+    }
+    for (const std::string& warning : c.warnings)
+    {
+        EXPECT_EQ(logCount(warning), 1U) << warning;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, MissingPieces,
+    ::testing::Values(MissingCase{"InstallPath", false, true, true, "150: " + kNoPath, {"==> " + kNoPath}},
+                      MissingCase{"Licence", true, false, true, "400: " + kNoLicence, {"==> " + kNoLicence}},
+                      MissingCase{"All",
+                                  false,
+                                  false,
+                                  false,
+                                  "150: " + kNoPath + ". " + kNoLicence + ". " + kNoDll,
+                                  {"==> " + kNoPath, "==> " + kNoLicence, kNoDllLogged}},
+                      MissingCase{"LicenceAndLibrary",
+                                  true,
+                                  false,
+                                  false,
+                                  "400: " + kNoLicence + ". " + kNoDll,
+                                  {"==> " + kNoLicence, kNoDllLogged}},
+                      // SimConnect.dll alone: the program waits for it (the link says why).
+                      MissingCase{"LibraryOnly", true, true, false, "", {}}),
+    caseName);
 
 } // namespace
 } // namespace ovr::test

@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/status_line.h"
 #include "core/window_requests.h"
+#include "gui/main_window.h"
 #include "gui/main_window_detail.h"
 #include "gui/option_labels.h"
 #include "gui/window_state.h"
@@ -160,6 +161,71 @@ TEST_F(MainWindowTest, AnErrorTurnsTheStatusBarRedAndStays)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text, "SimConnect request error");
     EXPECT_EQ(shown->colour, kYellow);
+}
+
+// The texts drawn in the status bar, top to bottom.
+std::vector<pt::PaintCall> statusBarTexts(const std::vector<pt::PaintCall>& calls)
+{
+    std::vector<pt::PaintCall> texts;
+    for (const pt::PaintCall& call : calls)
+    {
+        if (call.kind == Kind::Text && call.rect.top >= 448)
+        {
+            texts.push_back(call);
+        }
+    }
+    return texts;
+}
+
+// A message wider than the window (the licence file under a long user name)
+// stands whole on two lines, and nothing is counted as cut.
+TEST_F(MainWindowTest, AStatusTooLongForOneLineIsShownWholeOnTwo)
+{
+    const std::string text =
+        "400: No RealTraffic licence is set: set VORA_RT_LICENSE or write the licence into "
+        "C:\\users\\J\xC3\xBCrgenMaximilianOberhuberLind\\AppData\\Roaming\\Vora\\license.txt and "
+        "start Vora again";
+    // What the labels of the stand-in's wider font lose is counted at every
+    // paint; the status text adds nothing to it.
+    gf_setStatus("short", false);
+    int before = gf_paintedTextsCut();
+    (void)paint();
+    const int labelsCut = gf_paintedTextsCut() - before;
+    gf_setErrorStatus(text);
+    before = gf_paintedTextsCut();
+    const auto calls = paint();
+    const auto lines = statusBarTexts(calls);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text + " " + lines[1].text, text);
+    EXPECT_GT(lines[1].rect.top, lines[0].rect.top);
+    EXPECT_EQ(gf_paintedTextsCut() - before, labelsCut);
+    EXPECT_EQ(lines[0].colour, kYellow);
+    EXPECT_EQ(lines[1].colour, kYellow);
+
+    // A short one again stands on its own line, at its place.
+    gf_resetStatusLine();
+    gf_setStatus("Time shift = 0", false);
+    const auto again = statusBarTexts(paint());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].rect.left, 3);
+    EXPECT_EQ(again[0].rect.top, 455);
+}
+
+// A label that does not fit its room is drawn cut, counted and logged once.
+TEST_F(MainWindowTest, ATextCutToItsRoomIsCountedAndLogged)
+{
+    const int before = gf_paintedTextsCut();
+    const HDC screen = GetDC(window());
+    lf_textOutUtf8(screen, 5, 35, "a text far too long for the room of twenty pixels", kLime, 25);
+    lf_textOutUtf8(screen, 5, 35, "a text far too long for the room of twenty pixels", kLime, 25);
+    ReleaseDC(window(), screen);
+    EXPECT_EQ(gf_paintedTextsCut(), before + 2);
+    const std::string log = logText();
+    const std::string line =
+        "==> A painted text was cut to its room: 'a text far too long for the room of twenty "
+        "pixels' (";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
 }
 
 TEST_F(MainWindowTest, OptionLabelsFollowTheirSettings)

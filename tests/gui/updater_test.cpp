@@ -610,14 +610,33 @@ TEST_P(UnreadableVersions, StartUpGoesOnWithTheInstalledData)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableVersions, ::testing::ValuesIn(kUnreadable), caseName);
 
-TEST_F(Updater, WithoutTheServiceStartUpGoesOn)
+// No service configured is no failure: one plain line, no warning, no try.
+TEST_F(Updater, WithoutTheServiceStartUpGoesOnAndSaysSoPlainly)
 {
     detail::gf_setDownloadBase("");
 
     EXPECT_TRUE(gf_checkForUpdates());
 
-    EXPECT_TRUE(logHas("Downloading version info from my web site failed!")) << logText();
+    EXPECT_TRUE(logHas("\nNo update check: no update service is configured\n")) << logText();
+    EXPECT_FALSE(logHas("==> ")) << logText();
+    EXPECT_FALSE(logHas("Download error")) << logText();
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A service that cannot be reached is one warning with the reason, not the
+// download's error and the check's failure one after the other.
+TEST_F(Updater, AServiceThatCannotBeReachedIsSaidOnce)
+{
+    detail::gf_setDownloadBase("http://127.0.0.1:1/downloads/");
+
+    EXPECT_TRUE(gf_checkForUpdates());
+
+    const std::string log = logText();
+    EXPECT_EQ(log.find("Download error"), log.rfind("Download error")) << log;
+    EXPECT_TRUE(logHas(
+        "\n==> Downloading version info from my web site failed! No update check this time "
+        "(Download error: 'Couldn't connect to server' for http://127.0.0.1:1/downloads/versions.json)\n"))
+        << log;
 }
 
 TEST_F(Updater, ComponentWithoutNumbersCountsAsZero)

@@ -116,6 +116,29 @@ TEST_F(Painting, ChildrenUnderTheRectRepaintAfterTheirParent)
     EXPECT_FALSE(pt::textsDrawn("Re-read").empty());
 }
 
+// With WS_CLIPCHILDREN the parent's paint leaves its children's pixels alone
+// and they are not painted again: they never vanish while the parent repaints.
+TEST_F(Painting, AClipChildrenParentPaintsAroundItsChildrenWhichStay)
+{
+    SetWindowLongPtrW(window->hwnd(), GWL_STYLE,
+                      GetWindowLongPtrW(window->hwnd(), GWL_STYLE) | WS_CLIPCHILDREN);
+    HWND button = window->add(L"button", pushButtonStyle, RECT{758, 341, 848, 361}, 1, L"Re-read");
+    pt::pumpUntilIdle();
+    const std::uint32_t buttonPixel = pt::framebuffer(window->hwnd()).at(800, 350);
+    pt::clearPaintCalls();
+    colour = red;
+    RECT band{0, 112, 880, 392};
+    InvalidateRect(window->hwnd(), &band, TRUE);
+    pt::pumpUntilIdle();
+    auto calls = pt::paintCalls();
+    EXPECT_TRUE(
+        std::none_of(calls.begin(), calls.end(), [&](const pt::PaintCall& c) { return c.window == button; }));
+    pt::Image frame = pt::framebuffer(window->hwnd());
+    EXPECT_EQ(frame.at(800, 350), buttonPixel);
+    EXPECT_NE(buttonPixel, ovr::win::pixelFromColorref(red));
+    EXPECT_EQ(frame.at(700, 350), ovr::win::pixelFromColorref(red));
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnce)
 {
     InvalidateRect(window->hwnd(), nullptr, FALSE);

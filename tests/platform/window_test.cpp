@@ -1,11 +1,13 @@
 // Window classes and windows: creation, lookup, geometry and placement,
 // monitors, and the close signals.
+#include "platform/kernel/kernel32.h"
 #include "platform/win/test_support.h"
 #include "test_window.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 namespace ovr::test
 {
@@ -114,6 +116,29 @@ TEST_F(Windows, ControlsAreFoundByIdAndClassNamesIgnoreCase)
     EXPECT_EQ(r.top, 169);
     DestroyWindow(w.hwnd());
     EXPECT_FALSE(IsWindow(box));
+}
+
+// A window belongs to the thread that made it: what another thread asks of
+// it is done there.
+TEST_F(Windows, AWindowNamesTheThreadThatOwnsIt)
+{
+    registerVora();
+    HWND main = createVora();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(GetWindowThreadProcessId(main, nullptr), GetCurrentThreadId());
+    DWORD otherThread = 0;
+    DWORD owner = 0;
+    std::thread(
+        [&]
+        {
+            otherThread = GetCurrentThreadId();
+            owner = GetWindowThreadProcessId(main, nullptr);
+        })
+        .join();
+    EXPECT_NE(otherThread, GetCurrentThreadId());
+    EXPECT_EQ(owner, GetCurrentThreadId());
+    EXPECT_EQ(GetWindowThreadProcessId(nullptr, nullptr), 0u);
+    DestroyWindow(main);
 }
 
 TEST_F(Windows, PlacementKeepsTheRestoredRectangle)

@@ -234,21 +234,46 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MissingLibrary,
     ::testing::Values(
         LibraryCase{"Missing",
-                    {sim::LibraryState::missing, L"C:\\Programme r\u00fcn\\Vora", 126},
+                    {sim::LibraryState::missing, L"C:\\Programme r\u00fcn\\Vora", 126, ""},
                     "Waiting for MSFS 2020 ... SimConnect.dll is missing from the program's folder",
                     "==> SimConnect.dll is missing from the program's folder C:\\Programme r\u00fcn\\Vora: "
                     "copy it there from the simulator's SDK"},
         LibraryCase{
             "Not64Bit",
-            {sim::LibraryState::notWin64, L"C:\\Vora", 193},
+            {sim::LibraryState::notWin64, L"C:\\Vora", 193, ""},
             "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder is no 64-bit DLL",
             "==> SimConnect.dll in the program's folder C:\\Vora is no 64-bit DLL: copy the 64-bit one from "
             "the simulator's SDK there"},
+        // There, but a DLL that it imports is not: the system's "not found"
+        // is not taken for the file's absence.
         LibraryCase{
-            "OtherError",
-            {sim::LibraryState::failed, L"C:\\Vora", 1114},
-            "Waiting for MSFS 2020 ... SimConnect.dll could not be loaded (error 1114)",
-            "==> SimConnect.dll could not be loaded from the program's folder C:\\Vora (error 1114)"}),
+            "DependencyMissing",
+            {sim::LibraryState::failed, L"C:\\Vora", 126, ""},
+            "Waiting for MSFS 2020 ... SimConnect.dll was found but could not be loaded (error 126: a DLL it "
+            "needs is missing)",
+            "==> SimConnect.dll was found in the program's folder C:\\Vora but could not be loaded (error "
+            "126): a "
+            "DLL that it needs is not installed, usually the Microsoft Visual C++ runtime: install the "
+            "Visual "
+            "C++ Redistributable for x64"},
+        LibraryCase{"UnknownError",
+                    {sim::LibraryState::failed, L"C:\\Vora", 4551, ""},
+                    "Waiting for MSFS 2020 ... SimConnect.dll was found but could not be loaded (error 4551)",
+                    "==> SimConnect.dll was found in the program's folder C:\\Vora but could not be loaded "
+                    "(error 4551)"},
+        LibraryCase{
+            "NoFunctions",
+            {sim::LibraryState::noFunctions, L"C:\\Vora", 0, ""},
+            "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder has no SimConnect functions",
+            "==> SimConnect.dll in the program's folder C:\\Vora has no SimConnect functions: it is "
+            "another library of that name; copy the 64-bit one from the simulator's SDK there"},
+        LibraryCase{
+            "LacksAFunction",
+            {sim::LibraryState::noFunctions, L"C:\\Vora", 0, "SimConnect_RequestFacilityData"},
+            "Waiting for MSFS 2020 ... SimConnect.dll in the program's folder lacks "
+            "SimConnect_RequestFacilityData",
+            "==> SimConnect.dll in the program's folder C:\\Vora lacks SimConnect_RequestFacilityData, "
+            "which Vora calls: copy the one from the simulator's current SDK there"}),
     caseLabel<LibraryCase>);
 
 struct NameCase

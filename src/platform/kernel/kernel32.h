@@ -7,6 +7,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/named_mutex.h"
+#include "platform/kernel/threads.h"
 #include "platform/kernel/timing.h"
 #include "platform/kernel/token.h"
 #include "platform/kernel/win_main.h"

@@ -15,9 +15,10 @@ namespace ovr::sim
 enum class LibraryState
 {
     loaded,
-    missing,  // not found in the program's folder nor the system's
-    notWin64, // found, but not a 64-bit DLL
-    failed,   // found, but it would not load (error)
+    missing,     // not found in the program's folder nor the system's
+    notWin64,    // found, but not a 64-bit DLL
+    failed,      // found, but it would not load (error)
+    noFunctions, // loads, but lacks the SimConnect functions the program calls
 };
 
 struct LibraryStatus
@@ -25,6 +26,7 @@ struct LibraryStatus
     LibraryState state = LibraryState::loaded;
     std::wstring folder; // the program's folder, where the DLL belongs
     DWORD error = 0;     // the system's error code when it did not load
+    std::string function; // noFunctions: the first one it lacks; empty when it has none at all
 };
 
 // Tries to load the library when it is not loaded yet, and tells how that went.

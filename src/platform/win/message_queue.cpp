@@ -1,5 +1,7 @@
 #include "platform/win/message_queue.h"
 
+#include "platform/kernel/threads.h"
+
 #include "platform/win/window_registry.h"
 
 #include <poll.h>
@@ -32,7 +34,11 @@ bool SentCall::isDone()
     return done;
 }
 
-ThreadQueue::ThreadQueue() : thread(std::this_thread::get_id()), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+ThreadQueue::ThreadQueue()
+    : thread(std::this_thread::get_id()), threadId(GetCurrentThreadId()),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
 ThreadQueue::~ThreadQueue()
 {

@@ -76,6 +76,7 @@ public:
 
     const std::thread::id thread;
     bool isCurrent() const { return thread == std::this_thread::get_id(); }
+    const DWORD threadId; // the owner's GetCurrentThreadId
 
     // owner thread
     HWND focus = nullptr;

@@ -8,8 +8,94 @@
 #include "platform/win/message_sources.h"
 #include "platform/win/window_registry.h"
 
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
 namespace ovr::win
 {
+
+namespace
+{
+
+// WS_CLIPCHILDREN: what a window paints does not reach its children. The
+// pixels under its visible children are kept at BeginPaint and put back at
+// EndPaint, as a clip without the children's rectangles would leave them.
+struct KeptArea
+{
+    RECT rect;
+    std::vector<std::uint32_t> pixels;
+};
+
+struct KeptChildren
+{
+    std::shared_ptr<Image> surface;
+    std::vector<KeptArea> areas;
+};
+
+std::mutex g_keptMutex;
+std::unordered_map<HDC, KeptChildren> g_kept;
+
+// Under the registry's mutex.
+std::vector<KeptArea> keepChildrenLocked(const Window& w, POINT origin, const RECT& painted,
+                                         const Image& surface)
+{
+    std::vector<KeptArea> kept;
+    const RECT frame{0, 0, surface.width, surface.height};
+    for (HWND h : w.children)
+    {
+        const Window* child = windowLocked(h);
+        if (child == nullptr || (child->style & WS_VISIBLE) == 0)
+        {
+            continue;
+        }
+        const RECT area =
+            intersection(intersection(offsetBy(child->rect, origin.x, origin.y), painted), frame);
+        if (isEmpty(area))
+        {
+            continue;
+        }
+        KeptArea k{area, {}};
+        for (LONG y = area.top; y < area.bottom; ++y)
+        {
+            for (LONG x = area.left; x < area.right; ++x)
+            {
+                k.pixels.push_back(surface.at(static_cast<int>(x), static_cast<int>(y)));
+            }
+        }
+        kept.push_back(std::move(k));
+    }
+    return kept;
+}
+
+void restoreKept(HDC hdc)
+{
+    KeptChildren kept;
+    {
+        const std::lock_guard lock(g_keptMutex);
+        const auto it = g_kept.find(hdc);
+        if (it == g_kept.end())
+        {
+            return;
+        }
+        kept = std::move(it->second);
+        g_kept.erase(it);
+    }
+    const std::lock_guard lock(registry().mutex);
+    for (const KeptArea& area : kept.areas)
+    {
+        std::size_t i = 0;
+        for (LONG y = area.rect.top; y < area.rect.bottom; ++y)
+        {
+            for (LONG x = area.rect.left; x < area.rect.right; ++x)
+            {
+                kept.surface->at(static_cast<int>(x), static_cast<int>(y)) = area.pixels[i++];
+            }
+        }
+    }
+}
+
+} // namespace
 
 HWND windowNeedingPaint(const ThreadQueue& q, HWND filter)
 {
@@ -132,6 +218,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     POINT origin{0, 0};
     RectRegion clip;
     std::shared_ptr<Image> surface;
+    std::vector<KeptArea> keptChildren;
     {
         std::lock_guard lock(registry().mutex);
         Window* w = windowLocked(hwnd);
@@ -152,6 +239,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
             clip = region.offset(origin.x, origin.y).clippedTo(visibleAreaLocked(*w));
             top->dirty = unionOf(top->dirty, clip.bounds());
             ++top->frameVersion;
+            if ((w->style & WS_CLIPCHILDREN) != 0)
+            {
+                keptChildren = keepChildrenLocked(*w, origin, clip.bounds(), *surface);
+            }
         }
         else
         {
@@ -159,6 +250,11 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
         }
     }
     HDC hdc = createWindowDc(hwnd, surface, origin, clip);
+    if (!keptChildren.empty())
+    {
+        const std::lock_guard lock(g_keptMutex);
+        g_kept[hdc] = KeptChildren{surface, std::move(keptChildren)};
+    }
     paint_record::beginPaint(hwnd);
     ps->hdc = hdc;
     ps->rcPaint = region.bounds();
@@ -174,6 +270,7 @@ BOOL EndPaint(HWND /*hwnd*/, const PAINTSTRUCT* ps)
     paint_record::endPaint();
     if (ps != nullptr)
     {
+        restoreKept(ps->hdc);
         removeDc(ps->hdc);
     }
     return TRUE;

@@ -323,6 +323,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetParent(HWND hwnd);
+// The id of the thread that owns the window (GetCurrentThreadId of its
+// creator), 0 for no window; the process id goes to *processId when given.
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 // Every descendant of `parent`, depth first in creation order, until `proc`
 // returns FALSE.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);

@@ -2,9 +2,12 @@
 // change a window run on its owner thread (marshalled and waited for when made
 // elsewhere), the way Windows forwards them as messages.
 #include "platform/kernel/last_error.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/monitors.h"
 #include "platform/win/presenter.h"
 #include "platform/win/window_registry.h"
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -342,6 +345,21 @@ HWND GetParent(HWND hwnd)
     std::lock_guard lock(registry().mutex);
     Window* w = windowLocked(hwnd);
     return w == nullptr ? nullptr : w->parent;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
+{
+    std::lock_guard lock(registry().mutex);
+    Window* w = windowLocked(hwnd);
+    if (w == nullptr || w->owner == nullptr)
+    {
+        return 0;
+    }
+    if (processId != nullptr)
+    {
+        *processId = static_cast<DWORD>(getpid());
+    }
+    return w->owner->threadId;
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
