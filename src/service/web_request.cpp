@@ -1,6 +1,7 @@
 #include "service/web_request.h"
 
 #include "core/log.h"
+#include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/text.h"
 #include "service/reply_reader.h"
@@ -156,6 +157,7 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     m_tooLarge = false;
     m_pastDeadline = false;
     m_httpStatus = 0;
+    m_retryAfter.reset();
     if (m_handle == nullptr)
     {
         throw std::runtime_error(fmt::format("{} curl_easy_init() failed", m_prefix));
@@ -203,6 +205,11 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     {
         result = CURLE_FILESIZE_EXCEEDED;
         std::string().swap(reply);
+        // The caller's log line names the code; the user sees why nothing
+        // came of this reply.
+        gf_setStatus(fmt::format("A reply of the RT server to {} was larger than {} MiB and was refused",
+                                 path, lf_replyByteCap() >> 20),
+                     false);
     }
     else if (m_pastDeadline)
     {
@@ -221,6 +228,9 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     if (result == CURLE_OK)
     {
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_httpStatus);
+        curl_off_t retryAfter = 0;
+        if (curl_easy_getinfo(m_handle, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+            m_retryAfter = std::chrono::seconds(retryAfter);
         lf_logNonJsonReply(m_prefix, path, m_httpStatus, reply);
     }
     return result;
