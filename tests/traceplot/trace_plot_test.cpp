@@ -276,8 +276,8 @@ TEST(Picture, ShowsStandsStaticsAndTracksInTheirPanels)
     // the whole area the live track that is far from the airport.
     EXPECT_GT(countColour(img, kPanelSize, kPictureWidth, kStandColour), 40);
     EXPECT_GT(countColour(img, kPanelSize, kPictureWidth, kStaticColour), 40);
-    EXPECT_GT(countColour(img, 0, kPanelSize, 0xE6194B), 9);
-    EXPECT_EQ(countColour(img, kPanelSize, kPictureWidth, 0xE6194B), 0);
+    EXPECT_GT(countColour(img, 0, kPanelSize, traceColour(0)), 9);
+    EXPECT_EQ(countColour(img, kPanelSize, kPictureWidth, traceColour(0)), 0);
 
     const ovr::win::Image bare = drawTrace(trace, {});
     EXPECT_EQ(countColour(bare, 0, kPictureWidth, kStandColour), 0);
