@@ -251,7 +251,7 @@ std::array<std::uint32_t, kTraceColours> lf_traceColours()
             {
                 const std::uint32_t rgb = r << 16 | g << 8 | b;
                 const Lab lab = lf_lab(rgb);
-                if (lab.l >= 25.0 && lab.l <= 62.0 && std::hypot(lab.a, lab.b) >= 25.0)
+                if (lab.l >= 32.0 && lab.l <= 62.0 && std::hypot(lab.a, lab.b) >= 30.0)
                     candidates.emplace_back(rgb, lab);
             }
         }
@@ -409,8 +409,14 @@ void lf_drawView(Image& img, const View& view, const Trace& trace, const std::ve
                        colours[i]);
         const Sample& last = object.samples.back();
         lf_dot(img, clip, view.px(last.lon), view.py(last.lat), kMarkRadius, colours[i]);
-        if (!object.callsign.empty())
-            labels.push_back(Label{view.px(last.lon), view.py(last.lat), object.callsign, colours[i]});
+        if (object.callsign.empty())
+            continue;
+        // A track that leaves the panel is named where it was last in it.
+        const auto lastInside = std::find_if(object.samples.rbegin(), object.samples.rend(), [&](const Sample& s)
+                                             { return clip.contains(view.px(s.lon), view.py(s.lat)); });
+        if (lastInside != object.samples.rend())
+            labels.push_back(
+                Label{view.px(lastInside->lon), view.py(lastInside->lat), object.callsign, colours[i]});
     }
     lf_drawLabels(img, clip, labels, taken);
     lf_frame(img, view.rect, 0x000000);
