@@ -390,3 +390,37 @@ TEST(Picture, EachLiveAircraftHasAColourOfItsOwn)
     }
     EXPECT_GT(closest, 20.0);
 }
+
+TEST(Picture, ATouchdownIsMarkedOnTheMapAndTheAltitudes)
+{
+    // The same two moments, once coming down on the ground, once staying in
+    // the air a few feet above it: only the first is a touchdown.
+    const auto traceLanding = [](bool onGround)
+    {
+        return traceOf(table(1000, {object(4, "DLH1", false, "Vora", 50.0500, 8.5600, 1864, false),
+                                    object(6, "DLH3*", false, "Vora", 50.0485, 8.5650, 370, true)}) +
+                       table(2000, {object(4, "DLH1", false, "Vora", 50.0490, 8.5690, 370, onGround),
+                                    object(6, "DLH3*", false, "Vora", 50.0485, 8.5650, 370, true)}));
+    };
+    const auto blackIn = [](const ovr::win::Image& img, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += img.at(x, y) == 0x000000 ? 1 : 0;
+        return n;
+    };
+    const ovr::win::Image landed = drawTrace(traceLanding(true), {});
+    const ovr::win::Image flown = drawTrace(traceLanding(false), {});
+    const int mapTop = kLegendHeight + 1;
+    const int mapBottom = kLegendHeight + kPanelSize - 1;
+    const int altitudeTop = kLegendHeight + kPanelSize + 1;
+    const int altitudeBottom = landed.height - 1;
+    // The diamond's black edge: 20 pixels, some under the dot drawn last.
+    EXPECT_GE(blackIn(landed, 1, mapTop, kPictureWidth - 1, mapBottom) -
+                  blackIn(flown, 1, mapTop, kPictureWidth - 1, mapBottom),
+              20);
+    EXPECT_GE(blackIn(landed, 1, altitudeTop, kPictureWidth - 1, altitudeBottom) -
+                  blackIn(flown, 1, altitudeTop, kPictureWidth - 1, altitudeBottom),
+              10);
+}
