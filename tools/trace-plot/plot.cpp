@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -173,36 +174,56 @@ void lf_diamond(Image& img, const Rect& clip, int x, int y, int r, std::uint32_t
 // had to move away from it.
 struct Label
 {
-    int x = 0;
-    int y = 0;
+    // The points it may name, in the order tried: where it was last seen
+    // first, then others of its track when no place is left around that.
+    std::vector<std::pair<int, int>> points;
     std::string text;
     std::uint32_t colour = 0;
 };
 
 // The label's box holds the text and its one-pixel rim.
-void lf_drawLabels(Image& img, const Rect& clip, const std::vector<Label>& labels,
-                   const std::vector<LabelBox>& taken)
+void lf_drawLabels(Image& img, const Rect& clip, const std::vector<Label>& labels, std::vector<LabelBox> taken)
 {
     const ovr::win::Font& font = ovr::win::Font::instance();
-    std::vector<LabelWish> wishes;
-    for (const Label& l : labels)
-        wishes.push_back(LabelWish{l.x, l.y, lf_textWidth(l.text) + 2, font.height() + 2});
     const LabelBox bounds{clip.x + 1, clip.y + 1, clip.w - 2, clip.h - 2};
-    const std::vector<std::optional<LabelBox>> boxes = placeLabels(wishes, bounds, taken);
-    for (std::size_t i = 0; i < labels.size(); ++i)
+    // Each label's box and the point it names.
+    std::vector<std::optional<std::pair<LabelBox, std::pair<int, int>>>> placed(labels.size());
+    for (std::size_t round = 0;; ++round)
     {
-        if (!boxes[i])
-            continue;
-        const LabelBox& b = *boxes[i];
-        const Label& l = labels[i];
-        const int nearX = std::clamp(l.x, b.x, b.x + b.w - 1);
-        const int nearY = std::clamp(l.y, b.y, b.y + b.h - 1);
-        if (std::abs(nearX - l.x) + std::abs(nearY - l.y) > 8)
-            lf_line(img, clip, l.x, l.y, nearX, nearY, l.colour);
+        std::vector<std::size_t> which;
+        std::vector<LabelWish> wishes;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+        {
+            if (placed[i] || round >= labels[i].points.size())
+                continue;
+            which.push_back(i);
+            const auto [x, y] = labels[i].points[round];
+            wishes.push_back(LabelWish{x, y, lf_textWidth(labels[i].text) + 2, font.height() + 2});
+        }
+        if (wishes.empty())
+            break;
+        const std::vector<std::optional<LabelBox>> boxes = placeLabels(wishes, bounds, taken);
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+        {
+            if (!boxes[k])
+                continue;
+            placed[which[k]] = std::pair(*boxes[k], std::pair(wishes[k].x, wishes[k].y));
+            taken.push_back(*boxes[k]);
+        }
     }
     for (std::size_t i = 0; i < labels.size(); ++i)
-        if (boxes[i])
-            lf_rimmedText(img, clip, boxes[i]->x + 1, boxes[i]->y + 1 + font.ascent(), labels[i].text,
+    {
+        if (!placed[i])
+            continue;
+        const auto& [b, point] = *placed[i];
+        const int nearX = std::clamp(point.first, b.x, b.x + b.w - 1);
+        const int nearY = std::clamp(point.second, b.y, b.y + b.h - 1);
+        if (std::abs(nearX - point.first) + std::abs(nearY - point.second) > 8)
+            lf_line(img, clip, point.first, point.second, nearX, nearY, labels[i].colour);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (placed[i])
+            lf_rimmedText(img, clip, placed[i]->first.x + 1, placed[i]->first.y + 1 + font.ascent(), labels[i].text,
                           labels[i].colour);
 }
 
@@ -416,7 +437,7 @@ void lf_drawView(Image& img, const View& view, const Trace& trace, const std::ve
                                              { return clip.contains(view.px(s.lon), view.py(s.lat)); });
         if (lastInside != object.samples.rend())
             labels.push_back(
-                Label{view.px(lastInside->lon), view.py(lastInside->lat), object.callsign, colours[i]});
+                Label{{{view.px(lastInside->lon), view.py(lastInside->lat)}}, object.callsign, colours[i]});
     }
     lf_drawLabels(img, clip, labels, taken);
     lf_frame(img, view.rect, 0x000000);
@@ -530,9 +551,13 @@ void lf_drawAltitudes(Image& img, const Trace& trace, const Rect& rect)
         for (const std::size_t t : object.touchdowns())
             lf_diamond(img, rect, xOf(object.samples[t].tMs), yOf(object.samples[t].altFt), kTouchdownRadius,
                        colours[i]);
-        if (!object.callsign.empty())
-            labels.push_back(
-                Label{xOf(object.samples.back().tMs), yOf(object.samples.back().altFt), object.callsign, colours[i]});
+        if (object.callsign.empty())
+            continue;
+        // At the end of the trace, else at its start, else at its middle.
+        Label label{{}, object.callsign, colours[i]};
+        for (const std::size_t k : {object.samples.size() - 1, std::size_t{0}, object.samples.size() / 2})
+            label.points.emplace_back(xOf(object.samples[k].tMs), yOf(object.samples[k].altFt));
+        labels.push_back(std::move(label));
     }
     lf_drawLabels(img, rect, labels, {LabelBox{rect.x + 6, rect.y + 4, lf_textWidth(title) + 4, 18}});
 }

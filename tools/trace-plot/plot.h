@@ -3,8 +3,9 @@
 // static parked aircraft, the stands, the user's aircraft and the aircraft of
 // other programs; below, the live aircraft's altitude over time, on a scale
 // that gives the lowest 5,000 ft most of the panel. Each live aircraft keeps
-// one colour of its own in all three, carries its callsign where it was last
-// seen and a diamond where it touched down.
+// one colour of its own in all three, carries its callsign beside its track
+// (where it was last seen, where there is room) and a diamond where it
+// touched down.
 #pragma once
 
 #include <cstddef>
