@@ -216,11 +216,12 @@ void gf_autoRange()
 void gf_enableParkPctControls()
 {
     const bool enable = !RT_PARKTRAFFIC_ONLY.current.load() && g_parkingBusy.load() == 0;
-    for (const WindowControl* control : std::initializer_list<const WindowControl*>{
-             &PARK_SOFT, &WEEK, &parking_percentage, &MAX_FIT_FL})
+    for (const WindowControl* control : std::initializer_list<const WindowControl*>{&PARK_SOFT, &WEEK, &MAX_FIT_FL})
     {
         lf_enable(*control, enable);
     }
+    // A choice there would change nothing while the custom percentage holds.
+    lf_enable(parking_percentage, enable && !gf_customParkingPercentSet());
     gf_repaintRect(kOptionsAreaRect);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/parameter_controls.h"
+#include "core/parameters.h"
 #include "core/text_convert.h"
 #include "gui/app_window.h"
 #include "gui/window_scale.h"
@@ -104,9 +105,14 @@ void lf_createSettingEdit(EditParameter& parameter, HWND parent, const CREATESTR
     EnableWindow(parameter.hwnd, FALSE);
 }
 
+std::int32_t gf_shownValue(const IntListParameter& parameter)
+{
+    return &parameter == &parking_percentage ? gf_parkingPercentInForce() : parameter.current.load();
+}
+
 void gf_showCtrlValue(const IntListParameter& parameter)
 {
-    lf_showText(parameter.controlId, std::to_string(parameter.current.load()));
+    lf_showText(parameter.controlId, std::to_string(gf_shownValue(parameter)));
 }
 
 void gf_showCtrlText(const EditParameter& parameter)

@@ -318,7 +318,7 @@ void gf_calcStaticParked()
     {
         gf_log(fmt::format("{} positions ({}% vs wanted {}%, with Max fit={:.1F} hours)\n", count,
                            gf_percentOf(static_cast<std::int64_t>(count), static_cast<std::int64_t>(g_stands.size())),
-                           parking_percentage.current.load(), gf_fitHours(MAX_FIT.current.load())));
+                           gf_parkingPercentInForce(), gf_fitHours(MAX_FIT.current.load())));
     }
     // The back is placed first: the youngest arrivals.
     std::ranges::stable_sort(g_parkCandidates, [&](const ParkCandidate& a, const ParkCandidate& b)
@@ -432,8 +432,7 @@ std::int32_t gf_wantedParking()
     const std::int32_t maxPark = MAX_PARK_SEL.current.load();
     std::int32_t limit = 0;
     std::int32_t shownPercent = 0;
-    const std::int32_t custom = CUSTOM_PARKING_PERCENTAGE.current.load();
-    const std::int64_t pct = custom >= 0 ? custom : parking_percentage.current.load();
+    const std::int64_t pct = gf_parkingPercentInForce();
     if (maxPark > 0)
     {
         std::int64_t wanted = 0;
@@ -450,7 +449,7 @@ std::int32_t gf_wantedParking()
     }
     else
     {
-        shownPercent = parking_percentage.current.load();
+        shownPercent = static_cast<std::int32_t>(pct);
     }
     const bool countChanged = g_staticWanted.exchange(limit) != limit;
     const bool percentChanged = g_staticWantedPercent.exchange(shownPercent) != shownPercent;
