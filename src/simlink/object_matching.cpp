@@ -163,7 +163,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     }
     if (data.block.size() < kNearbyBytes)
     {
-        lf_logShortData(data, kNearbyBytes);
+        gf_logShortData(data, kNearbyBytes);
         return;
     }
     const DWORD object = data.objectId;
@@ -198,7 +198,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     lf_onOwnObject(object, key, aboveGround, groundAltitude);
 }
 
-void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
+void gf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
 {
     const DWORD object = assigned.dwObjectID;
     const auto it = std::find_if(g_pendingCreates.begin(), g_pendingCreates.end(),
@@ -223,11 +223,11 @@ void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
     }
 }
 
-void lf_onNewObjectData(const ObjectData& data)
+void gf_onNewObjectData(const ObjectData& data)
 {
     if (data.block.size() < kNearbyBytes)
     {
-        lf_logShortData(data, kNearbyBytes);
+        gf_logShortData(data, kNearbyBytes);
         return;
     }
     const auto it = lf_findAssigned(data.objectId);
@@ -240,7 +240,7 @@ void lf_onNewObjectData(const ObjectData& data)
     lf_onOwnObject(data.objectId, key, data.f64(kNearbyAboveGround), data.f64(kNearbyGroundAltitude));
 }
 
-void lf_onCreateFailed(DWORD sendId)
+void gf_onCreateFailed(DWORD sendId)
 {
     // 0 marks a create whose packet id could not be learned.
     if (sendId == 0)
@@ -261,17 +261,17 @@ void lf_onCreateFailed(DWORD sendId)
     }
 }
 
-void lf_onStaticValues(const ObjectData& data)
+void gf_onStaticValues(const ObjectData& data)
 {
     if (data.block.size() < kStaticValuesBytes)
     {
-        lf_logShortData(data, kStaticValuesBytes);
+        gf_logShortData(data, kStaticValuesBytes);
         return;
     }
     gf_pushSimEvent({data.objectId, 0, 0, kSimEventStaticValues, data.f64(0), data.f64(8)});
 }
 
-void lf_resetAsGenNote()
+void gf_resetAsGenNote()
 {
     g_asGenLogged.store(false);
 }
