@@ -184,7 +184,7 @@ void lf_onGroundData(LiveAc& ac, const SimEvent& e)
     }
 }
 
-void lf_onStaticValues(LiveAc& ac, const SimEvent& e)
+void lf_takeStaticValues(LiveAc& ac, const SimEvent& e)
 {
     if (e.a >= kMinCgHeightFt && e.a <= kMaxCgHeightFt)
     {
@@ -193,7 +193,7 @@ void lf_onStaticValues(LiveAc& ac, const SimEvent& e)
     ac.staticPitch = e.b <= kLowestStaticPitch || e.b > kHighestStaticPitch ? kDefaultStaticPitch : e.b;
 }
 
-void lf_onCreateFailed(std::uint32_t key, ObjectIndex& index)
+void lf_dropFailedCreation(std::uint32_t key, ObjectIndex& index)
 {
     if (key > kLiveKeyAbove)
     {
@@ -382,7 +382,7 @@ void lf_onGroundSlots()
         case kSimEventStaticValues:
             if (LiveAc* ac = index.find(e.objectId))
             {
-                lf_onStaticValues(*ac, e);
+                lf_takeStaticValues(*ac, e);
             }
             break;
         case kSimEventBlockedCallsign:
@@ -390,7 +390,7 @@ void lf_onGroundSlots()
             index.invalidate();
             break;
         case kSimEventCreateFailed:
-            lf_onCreateFailed(e.key, index);
+            lf_dropFailedCreation(e.key, index);
             break;
         default:
             break;
