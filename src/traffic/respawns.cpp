@@ -20,7 +20,6 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "liveries/livery_matching.h"
-#include "liveries/livery_matching_detail.h"
 #include "liveries/regcode_tables.h"
 #include "liveries/registration_lookup.h"
 #include "traffic/callsign_choices.h"
