@@ -140,10 +140,7 @@ std::string gf_shiftedTimeString()
     return lf_clockPart(lf_systemSeconds());
 }
 
-namespace detail
-{
-
-std::int32_t halfHourSlotAt(std::int64_t t)
+std::int32_t gf_halfHourSlotAt(std::int64_t t)
 {
     auto u = gf_utcTime(t);
     if (!u)
@@ -154,11 +151,9 @@ std::int32_t halfHourSlotAt(std::int64_t t)
     return slot % 48;
 }
 
-} // namespace detail
-
 std::int32_t gf_halfHourSlot()
 {
-    return detail::halfHourSlotAt(gf_now());
+    return gf_halfHourSlotAt(gf_now());
 }
 
 } // namespace ovr

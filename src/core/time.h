@@ -43,5 +43,7 @@ std::string gf_dateText();
 std::string gf_shiftedTimeString();
 // The half-hour slot 0..47 of gf_now (-1 when it cannot be converted).
 std::int32_t gf_halfHourSlot();
+// The half-hour slot of t: the second half of an hour starts at hh:29:30.
+std::int32_t gf_halfHourSlotAt(std::int64_t t);
 
 } // namespace ovr
