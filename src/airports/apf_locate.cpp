@@ -60,7 +60,7 @@ std::string lf_lowerText(std::string_view text)
     return lower;
 }
 
-FolderIndex lf_listFolder(const fs::path& folder, fs::file_time_type stamp)
+FolderIndex lf_indexFolder(const fs::path& folder, fs::file_time_type stamp)
 {
     g_caseBlindListings.fetch_add(1);
     FolderIndex index{stamp, {}};
@@ -85,7 +85,7 @@ std::optional<std::string> lf_caseBlindName(const fs::path& folder, std::string_
     auto found = g_folderIndexes.find(key);
     if (!settled || found == g_folderIndexes.end() || found->second.stamp != stamp)
     {
-        FolderIndex index = lf_listFolder(folder, stamp);
+        FolderIndex index = lf_indexFolder(folder, stamp);
         if (!settled)
         {
             g_folderIndexes.erase(key);

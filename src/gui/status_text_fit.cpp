@@ -12,7 +12,7 @@ using WidthOf = std::function<int(std::wstring_view)>;
 
 constexpr std::wstring_view kEllipsis = L"\u2026";
 
-bool lf_isSeparator(wchar_t c)
+bool lf_isSlash(wchar_t c)
 {
     return c == L'\\' || c == L'/';
 }
@@ -111,14 +111,14 @@ std::vector<PathRun> lf_paths(std::wstring_view text)
         const std::size_t blank = text.find(L' ', begin);
         const std::size_t end = blank == std::wstring_view::npos ? text.size() : blank;
         const std::wstring_view run = text.substr(begin, end - begin);
-        const auto separator = std::ranges::find_if(run, lf_isSeparator);
+        const auto separator = std::ranges::find_if(run, lf_isSlash);
         if (separator != run.end())
         {
             PathRun path{begin, end, {}, *separator};
             std::size_t from = 0;
             for (std::size_t i = 0; i <= run.size(); ++i)
             {
-                if (i == run.size() || lf_isSeparator(run[i]))
+                if (i == run.size() || lf_isSlash(run[i]))
                 {
                     path.names.emplace_back(run.substr(from, i - from));
                     from = i + 1;

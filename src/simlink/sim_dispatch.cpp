@@ -212,7 +212,7 @@ void lf_handleData(const SIMCONNECT_RECV& record, DWORD size, void (*handler)(co
     }
 }
 
-void lf_dispatch(const SIMCONNECT_RECV& record, DWORD size)
+void lf_dispatchRecord(const SIMCONNECT_RECV& record, DWORD size)
 {
     switch (record.dwID)
     {
@@ -270,7 +270,7 @@ void lf_simDispatch(SIMCONNECT_RECV* data, DWORD size, void* /*context*/)
     }
     try
     {
-        lf_dispatch(*data, size);
+        lf_dispatchRecord(*data, size);
     }
     catch (...)
     {
