@@ -31,12 +31,6 @@ namespace
 
 constexpr std::string_view kLocalPrefix = "airports";
 
-bool lf_equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return gf_lowerAscii(x) == gf_lowerAscii(y); });
-}
-
 // The names of a folder by their lower-case form, the first of equal forms
 // in name order kept (listings come in no fixed order). A miss looks here
 // instead of listing the folder again, as long as the folder has not changed
@@ -191,7 +185,7 @@ bool lf_readLinkFile(const fs::path& path, std::string& name)
     std::string line = lines.lines.front();
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())) != 0)
         line.pop_back();
-    if (line.size() < 4 || !lf_equalsNoCase(std::string_view(line).substr(line.size() - 4), ".xml"))
+    if (line.size() < 4 || !gf_upperEquals(".XML", std::string_view(line).substr(line.size() - 4)))
         return false;
     name = std::move(line);
     return true;

@@ -225,7 +225,7 @@ bool gf_writeAirportFile(const AirportStands& record, const std::filesystem::pat
 {
     pugi::xml_document document;
     MetaInfo meta;
-    meta.version = fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch);
+    meta.version = g_version.text();
     meta.sim = simNumber;
     if (!gf_writeMeta(document, meta))
         return false;

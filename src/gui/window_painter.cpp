@@ -552,7 +552,7 @@ void lf_paintBands(HDC dc)
         lf_line(dc, 0, y, kMainWindowWidth, y);
     }
     SetBkMode(dc, TRANSPARENT);
-    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}.{}.{}", g_version.major, g_version.minor, g_version.patch),
+    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}", g_version.text()),
                    kLime);
     lf_textOutUtf8(dc, 390, 7, g_programShortName, kLime);
     SelectObject(dc, w.blackPen);

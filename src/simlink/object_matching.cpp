@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/swap_erase.h"
 #include "core/text.h"
 #include "simlink/object_events.h"
 #include "simlink/sim_client.h"
@@ -48,15 +49,6 @@ constexpr std::size_t kNearbyAtcId = 24;
 std::atomic<bool> g_asGenLogged{false};
 
 // Removes the element by moving the last one into its place.
-template <class T> void lf_swapErase(std::vector<T>& v, typename std::vector<T>::iterator it)
-{
-    if (it != v.end() - 1)
-    {
-        *it = std::move(v.back());
-    }
-    v.pop_back();
-}
-
 // The simulator keeps only the first kSimAtcIdChars characters of a tail
 // number, so a longer callsign comes back cut; an exact match still wins.
 // A create that already has its object is not matched again.
@@ -89,7 +81,7 @@ std::uint32_t lf_takePendingByCallsign(const std::string& callsign)
         return 0;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     return key;
 }
 
@@ -188,7 +180,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
         return;
     }
 
-    lf_swapErase(g_newObjectIds, known);
+    gf_swapErase(g_newObjectIds, known);
     const std::uint32_t key = atcId.empty() ? 0 : lf_takePendingByCallsign(atcId);
     if (key == 0)
     {
@@ -236,7 +228,7 @@ void gf_onNewObjectData(const ObjectData& data)
         return;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     lf_onOwnObject(data.objectId, key, data.f64(kNearbyAboveGround), data.f64(kNearbyGroundAltitude));
 }
 
@@ -254,7 +246,7 @@ void gf_onCreateFailed(DWORD sendId)
         return;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     if (key != 0)
     {
         gf_pushSimEvent({0, key, 0, kSimEventCreateFailed, 0.0, 0.0});

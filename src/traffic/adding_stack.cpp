@@ -11,6 +11,7 @@
 #include "airports/airport_panel_figures.h"
 #include "airports/stand_list.h"
 #include "core/flight_text.h"
+#include "core/swap_erase.h"
 #include "core/text.h"
 #include "core/window_repaint.h"
 #include "core/geometry.h"
@@ -143,15 +144,6 @@ class ObjectIndex
     bool m_valid = false;
 };
 
-template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
-{
-    if (i + 1 != v.size())
-    {
-        v[i] = std::move(v.back());
-    }
-    v.pop_back();
-}
-
 void lf_onGroundData(LiveAc& ac, const SimEvent& e)
 {
     if (e.key == 1 && !ac.groundMode() && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
@@ -210,7 +202,7 @@ void lf_dropFailedCreation(std::uint32_t key, ObjectIndex& index)
     if (it != g_staticAircraft.end())
     {
         gf_liveryNotCreated(*it);
-        lf_swapErase(g_staticAircraft, static_cast<std::size_t>(it - g_staticAircraft.begin()));
+        gf_swapErase(g_staticAircraft, it);
     }
 }
 

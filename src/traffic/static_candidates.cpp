@@ -43,11 +43,6 @@ constexpr std::size_t kBatchReserve = 512;
 // 110 m: how far a reported parked aircraft may stand from its stand.
 constexpr double kParkedStandSearchNm = 0.05939524838012959;
 
-const char* lf_plural(std::size_t n)
-{
-    return n == 1 ? "" : "s";
-}
-
 std::size_t lf_countChosenStands()
 {
     std::size_t n = 0;
@@ -252,7 +247,7 @@ bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, boo
     {
         const char* label = real ? (day ? "real" : "week/real") : (day ? "soft" : "week/soft");
         const std::int32_t slot = static_cast<std::int32_t>(gf_slotOf(weekdayHour));
-        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, lf_plural(added),
+        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, gf_pluralU64(added),
                            gf_fitHours(MAX_FIT.current.load()),
                            fmt::format(", day {}", gf_weekdayOf(weekdayHour)),
                            fmt::format(", hh:{} or {:.1F} hrs, fit: {:.1F} hour", slot, gf_fitHours(slot),

@@ -76,17 +76,6 @@ constexpr double kStandClearanceFactor = 1.1;
 std::uint64_t g_calcParkedSequence = 0;
 bool g_calcParkedAnswered = false;
 
-const char* lf_dayName(std::uint32_t weekday)
-{
-    static constexpr const char* kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return weekday >= 1 && weekday <= 7 ? kNames[weekday - 1] : "???";
-}
-
-const char* lf_plural(std::size_t n)
-{
-    return n == 1 ? "" : "s";
-}
-
 // A static callsign: trailing "_" (the service's ghost marks) go, one "*"
 // ends it.
 std::string lf_staticForm(std::string text)
@@ -184,7 +173,7 @@ std::uint64_t lf_logDay()
     const std::uint64_t now = g_weekdayHour.load();
     const std::uint32_t weekday = gf_weekdayOf(now);
     gf_log(fmt::format("\n{} (utc) It is day {} ({}), {:.1F} hours", gf_shiftedTimeString(), weekday,
-                       lf_dayName(weekday), gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
+                       gf_weekdayName(static_cast<std::int32_t>(weekday)), gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
     return now;
 }
 
@@ -285,7 +274,7 @@ void gf_calcStaticParked()
         if (!parkedOnly)
         {
             gf_log(fmt::format("{} parking position{} from PT", g_parkCandidates.size(),
-                               lf_plural(g_parkCandidates.size())));
+                               gf_pluralU64(g_parkCandidates.size())));
         }
     }
     const auto byAge = [](const ParkCandidate& a, const ParkCandidate& b) { return a.age < b.age; };
