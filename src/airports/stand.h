@@ -77,20 +77,6 @@ struct AirportStands
     std::vector<Stand> stands;
 };
 
-// The service marks a doubled (ghost) flight with one trailing "_"; options
-// keep callsigns and registrations without it.
-inline bool gf_isGhost(std::string_view callsign)
-{
-    return !callsign.empty() && callsign.back() == '_';
-}
-
-inline std::string_view gf_withoutGhostMark(std::string_view text)
-{
-    if (!text.empty() && text.back() == '_')
-        text.remove_suffix(1);
-    return text;
-}
-
 // Options and aircraft are the same flight when airline, operating airline
 // and type agree (cargo and database marks aside).
 inline bool gf_sameAirlineAndType(const FlightKey& a, const FlightKey& b)

@@ -53,8 +53,6 @@ inline bool gf_contains(std::string_view text, std::string_view part)
 
 // b upper-cased (C locale) equals a, which the caller gives in upper case.
 bool gf_upperEquals(std::string_view upper, std::string_view text);
-// a list entry `a` followed by one '*' equals b.
-bool gf_matchesWildcard(std::string_view a, std::string_view b);
 
 // A simulator object id as shown everywhere: decimal for MSFS 2020, lower-case
 // hexadecimal for MSFS 2024.

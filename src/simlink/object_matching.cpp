@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "core/callsign_marks.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/swap_erase.h"
@@ -171,7 +172,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     const auto known = std::find(g_newObjectIds.begin(), g_newObjectIds.end(), object);
     if (known == g_newObjectIds.end())
     {
-        if (aboveGround > kGroundDataCeilingFt || atcId.empty() || atcId.back() == '*')
+        if (aboveGround > kGroundDataCeilingFt || atcId.empty() || kStaticMark.on(atcId))
         {
             return;
         }

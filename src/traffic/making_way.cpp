@@ -6,6 +6,7 @@
 
 #include "airports/parking_state.h"
 #include "airports/stand_list.h"
+#include "core/callsign_marks.h"
 #include "core/geometry.h"
 #include "core/log.h"
 
@@ -199,14 +200,14 @@ bool lf_standWanted(std::int32_t standId, std::string_view callsign)
         return true;
     }
     // A ghost never takes the stand of a real flight, its own included.
-    if (gf_isGhost(callsign) && !gf_isGhost(held))
+    if (kGhostMark.on(callsign) && !kGhostMark.on(held))
     {
         return false;
     }
-    if (gf_isGhost(held) && !gf_isGhost(callsign))
+    if (kGhostMark.on(held) && !kGhostMark.on(callsign))
     {
         gf_log(fmt::format("{:8}: {:8} ghost, replace by {}", standName, held, callsign));
-        if (gf_withoutGhostMark(held) == callsign)
+        if (kGhostMark.without(held) == callsign)
         {
             g_liveCallsigns.emplace_back(held);
         }
@@ -228,8 +229,8 @@ void lf_removeStaticsFor(const LiveAc& live)
     {
         return;
     }
-    const std::string_view real = gf_withoutGhostMark(live.callsign);
-    const bool ghost = gf_isGhost(live.callsign);
+    const std::string_view real = kGhostMark.without(live.callsign);
+    const bool ghost = kGhostMark.on(live.callsign);
     const auto named = [&](std::string_view name)
     {
         return !name.empty() && (name == live.callsign || name == live.text || (ghost && name == real));
@@ -261,14 +262,13 @@ void lf_removeStaticsReplacedByLive()
         {
             continue;
         }
-        const std::string starred = fmt::format("{}*", live.callsign);
         const auto it = std::ranges::find_if(g_staticAircraft,
                                              [&](const StaticAc& s)
                                              {
                                                  return s.sim.simState == SimState::active &&
                                                         ((!live.registration.empty() &&
                                                           s.registration == live.registration) ||
-                                                         (!live.callsign.empty() && s.callsign == starred));
+                                                         kStaticMark.marks(s.callsign, live.callsign));
                                              });
         if (it != g_staticAircraft.end())
         {

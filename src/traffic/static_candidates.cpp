@@ -9,6 +9,7 @@
 #include "airports/stand_marks.h"
 #include "airports/static_parking_search.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -53,15 +54,6 @@ std::size_t lf_countChosenStands()
     return n;
 }
 
-std::string lf_withoutFinalStar(const std::string& callsign)
-{
-    if (!callsign.empty() && callsign.back() == '*')
-    {
-        return callsign.substr(0, callsign.size() - 1);
-    }
-    return callsign;
-}
-
 void lf_addCandidate(ParkCandidate candidate)
 {
     const std::int32_t standId = candidate.standId;
@@ -74,7 +66,7 @@ void lf_addCandidate(ParkCandidate candidate)
 bool lf_sameAircraft(const ParkedTrafficRecord& record, const LiveAc& live)
 {
     return live.aiKey == record.hexId || live.callsign == record.callsign ||
-           live.callsign == record.callsign + "_" ||
+           kGhostMark.marks(live.callsign, record.callsign) ||
            (!record.registration.empty() && live.registration == record.registration);
 }
 
@@ -94,7 +86,7 @@ void lf_pickParkedTraffic()
             break;
         }
         if (record.callsign.empty() || g_liveIdsInUse.contains(record.hexId) ||
-            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(record.callsign + "_") ||
+            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(kGhostMark.with(record.callsign)) ||
             std::ranges::any_of(g_liveAircraft,
                                 [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
         {
@@ -148,7 +140,7 @@ void lf_pickParkedTraffic()
                 continue;
             }
         }
-        const std::string starred = record.callsign + "*";
+        const std::string starred = kStaticMark.with(record.callsign);
         bool keptExisting = false;
         for (StaticAc& existing : g_staticAircraft)
         {
@@ -171,7 +163,7 @@ void lf_pickParkedTraffic()
                     gf_weekdayOf(existing.sim.parkedSince), gf_slotOf(existing.sim.parkedSince),
                     gf_weekdayOf(now), gf_slotOf(now)));
                 keep.key = existing.key;
-                keep.callsign = lf_withoutFinalStar(existing.callsign);
+                keep.callsign = kStaticMark.without(existing.callsign);
                 keep.registration = existing.registration;
                 keep.stays = 1;
                 lf_addCandidate(std::move(keep));

@@ -35,6 +35,7 @@
 #include "airports/stand_marks.h"
 #include "airports/static_parking_search.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -76,30 +77,15 @@ constexpr double kStandClearanceFactor = 1.1;
 std::uint64_t g_calcParkedSequence = 0;
 bool g_calcParkedAnswered = false;
 
-// A static callsign: trailing "_" (the service's ghost marks) go, one "*"
-// ends it.
-std::string lf_staticForm(std::string text)
-{
-    while (!text.empty() && text.back() == '_')
-    {
-        text.pop_back();
-    }
-    if (text.empty() || text.back() != '*')
-    {
-        text.push_back('*');
-    }
-    return text;
-}
-
 std::string lf_detcs(const ParkCandidate& candidate, std::uint32_t number)
 {
     if (candidate.callsign.empty())
     {
-        return fmt::format("{}{}{}", g_airlineCodes.text(candidate.key.airline), number, "*");
+        return kStaticMark.with(fmt::format("{}{}", g_airlineCodes.text(candidate.key.airline), number));
     }
     const std::string& first = candidate.stays != 0 ? candidate.callsign : candidate.callsign2;
     const std::string& second = candidate.stays != 0 ? candidate.callsign2 : candidate.callsign;
-    return lf_staticForm(first.empty() ? second : first);
+    return gf_staticCallsign(first.empty() ? second : first);
 }
 
 // Whether an aircraft of half span `radius` on `stand` and one of half span
