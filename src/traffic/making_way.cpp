@@ -39,6 +39,19 @@ LatLon lf_standAt(const Stand& stand)
     return LatLon{stand.latitude, stand.longitude};
 }
 
+// The active live aircraft parked or pushing back on the stand, or none.
+LiveAc* lf_activeOnStand(std::uint32_t standId)
+{
+    const auto it = std::ranges::find_if(g_liveAircraft,
+                                         [&](const LiveAc& a)
+                                         {
+                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
+                                                    (a.situation() == Situation::parked ||
+                                                     a.situation() == Situation::pushingBack);
+                                         });
+    return it == g_liveAircraft.end() ? nullptr : &*it;
+}
+
 } // namespace
 
 double gf_standClearanceNm(double radiusA, double radiusB)
@@ -169,18 +182,6 @@ void gf_removeQuietly(StaticAc& aircraft)
 void gf_removeQuietly(LiveAc& aircraft)
 {
     lf_removeQuietly(aircraft);
-}
-
-LiveAc* lf_activeOnStand(std::uint32_t standId)
-{
-    const auto it = std::ranges::find_if(g_liveAircraft,
-                                         [&](const LiveAc& a)
-                                         {
-                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
-                                                    (a.situation() == Situation::parked ||
-                                                     a.situation() == Situation::pushingBack);
-                                         });
-    return it == g_liveAircraft.end() ? nullptr : &*it;
 }
 
 bool lf_standWanted(std::int32_t standId, std::string_view callsign)
