@@ -55,9 +55,9 @@ bool lf_writePosition(pugi::xml_node parkpos, const Stand& stand)
     ok = gf_setXmlAttr(parkpos, "heading", fmt::format("{:.1f}", stand.heading * kRadToDeg)) && ok;
     ok = gf_setXmlAttr(parkpos, "radius", fmt::format("{:.1f}", stand.radius * kMetresPerNm)) && ok;
     ok = gf_setXmlAttr(parkpos, "type", fmt::format("{}", stand.type)) && ok;
-    ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.cargo != 0)) && ok;
-    ok = gf_setXmlAttr(parkpos, "ramp", lf_bool(stand.ramp != 0)) && ok;
-    if (stand.heli != 0)
+    ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.isCargo())) && ok;
+    ok = gf_setXmlAttr(parkpos, "ramp", lf_bool(stand.isRamp())) && ok;
+    if (stand.isHelipad())
         ok = gf_setXmlAttr(parkpos, "heli", "true") && ok;
     if (stand.manual != 0)
         ok = gf_setXmlAttr(parkpos, "manual", "true") && ok;
@@ -77,7 +77,7 @@ bool lf_writeChanges(pugi::xml_node parkpos, const Stand& stand, bool withValues
     {
         ok = gf_setXmlAttr(parkpos, "cargo_change", "true") && ok;
         if (withValues)
-            ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.cargo != 0)) && ok;
+            ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.isCargo())) && ok;
     }
     return ok;
 }

@@ -284,7 +284,7 @@ void StandSearch::searchStands(std::uint64_t weekdayHour, std::int32_t kind, std
     {
         if (stand.reserved != 0 || stand.staticTaken != 0 || stand.adjacentTaken != 0)
             continue;
-        if (stand.heli != 0 && !helicopters)
+        if (stand.isHelipad() && !helicopters)
             continue;
         ids.clear();
         double room = 0.0;
