@@ -346,7 +346,7 @@ std::string_view lf_blockName(Block block)
 // field of the definition means that this simulator does not know the field:
 // the reader goes on without it. One that answers the request ends the read
 // of this airport. Any other is only logged.
-void lf_onException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e)
+void lf_onFacilityException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e)
 {
     gf_logWarning(
         fmt::format("SimConnect EXCEPTION id={} sendID={} index={}", e.dwException, e.dwSendID, e.dwIndex));
@@ -370,7 +370,7 @@ void lf_dispatch(FacilityRequest& request, const SIMCONNECT_RECV& record, DWORD 
     {
     case SIMCONNECT_RECV_ID_EXCEPTION:
         if (const auto* e = gf_recordAs<SIMCONNECT_RECV_EXCEPTION>(record, size))
-            lf_onException(request, *e);
+            lf_onFacilityException(request, *e);
         break;
     case SIMCONNECT_RECV_ID_FACILITY_DATA:
         if (bytes >= kDataAt)

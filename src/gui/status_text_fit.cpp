@@ -46,7 +46,7 @@ std::size_t lf_unitsThatFit(std::wstring_view text, int width, const WidthOf& wi
     return low;
 }
 
-std::wstring_view lf_trimBlanks(std::wstring_view text)
+std::wstring_view lf_withoutEdgeBlanks(std::wstring_view text)
 {
     while (!text.empty() && text.back() == L' ')
     {
@@ -64,7 +64,7 @@ std::wstring_view lf_trimBlanks(std::wstring_view text)
 std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const WidthOf& widthOf)
 {
     std::vector<std::wstring> lines;
-    std::wstring_view rest = lf_trimBlanks(text);
+    std::wstring_view rest = lf_withoutEdgeBlanks(text);
     while (!rest.empty())
     {
         if (widthOf(rest) <= width)
@@ -76,7 +76,7 @@ std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const Width
         for (std::size_t blank = rest.find(L' '); blank != std::wstring_view::npos;
              blank = rest.find(L' ', blank + 1))
         {
-            if (widthOf(lf_trimBlanks(rest.substr(0, blank))) > width)
+            if (widthOf(lf_withoutEdgeBlanks(rest.substr(0, blank))) > width)
             {
                 break;
             }
@@ -86,8 +86,8 @@ std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const Width
         {
             end = std::max<std::size_t>(lf_unitsThatFit(rest, width, widthOf), 1);
         }
-        lines.emplace_back(lf_trimBlanks(rest.substr(0, end)));
-        rest = lf_trimBlanks(rest.substr(end));
+        lines.emplace_back(lf_withoutEdgeBlanks(rest.substr(0, end)));
+        rest = lf_withoutEdgeBlanks(rest.substr(end));
     }
     return lines;
 }
@@ -213,7 +213,7 @@ FittedText gf_fitText(std::wstring_view text, int width, std::size_t maxLines, c
     fitted.lines.resize(maxLines);
     const int room = std::max(width - widthOf(kEllipsis), 0);
     const std::wstring_view kept = std::wstring_view(last).substr(0, lf_unitsThatFit(last, room, widthOf));
-    fitted.lines.back() = std::wstring(lf_trimBlanks(kept)) + std::wstring(kEllipsis);
+    fitted.lines.back() = std::wstring(lf_withoutEdgeBlanks(kept)) + std::wstring(kEllipsis);
     fitted.cut = true;
     return fitted;
 }
