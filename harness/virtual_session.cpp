@@ -302,7 +302,7 @@ void VirtualSession::start(sim::Scenario simScenario, fakert::Scenario service, 
         gf_requestUserAcPosition(g_userPos);
         world_->advance(50);
         g_virtualMs.store(world_->nowMs());
-        lf_dispatchPending(h_);
+        gf_dispatchPending(h_);
     }
     ASSERT_TRUE(gf_positionKnown(g_userPos.latitude, g_userPos.longitude));
     gf_setRange(RANGE.current.load());
@@ -385,7 +385,7 @@ void VirtualSession::stepOutsideThePasses()
     {
         world_->advance(kPassMs);
         g_virtualMs.store(world_->nowMs());
-        lf_dispatchPending(h_);
+        gf_dispatchPending(h_);
         feed();
     };
     if (helper_)

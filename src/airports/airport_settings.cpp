@@ -154,7 +154,7 @@ void gf_applyAirportDefaults(CoveragePair coverage, const IcaoCode& icao)
     const std::int32_t percentage = listed == 1 ? 100 : listed == 2 ? 50 : kDefaultParkingPercentage;
     lf_setValue(parking_percentage, percentage);
     gf_logContinuation(fmt::format("{:24}: {}%", parking_percentage.name, percentage));
-    lf_enableControl(parking_percentage, true);
+    lf_enableControl(parking_percentage, !gf_customParkingPercentSet());
 }
 
 void gf_applyLearnedSettings(pugi::xml_node document)

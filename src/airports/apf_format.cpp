@@ -12,20 +12,6 @@
 namespace ovr
 {
 
-namespace
-{
-
-constexpr std::uint16_t kCargoRamp = 5;
-constexpr std::uint16_t kMilitaryCargoRamp = 6;
-constexpr std::uint16_t kGaRampExtra = 14;
-
-bool lf_isGaRamp(std::uint16_t type)
-{
-    return (type >= 1 && type <= 4) || type == kGaRampExtra;
-}
-
-} // namespace
-
 pugi::xml_node gf_parkpositionsOf(const pugi::xml_document& document)
 {
     const pugi::xml_node root = document.child("root");
@@ -47,7 +33,7 @@ StandKind gf_standKindOf(std::uint16_t type, pugi::xml_node parkpos)
 {
     if (type == 0)
         return {parkpos.attribute("cargo").as_bool(false), parkpos.attribute("ramp").as_bool(false)};
-    return {type == kCargoRamp || type == kMilitaryCargoRamp, lf_isGaRamp(type)};
+    return {gf_isCargoRampType(type), gf_isGaRampType(type)};
 }
 
 FlightKey gf_keyFromAirlType(pugi::xml_node opt)

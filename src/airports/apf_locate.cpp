@@ -31,12 +31,6 @@ namespace
 
 constexpr std::string_view kLocalPrefix = "airports";
 
-bool lf_equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return gf_lowerAscii(x) == gf_lowerAscii(y); });
-}
-
 // The names of a folder by their lower-case form, the first of equal forms
 // in name order kept (listings come in no fixed order). A miss looks here
 // instead of listing the folder again, as long as the folder has not changed
@@ -60,7 +54,7 @@ std::string lf_lowerText(std::string_view text)
     return lower;
 }
 
-FolderIndex lf_listFolder(const fs::path& folder, fs::file_time_type stamp)
+FolderIndex lf_indexFolder(const fs::path& folder, fs::file_time_type stamp)
 {
     g_caseBlindListings.fetch_add(1);
     FolderIndex index{stamp, {}};
@@ -85,7 +79,7 @@ std::optional<std::string> lf_caseBlindName(const fs::path& folder, std::string_
     auto found = g_folderIndexes.find(key);
     if (!settled || found == g_folderIndexes.end() || found->second.stamp != stamp)
     {
-        FolderIndex index = lf_listFolder(folder, stamp);
+        FolderIndex index = lf_indexFolder(folder, stamp);
         if (!settled)
         {
             g_folderIndexes.erase(key);
@@ -191,7 +185,7 @@ bool lf_readLinkFile(const fs::path& path, std::string& name)
     std::string line = lines.lines.front();
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())) != 0)
         line.pop_back();
-    if (line.size() < 4 || !lf_equalsNoCase(std::string_view(line).substr(line.size() - 4), ".xml"))
+    if (line.size() < 4 || !gf_upperEquals(".XML", std::string_view(line).substr(line.size() - 4)))
         return false;
     name = std::move(line);
     return true;

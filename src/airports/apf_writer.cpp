@@ -28,7 +28,7 @@ namespace
 std::optional<std::string> g_fixedDate;
 
 
-bool lf_appendParameter(pugi::xml_node parameters, std::string_view name, std::string_view value)
+bool lf_appendApfParameter(pugi::xml_node parameters, std::string_view name, std::string_view value)
 {
     const pugi::xml_node parameter = parameters.append_child("parameter");
     return parameter && gf_setXmlAttr(parameter, "name", name) && gf_setXmlAttr(parameter, "value", value);
@@ -55,9 +55,9 @@ bool lf_writePosition(pugi::xml_node parkpos, const Stand& stand)
     ok = gf_setXmlAttr(parkpos, "heading", fmt::format("{:.1f}", stand.heading * kRadToDeg)) && ok;
     ok = gf_setXmlAttr(parkpos, "radius", fmt::format("{:.1f}", stand.radius * kMetresPerNm)) && ok;
     ok = gf_setXmlAttr(parkpos, "type", fmt::format("{}", stand.type)) && ok;
-    ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.cargo != 0)) && ok;
-    ok = gf_setXmlAttr(parkpos, "ramp", lf_bool(stand.ramp != 0)) && ok;
-    if (stand.heli != 0)
+    ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.isCargo())) && ok;
+    ok = gf_setXmlAttr(parkpos, "ramp", lf_bool(stand.isRamp())) && ok;
+    if (stand.isHelipad())
         ok = gf_setXmlAttr(parkpos, "heli", "true") && ok;
     if (stand.manual != 0)
         ok = gf_setXmlAttr(parkpos, "manual", "true") && ok;
@@ -77,7 +77,7 @@ bool lf_writeChanges(pugi::xml_node parkpos, const Stand& stand, bool withValues
     {
         ok = gf_setXmlAttr(parkpos, "cargo_change", "true") && ok;
         if (withValues)
-            ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.cargo != 0)) && ok;
+            ok = gf_setXmlAttr(parkpos, "cargo", lf_bool(stand.isCargo())) && ok;
     }
     return ok;
 }
@@ -173,45 +173,45 @@ bool lf_writeApfParameters(pugi::xml_node root, const AirportStands& record, std
         return false;
     const bool full = mode == kApfFullMode;
     const bool stock = record.publisher == "stock";
-    bool ok = lf_appendParameter(parameters, "icao", record.icao.text());
-    ok = lf_appendParameter(parameters, "airport_name", record.name) && ok;
-    ok = lf_appendParameter(parameters, "publisher", record.publisher) && ok;
+    bool ok = lf_appendApfParameter(parameters, "icao", record.icao.text());
+    ok = lf_appendApfParameter(parameters, "airport_name", record.name) && ok;
+    ok = lf_appendApfParameter(parameters, "publisher", record.publisher) && ok;
     if (record.packageDetails != 0 && !record.version.empty() && !stock)
-        ok = lf_appendParameter(parameters, "version", record.version) && ok;
+        ok = lf_appendApfParameter(parameters, "version", record.version) && ok;
     if (handmade)
-        ok = lf_appendParameter(parameters, "handmade", "true") && ok;
+        ok = lf_appendApfParameter(parameters, "handmade", "true") && ok;
     if (full || handmade)
-        ok = lf_appendParameter(parameters, "altitude", fmt::format("{}", record.elevation)) && ok;
+        ok = lf_appendApfParameter(parameters, "altitude", fmt::format("{}", record.elevation)) && ok;
     if (full)
-        ok = lf_appendParameter(parameters, "num_parkpos", fmt::format("{}", record.stands.size())) && ok;
+        ok = lf_appendApfParameter(parameters, "num_parkpos", fmt::format("{}", record.stands.size())) && ok;
     if (!stock)
-        ok = lf_appendParameter(parameters, "Facilities", lf_bool(record.sourceKind != 0)) && ok;
+        ok = lf_appendApfParameter(parameters, "Facilities", lf_bool(record.sourceKind != 0)) && ok;
     if (handmade && record.realFigure >= 0)
-        ok = lf_appendParameter(parameters, "Qf_real", fmt::format("{}", record.realFigure)) && ok;
+        ok = lf_appendApfParameter(parameters, "Qf_real", fmt::format("{}", record.realFigure)) && ok;
     if (handmade && record.softFigure >= 0)
-        ok = lf_appendParameter(parameters, "Qf_soft", fmt::format("{}", record.softFigure)) && ok;
+        ok = lf_appendApfParameter(parameters, "Qf_soft", fmt::format("{}", record.softFigure)) && ok;
     if (record.publisher.empty())
     {
-        ok = lf_appendParameter(parameters, "BGLpath", record.sceneryPathText) && ok;
+        ok = lf_appendApfParameter(parameters, "BGLpath", record.sceneryPathText) && ok;
         if (record.packageDetails != 0)
         {
-            ok = lf_appendParameter(parameters, "manufacturer", record.manufacturer) && ok;
-            ok = lf_appendParameter(parameters, "creator", record.creator) && ok;
+            ok = lf_appendApfParameter(parameters, "manufacturer", record.manufacturer) && ok;
+            ok = lf_appendApfParameter(parameters, "creator", record.creator) && ok;
         }
     }
     if (!full)
     {
         const auto number = [&](const IntParameter& p)
-        { return lf_appendParameter(parameters, p.name, fmt::format("{}", p.current.load())); };
+        { return lf_appendApfParameter(parameters, p.name, fmt::format("{}", p.current.load())); };
         const auto flag = [&](const BoolParameter& p)
-        { return lf_appendParameter(parameters, p.name, lf_bool(p.current.load())); };
+        { return lf_appendApfParameter(parameters, p.name, lf_bool(p.current.load())); };
         ok = number(RANGE) && ok;
         ok = flag(AUTO_RANGE) && ok;
         ok = flag(WEEK) && ok;
         ok = flag(PARK_SOFT) && ok;
         ok = number(parking_percentage) && ok;
         ok = flag(INITIAL_LOAD_ONLY) && ok;
-        ok = lf_appendParameter(parameters, MAX_FIT.name,
+        ok = lf_appendApfParameter(parameters, MAX_FIT.name,
                                 fmt::format("{}", gf_maxFitStepOf(MAX_FIT_FL.current.load()))) &&
              ok;
         ok = flag(RT_PARKTRAFFIC_ONLY) && ok;
@@ -225,7 +225,7 @@ bool gf_writeAirportFile(const AirportStands& record, const std::filesystem::pat
 {
     pugi::xml_document document;
     MetaInfo meta;
-    meta.version = fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch);
+    meta.version = g_version.text();
     meta.sim = simNumber;
     if (!gf_writeMeta(document, meta))
         return false;

@@ -47,8 +47,6 @@ namespace
 constexpr DWORD kDefinition = 1001;
 constexpr DWORD kFirstRequest = 2001;
 constexpr std::size_t kExpectedStands = 512;
-constexpr std::uint16_t kParkingNone = 0;
-constexpr std::uint16_t kParkingVehicles = 13;
 constexpr std::int32_t kSquareHelipad = 2;
 
 // The block a definition entry adds a field to; none for the OPEN and CLOSE
@@ -282,7 +280,7 @@ void lf_onParking(FacilityRequest& request, std::span<const std::byte> block)
         position = gf_destinationPoint(position, biasZ > 0.0 ? 0.0 : kPi, std::fabs(biasZ) * kFeetPerMetre);
 
     const auto type = static_cast<std::uint16_t>(lf_read<std::uint32_t>(block, kParkingType) & 0xFFFFu);
-    if (type == kParkingNone || type == kParkingVehicles)
+    if (!gf_isAircraftParkingType(type))
         return;
     const double radius = lf_read<float>(block, kParkingRadius);
     const auto number = static_cast<std::int32_t>(lf_read<std::uint32_t>(block, kParkingNumber));
@@ -348,7 +346,7 @@ std::string_view lf_blockName(Block block)
 // field of the definition means that this simulator does not know the field:
 // the reader goes on without it. One that answers the request ends the read
 // of this airport. Any other is only logged.
-void lf_onException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e)
+void lf_onFacilityException(FacilityRequest& request, const SIMCONNECT_RECV_EXCEPTION& e)
 {
     gf_logWarning(
         fmt::format("SimConnect EXCEPTION id={} sendID={} index={}", e.dwException, e.dwSendID, e.dwIndex));
@@ -372,7 +370,7 @@ void lf_dispatch(FacilityRequest& request, const SIMCONNECT_RECV& record, DWORD 
     {
     case SIMCONNECT_RECV_ID_EXCEPTION:
         if (const auto* e = gf_recordAs<SIMCONNECT_RECV_EXCEPTION>(record, size))
-            lf_onException(request, *e);
+            lf_onFacilityException(request, *e);
         break;
     case SIMCONNECT_RECV_ID_FACILITY_DATA:
         if (bytes >= kDataAt)
@@ -480,7 +478,7 @@ std::uint32_t lf_nameStands(std::vector<Stand>& stands)
     repeats.reserve(stands.size());
     for (Stand& stand : stands)
     {
-        if (stand.heli != 0)
+        if (stand.isHelipad())
         {
             stand.name = fmt::format("helipad{}", ++helipads);
             continue;

@@ -3,6 +3,7 @@
 #include "airports/stand_list.h"
 #include "airports/weekday_hour.h"
 #include "liveries/model_lookups.h"
+#include "core/callsign_marks.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ void gf_takeIdentityFromOption(std::uint64_t weekdayHour, AiAircraftRecord& airc
     const std::string_view callsign = aircraft.callsign;
     if (callsign.empty())
         return;
-    const std::string_view trimmed = gf_withoutGhostMark(callsign);
+    const std::string_view trimmed = kGhostMark.without(callsign);
 
     const std::uint32_t day = gf_weekdayOf(weekdayHour);
     const auto slot = static_cast<std::int64_t>(gf_slotOf(weekdayHour));

@@ -18,7 +18,6 @@ namespace ovr
 namespace
 {
 
-constexpr std::uint16_t kFuelType = 12;
 constexpr double kPointScale = 0.00625;
 
 struct GroupTally
@@ -69,7 +68,7 @@ std::uint64_t gf_qualityFactors(std::span<const Stand> stands)
     double softSum = 0.0;
     for (const Stand& stand : stands)
     {
-        if (stand.heli != 0 || stand.type == kFuelType)
+        if (stand.isHelipad() || stand.isType(ParkingType::fuel))
             continue;
         const double w = lf_weight(stand);
         weightSum += w;

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 
 namespace ovr
 {
@@ -23,24 +22,42 @@ constexpr std::uint8_t lf_categories(std::initializer_list<int> categories)
     return mask;
 }
 
-constexpr std::array<std::uint8_t, 16> kAcceptedCategories = {
-    lf_categories({}),                 // 0 none: judged by size
-    lf_categories({0}),                // 1 ramp GA
-    lf_categories({0}),                // 2 ramp GA small
-    lf_categories({0, 1, 4}),          // 3 ramp GA medium
-    lf_categories({1, 2}),             // 4 ramp GA large
-    lf_categories({2, 3}),             // 5 ramp cargo
-    lf_categories({2, 3}),             // 6 ramp military cargo
-    lf_categories({4}),                // 7 ramp military combat
-    lf_categories({1, 2}),             // 8 gate small
-    lf_categories({2}),                // 9 gate medium
-    lf_categories({3}),                // 10 gate heavy
-    lf_categories({0, 5}),             // 11 dock GA
-    lf_categories({0, 1, 2, 3, 4, 5}), // 12 fuel
-    lf_categories({}),                 // 13 vehicles
-    lf_categories({0, 4}),             // 14 ramp GA extra
-    lf_categories({2, 3}),             // 15 gate extra
-};
+// The categories each parking type takes; none for no type (judged by size)
+// and for the vehicles' parking.
+constexpr std::uint8_t lf_acceptedCategories(ParkingType type)
+{
+    switch (type)
+    {
+    case ParkingType::rampGa:
+    case ParkingType::rampGaSmall:
+        return lf_categories({0});
+    case ParkingType::rampGaMedium:
+        return lf_categories({0, 1, 4});
+    case ParkingType::rampGaLarge:
+    case ParkingType::gateSmall:
+        return lf_categories({1, 2});
+    case ParkingType::rampCargo:
+    case ParkingType::rampMilitaryCargo:
+    case ParkingType::gateExtra:
+        return lf_categories({2, 3});
+    case ParkingType::rampMilitaryCombat:
+        return lf_categories({4});
+    case ParkingType::gateMedium:
+        return lf_categories({2});
+    case ParkingType::gateHeavy:
+        return lf_categories({3});
+    case ParkingType::dockGa:
+        return lf_categories({0, 5});
+    case ParkingType::fuel:
+        return lf_categories({0, 1, 2, 3, 4, 5});
+    case ParkingType::rampGaExtra:
+        return lf_categories({0, 4});
+    case ParkingType::none:
+    case ParkingType::vehicles:
+        break;
+    }
+    return 0;
+}
 
 // The place and kind a stand is made with; the others keep their defaults.
 void lf_place(Stand& stand, double latitude, double longitude, double headingRadians, double radiusMetres,
@@ -88,9 +105,9 @@ bool gf_standGeometryValid(double latitude, double longitude, double radiusMetre
 
 bool gf_standAcceptsClass(const Stand& stand, std::int32_t category)
 {
-    if (stand.type >= kAcceptedCategories.size() || category < 0 || category > 5)
+    if (stand.type >= kParkingTypeCount || category < 0 || category > 5)
         return false;
-    return (kAcceptedCategories[stand.type] >> category) & 1u;
+    return (lf_acceptedCategories(static_cast<ParkingType>(stand.type)) >> category) & 1u;
 }
 
 std::string gf_standMessage(std::string_view format, std::int32_t ordinal)

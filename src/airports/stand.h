@@ -5,6 +5,7 @@
 // data or a scenery file).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,58 @@ struct StandOption
     std::uint8_t cpl = 0;       // learned in modes 2 and 3
 };
 
+// The simulator's parking types (its TAXI_PARKING TYPE), by the numbers the
+// scenery, the facility data and the airport files' "type" give them.
+enum class ParkingType : std::uint16_t
+{
+    none = 0, // no type given: a stand judged by its size
+    rampGa = 1,
+    rampGaSmall = 2,
+    rampGaMedium = 3,
+    rampGaLarge = 4,
+    rampCargo = 5,
+    rampMilitaryCargo = 6,
+    rampMilitaryCombat = 7,
+    gateSmall = 8,
+    gateMedium = 9,
+    gateHeavy = 10,
+    dockGa = 11,
+    fuel = 12,
+    vehicles = 13,
+    rampGaExtra = 14,
+    gateExtra = 15,
+};
+inline constexpr std::size_t kParkingTypeCount = 16;
+
+constexpr bool gf_isType(std::uint16_t type, ParkingType wanted)
+{
+    return type == static_cast<std::uint16_t>(wanted);
+}
+// The general-aviation ramps: 1-4 and 14.
+constexpr bool gf_isGaRampType(std::uint16_t type)
+{
+    return (type >= static_cast<std::uint16_t>(ParkingType::rampGa) &&
+            type <= static_cast<std::uint16_t>(ParkingType::rampGaLarge)) ||
+           gf_isType(type, ParkingType::rampGaExtra);
+}
+// The cargo ramps, civil and military: 5 and 6.
+constexpr bool gf_isCargoRampType(std::uint16_t type)
+{
+    return gf_isType(type, ParkingType::rampCargo) || gf_isType(type, ParkingType::rampMilitaryCargo);
+}
+// The gates of every size: 8-10 and 15.
+constexpr bool gf_isGateType(std::uint16_t type)
+{
+    return (type >= static_cast<std::uint16_t>(ParkingType::gateSmall) &&
+            type <= static_cast<std::uint16_t>(ParkingType::gateHeavy)) ||
+           gf_isType(type, ParkingType::gateExtra);
+}
+// A place an aircraft parks: a type given, and not the vehicles' parking.
+constexpr bool gf_isAircraftParkingType(std::uint16_t type)
+{
+    return !gf_isType(type, ParkingType::none) && !gf_isType(type, ParkingType::vehicles);
+}
+
 struct Stand
 {
     std::vector<StandOption> options;
@@ -45,7 +98,7 @@ struct Stand
     double heading = 0.0;           // true heading, radians
     double radius = 0.0;            // nautical miles
     std::int32_t numericId = 0;     // the stand list is sorted by it; 0 for helipads
-    std::uint16_t type = 0;         // the simulator's TAXI_PARKING TYPE, 0..15
+    std::uint16_t type = 0;         // a ParkingType's number as stored; a file may give others
     std::uint8_t manual = 0;        // added by hand in the airport file
     std::uint8_t radiusChanged = 0; // enlarged by learning; written back
     std::uint8_t cargoChanged = 0;  // cargo flag changed by hand
@@ -56,6 +109,15 @@ struct Stand
     std::uint8_t cargo = 0;
     std::uint8_t ramp = 0;
     std::uint8_t heli = 0;
+
+    bool typed() const { return !gf_isType(type, ParkingType::none); }
+    bool isType(ParkingType wanted) const { return gf_isType(type, wanted); }
+    bool isGate() const { return gf_isGateType(type); }
+    // The flags, which the type decides when it is given and the airport
+    // file's "cargo" and "ramp" (or a cargo aircraft seen there) otherwise.
+    bool isCargo() const { return cargo != 0; }
+    bool isRamp() const { return ramp != 0; }
+    bool isHelipad() const { return heli != 0; }
 };
 
 struct AirportStands
@@ -76,20 +138,6 @@ struct AirportStands
     std::int32_t elevation = 0; // feet
     std::vector<Stand> stands;
 };
-
-// The service marks a doubled (ghost) flight with one trailing "_"; options
-// keep callsigns and registrations without it.
-inline bool gf_isGhost(std::string_view callsign)
-{
-    return !callsign.empty() && callsign.back() == '_';
-}
-
-inline std::string_view gf_withoutGhostMark(std::string_view text)
-{
-    if (!text.empty() && text.back() == '_')
-        text.remove_suffix(1);
-    return text;
-}
 
 // Options and aircraft are the same flight when airline, operating airline
 // and type agree (cargo and database marks aside).

@@ -38,7 +38,7 @@ namespace detail
 
 bool standSuits(const Stand& stand, const AiAircraftRecord& aircraft)
 {
-    if (stand.type != 0)
+    if (stand.typed())
         return gf_standAcceptsClass(stand, static_cast<std::int32_t>(aircraft.category));
     return aircraft.radius - stand.radius <= kUntypedSpareNm;
 }
@@ -89,7 +89,7 @@ Stand* gf_findStandNear(LatLon position, const AiAircraftRecord& aircraft, doubl
     g_stands.forEachNear(position, reach,
                          [&](Stand& stand, std::size_t i)
                          {
-                             if (stand.reserved != 0 || (stand.heli != 0) != rotorcraft)
+                             if (stand.reserved != 0 || stand.isHelipad() != rotorcraft)
                                  return;
                              const double d = gf_distanceNm(position, LatLon{stand.latitude, stand.longitude});
                              if (d <= maxNm)

@@ -14,6 +14,7 @@
 #include "airports/stand_list.h"
 #include "airports/stand_options.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/log.h"
 #include "liveries/model_lookups.h"
 #include "liveries/registration_lookup.h"
@@ -78,7 +79,7 @@ bool gf_extendStandOption(std::uint64_t weekdayHour, Stand& stand, StandSighting
 
 void lf_addRealStandOption(std::int32_t standId, AiAircraftRecord& aircraft, std::int32_t mode)
 {
-    const std::string_view registration = gf_withoutGhostMark(aircraft.registration);
+    const std::string_view registration = kGhostMark.without(aircraft.registration);
     if (registration.empty())
         return;
     const auto key = gf_cachedNameVariants(registration);

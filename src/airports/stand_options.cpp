@@ -2,6 +2,7 @@
 
 #include "airports/apf_updates.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/log.h"
 #include "liveries/registration_lookup.h"
 
@@ -58,7 +59,7 @@ std::pair<std::uint32_t, bool> gf_learnStandOption(std::vector<StandOption>& opt
 {
     if (registration.empty())
         return {0, false};
-    callsign = gf_withoutGhostMark(callsign);
+    callsign = kGhostMark.without(callsign);
     const HalfHourSet hours = gf_checkedSlotBit(gf_slotOf(weekdayHour));
     const std::uint32_t day = gf_weekdayOf(weekdayHour);
 
@@ -88,7 +89,7 @@ std::pair<std::uint32_t, bool> gf_learnStandOption(std::vector<StandOption>& opt
 void lf_updateOptionStrings(std::vector<StandOption>& options, std::uint32_t optionId,
                             std::string_view callsign)
 {
-    callsign = gf_withoutGhostMark(callsign);
+    callsign = kGhostMark.without(callsign);
     if (callsign.empty())
         return;
     StandOption* option = gf_findStandOption(options, optionId);

@@ -22,6 +22,7 @@
 #include "airports/stand_list.h"
 #include "airports/stand_marks.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/geometry.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -96,11 +97,11 @@ class InUseIndex
     {
         if (callsign.empty())
             return false;
-        if (g_callsignsInUse.contains(callsign) || g_callsignsInUse.contains(callsign + "_"))
+        if (g_callsignsInUse.contains(callsign) || g_callsignsInUse.contains(kGhostMark.with(callsign)))
             return true;
         // A static aircraft placed from parked traffic carries the callsign
         // marked with a trailing "*".
-        return m_callsigns.contains(callsign) || m_wildcardCallsigns.contains(callsign + "*");
+        return m_callsigns.contains(callsign) || m_wildcardCallsigns.contains(kStaticMark.with(callsign));
     }
 
     TextSet m_registrations;
@@ -170,8 +171,7 @@ std::uint32_t lf_preferredOption(const Stand& stand, const std::vector<std::uint
         for (const StandOption& option : stand.options)
         {
             const bool named =
-                (!option.callsign.empty() && gf_matchesWildcard(option.callsign, ac.callsign)) ||
-                (!option.callsign2.empty() && gf_matchesWildcard(option.callsign2, ac.callsign));
+                kStaticMark.marks(ac.callsign, option.callsign) || kStaticMark.marks(ac.callsign, option.callsign2);
             if (named && gf_sameAirlineAndType(option.key, ac.key) &&
                 std::find(ids.begin(), ids.end(), option.id) != ids.end())
                 return option.id;
@@ -284,7 +284,7 @@ void StandSearch::searchStands(std::uint64_t weekdayHour, std::int32_t kind, std
     {
         if (stand.reserved != 0 || stand.staticTaken != 0 || stand.adjacentTaken != 0)
             continue;
-        if (stand.heli != 0 && !helicopters)
+        if (stand.isHelipad() && !helicopters)
             continue;
         ids.clear();
         double room = 0.0;

@@ -13,7 +13,6 @@
 #include "core/pass_timing.h"
 #include "core/stop_request.h"
 #include "core/time.h"
-#include "core/time_detail.h"
 #include "gui/option_helpers.h"
 #include "gui/setting_controls.h"
 #include "gui/window_work.h"
@@ -102,7 +101,7 @@ void gf_setWeekdayHour()
     const std::int64_t t = gf_now();
     const std::optional<UtcTime> now = gf_utcTime(t);
     const std::uint32_t weekday = now ? static_cast<std::uint32_t>(now->weekday) : 0xFFFFFFFFu;
-    const std::int32_t slot = detail::halfHourSlotAt(t);
+    const std::int32_t slot = gf_halfHourSlotAt(t);
     g_weekdayHour.store(gf_packWeekdayHour(weekday, static_cast<std::uint32_t>(slot)));
 }
 

@@ -33,7 +33,7 @@ std::string lf_normaliseBase(std::string base)
     return base;
 }
 
-std::string& lf_base()
+std::string& lf_downloadBase()
 {
     static std::string base = []
     {
@@ -123,7 +123,7 @@ struct FileCloser
 std::string gf_downloadBase()
 {
     const std::scoped_lock lock(g_downloadSettingsMutex);
-    return lf_base();
+    return lf_downloadBase();
 }
 
 bool gf_download(CURL* handle, std::string_view url, const std::filesystem::path& target, bool binary,
@@ -248,7 +248,7 @@ void gf_setDownloadLimits(DownloadLimits limits)
 void gf_setDownloadBase(std::string base)
 {
     const std::scoped_lock lock(g_downloadSettingsMutex);
-    lf_base() = lf_normaliseBase(std::move(base));
+    lf_downloadBase() = lf_normaliseBase(std::move(base));
 }
 
 } // namespace detail

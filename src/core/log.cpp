@@ -149,7 +149,7 @@ void openLogAt(const fs::path& file)
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     gf_log(fmt::format("{} (utc) {} version {} for {}", gf_formatTime(now), g_programShortName,
-                       fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch),
+                       g_version.text(),
                        "MSFS 2020/2024"));
 }
 

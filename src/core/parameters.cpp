@@ -317,4 +317,15 @@ const std::vector<EditParameter*> g_shownStringParameters = {&BLOCK_CALLSIGN, &S
 std::atomic<double> g_rangeNm{40.0};
 std::atomic<std::int32_t> g_rangeMeters{40 * static_cast<std::int32_t>(kMetresPerNm)};
 
+std::int32_t gf_parkingPercentInForce()
+{
+    const std::int32_t custom = CUSTOM_PARKING_PERCENTAGE.current.load();
+    return custom >= 0 ? custom : parking_percentage.current.load();
+}
+
+bool gf_customParkingPercentSet()
+{
+    return CUSTOM_PARKING_PERCENTAGE.current.load() >= 0;
+}
+
 } // namespace ovr

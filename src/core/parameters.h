@@ -106,6 +106,15 @@ extern const std::vector<IntListParameter*> g_intListParameters;
 extern const std::vector<StringParameter*> g_stringParameters;
 extern const std::vector<EditParameter*> g_shownStringParameters;
 
+// The share of the park airport's stands to fill, in per cent: the hidden
+// CUSTOM_PARKING_PERCENTAGE when it is set (0 or more), else the per-airport
+// parking_percentage. The park limit, the log line of the static parking and
+// the window's "Target" box all tell this one value.
+std::int32_t gf_parkingPercentInForce();
+// Whether CUSTOM_PARKING_PERCENTAGE holds over parking_percentage, whose box
+// then shows the custom value and is not offered for a choice.
+bool gf_customParkingPercentSet();
+
 // Derived from RANGE and set only by gf_setRange: the range in nautical miles
 // and the radius in metres of the simulator's request for nearby aircraft.
 extern std::atomic<double> g_rangeNm;

@@ -12,7 +12,7 @@ namespace
 // The data block begins at the record's last DWORD, dwData.
 constexpr std::size_t kDataOffset = sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) - sizeof(DWORD);
 
-template <class T> T lf_read(std::span<const std::byte> block, std::size_t offset)
+template <class T> T lf_readAt(std::span<const std::byte> block, std::size_t offset)
 {
     T value{};
     if (offset <= block.size() && block.size() - offset >= sizeof(T))
@@ -41,12 +41,12 @@ DWORD gf_recordBytes(const SIMCONNECT_RECV& record, DWORD size)
 
 double ObjectData::f64(std::size_t offset) const
 {
-    return lf_read<double>(block, offset);
+    return lf_readAt<double>(block, offset);
 }
 
 std::int64_t ObjectData::i64(std::size_t offset) const
 {
-    return lf_read<std::int64_t>(block, offset);
+    return lf_readAt<std::int64_t>(block, offset);
 }
 
 std::string ObjectData::string32(std::size_t offset) const

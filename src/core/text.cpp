@@ -116,11 +116,6 @@ bool gf_upperEquals(std::string_view upper, std::string_view text)
                       { return a == ((b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : b); });
 }
 
-bool gf_matchesWildcard(std::string_view a, std::string_view b)
-{
-    return b.size() == a.size() + 1 && b.substr(0, a.size()) == a && b.back() == '*';
-}
-
 std::string gf_idToText(std::uint32_t id)
 {
     if (g_simIs2020.load() != 0)

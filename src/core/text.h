@@ -45,10 +45,14 @@ inline void gf_lowerAsciiInPlace(std::string& text)
         c = gf_lowerAscii(c);
 }
 
+// Whether `part` occurs in `text`.
+inline bool gf_contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
 // b upper-cased (C locale) equals a, which the caller gives in upper case.
 bool gf_upperEquals(std::string_view upper, std::string_view text);
-// a list entry `a` followed by one '*' equals b.
-bool gf_matchesWildcard(std::string_view a, std::string_view b);
 
 // A simulator object id as shown everywhere: decimal for MSFS 2020, lower-case
 // hexadecimal for MSFS 2024.

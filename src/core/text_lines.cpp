@@ -193,7 +193,7 @@ bool lf_textLines(EncodingCode code, std::string_view bytes, const std::filesyst
     }
 }
 
-bool lf_readFileBytes(const std::filesystem::path& path, std::string& bytes)
+bool lf_readAllBytes(const std::filesystem::path& path, std::string& bytes)
 {
     bytes.clear();
     return gf_appendFileBytes(path, bytes);
@@ -204,7 +204,7 @@ bool lf_readFileBytes(const std::filesystem::path& path, std::string& bytes)
 bool gf_readTextLines(EncodingCode code, const std::filesystem::path& path, std::vector<std::string>& lines)
 {
     std::string bytes;
-    if (lf_knownCode(code) && !lf_readFileBytes(path, bytes))
+    if (lf_knownCode(code) && !lf_readAllBytes(path, bytes))
     {
         lines.clear();
         return false;
@@ -215,7 +215,7 @@ bool gf_readTextLines(EncodingCode code, const std::filesystem::path& path, std:
 DetectedLines gf_readDetectedLines(const std::filesystem::path& path, std::vector<std::string>& lines)
 {
     std::string bytes;
-    if (!lf_readFileBytes(path, bytes))
+    if (!lf_readAllBytes(path, bytes))
     {
         lines.clear();
         return {kEncodingNotOpened, false};
@@ -236,7 +236,7 @@ LinesResult gf_readFileLines(LineFile& file, std::size_t expected)
     // The bytes to the end without a stream and without asking for the size
     // (three seeks): most of these files are a few hundred bytes.
     std::string bytes;
-    if (!lf_readFileBytes(file.path, bytes))
+    if (!lf_readAllBytes(file.path, bytes))
         return {{}, "open_failed"};
     if (expected > file.lines.capacity())
         file.lines.reserve(expected);

@@ -31,12 +31,6 @@ std::string_view lf_monthName(int month)
     return month >= 1 && month <= 12 ? names[static_cast<std::size_t>(month - 1)] : "???";
 }
 
-std::string_view lf_dayName(int weekday)
-{
-    static constexpr std::array<std::string_view, 7> names{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return weekday >= 1 && weekday <= 7 ? names[static_cast<std::size_t>(weekday - 1)] : "???";
-}
-
 std::atomic<detail::UtcSource> g_utcSource{nullptr};
 
 std::int64_t lf_systemSeconds()
@@ -74,6 +68,12 @@ std::string lf_clockPart(std::int64_t t)
 }
 
 } // namespace
+
+std::string_view gf_weekdayName(std::int32_t weekday)
+{
+    static constexpr std::array<std::string_view, 7> names{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return weekday >= 1 && weekday <= 7 ? names[static_cast<std::size_t>(weekday - 1)] : "???";
+}
 
 std::optional<UtcTime> gf_utcTime(std::int64_t t)
 {
@@ -115,7 +115,7 @@ std::string gf_formatTime(std::int64_t t)
     auto u = gf_utcTime(t);
     if (!u)
         return "Invalid time";
-    return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", lf_dayName(u->weekday),
+    return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", gf_weekdayName(u->weekday),
                        lf_monthName(u->month), u->day, u->hour, u->minute, u->second, u->year);
 }
 
@@ -140,10 +140,7 @@ std::string gf_shiftedTimeString()
     return lf_clockPart(lf_systemSeconds());
 }
 
-namespace detail
-{
-
-std::int32_t halfHourSlotAt(std::int64_t t)
+std::int32_t gf_halfHourSlotAt(std::int64_t t)
 {
     auto u = gf_utcTime(t);
     if (!u)
@@ -154,11 +151,9 @@ std::int32_t halfHourSlotAt(std::int64_t t)
     return slot % 48;
 }
 
-} // namespace detail
-
 std::int32_t gf_halfHourSlot()
 {
-    return detail::halfHourSlotAt(gf_now());
+    return gf_halfHourSlotAt(gf_now());
 }
 
 } // namespace ovr

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ovr
 {
@@ -41,7 +42,11 @@ std::string gf_timeOfDayString();
 std::string gf_dateText();
 // hh:mm:ss of the shifted data time marked "<<< ", else of the system time.
 std::string gf_shiftedTimeString();
+// "Mon" to "Sun" for the weekday 1..7 (Sunday 7), "???" for any other.
+std::string_view gf_weekdayName(std::int32_t weekday);
 // The half-hour slot 0..47 of gf_now (-1 when it cannot be converted).
 std::int32_t gf_halfHourSlot();
+// The half-hour slot of t: the second half of an hour starts at hh:29:30.
+std::int32_t gf_halfHourSlotAt(std::int64_t t);
 
 } // namespace ovr

@@ -21,11 +21,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::string lf_versionText(const VersionData& v)
-{
-    return fmt::format("{}.{}.{}", v.major, v.minor, v.patch);
-}
-
 void lf_removeFile(const fs::path& file)
 {
     if (!gf_pathExists(file))
@@ -75,7 +70,7 @@ void lf_convertOldParameters()
 
 void lf_copyOldVersionFiles()
 {
-    const std::string running = lf_versionText(g_version);
+    const std::string running = g_version.text();
     if (PROGRAM_VERSION.value() == PROGRAM_VERSION.defaultText())
     {
         gf_setParameter(PROGRAM_VERSION, running);
@@ -97,7 +92,7 @@ void lf_copyOldVersionFiles()
     {
         return;
     }
-    gf_log(fmt::format("This is a version update from {} -> {}", lf_versionText(stored), running));
+    gf_log(fmt::format("This is a version update from {} -> {}", stored.text(), running));
     VersionData firstWithCurrentDataFiles;
     firstWithCurrentDataFiles.major = 12;
     if (stored < firstWithCurrentDataFiles)

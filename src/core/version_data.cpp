@@ -110,4 +110,9 @@ VersionData::VersionData(std::string_view text)
     }
 }
 
+std::string VersionData::text() const
+{
+    return fmt::format("{}.{}.{}", major, minor, patch);
+}
+
 } // namespace ovr

@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ovr
@@ -18,6 +19,9 @@ struct VersionData
     VersionData() = default;
     // Never throws: a text that cannot be read is logged and gives 0.0.0.
     explicit VersionData(std::string_view text);
+
+    // "major.minor.patch".
+    std::string text() const;
 
     friend auto operator<=>(const VersionData&, const VersionData&) = default;
 };

@@ -10,7 +10,7 @@ namespace
 
 std::atomic<RepaintHook> g_repaintHook{nullptr};
 
-void lf_request(WindowPart part)
+void lf_requestRepaint(WindowPart part)
 {
     if (RepaintHook hook = g_repaintHook.load())
     {
@@ -27,12 +27,12 @@ void gf_setRepaintHook(RepaintHook hook)
 
 void gf_repaintMainWindow()
 {
-    lf_request(WindowPart::whole);
+    lf_requestRepaint(WindowPart::whole);
 }
 
 void gf_repaintStatusPanel()
 {
-    lf_request(WindowPart::topPanel);
+    lf_requestRepaint(WindowPart::topPanel);
 }
 
 } // namespace ovr

@@ -60,11 +60,6 @@ constexpr std::int32_t kParkingSlotSeconds = 15;
 constexpr int kNoTrafficPolls = 150;
 constexpr auto kNoTrafficPoll = std::chrono::milliseconds(100);
 
-std::string_view lf_plural(std::int64_t n)
-{
-    return gf_plural64(n);
-}
-
 void lf_enable(const WindowControl& control, bool enable)
 {
     gf_enableParameterControl(control, enable);
@@ -216,11 +211,12 @@ void gf_autoRange()
 void gf_enableParkPctControls()
 {
     const bool enable = !RT_PARKTRAFFIC_ONLY.current.load() && g_parkingBusy.load() == 0;
-    for (const WindowControl* control : std::initializer_list<const WindowControl*>{
-             &PARK_SOFT, &WEEK, &parking_percentage, &MAX_FIT_FL})
+    for (const WindowControl* control : std::initializer_list<const WindowControl*>{&PARK_SOFT, &WEEK, &MAX_FIT_FL})
     {
         lf_enable(*control, enable);
     }
+    // A choice there would change nothing while the custom percentage holds.
+    lf_enable(parking_percentage, enable && !gf_customParkingPercentSet());
     gf_repaintRect(kOptionsAreaRect);
 }
 
@@ -255,7 +251,7 @@ void gf_timeShift(std::int32_t minutes, bool quiet)
     {
         if (!quiet)
         {
-            gf_setStatus(fmt::format("Time shifted {} minute{}", minutes, lf_plural(minutes)), true);
+            gf_setStatus(fmt::format("Time shifted {} minute{}", minutes, gf_plural64(minutes)), true);
         }
     }
     else
@@ -339,7 +335,7 @@ void gf_scheduleParkingUpdate()
     const std::int32_t tick = g_tick.load();
     const std::int32_t seconds = (tick / kParkingSlotSeconds + 1) * kParkingSlotSeconds - tick;
     gf_setStatus(fmt::format("{} will update static parking in {} second{} ...", g_programShortName, seconds,
-                             lf_plural(seconds)),
+                             gf_plural64(seconds)),
                  false);
     g_staticParkingArmed.store(1);
 }

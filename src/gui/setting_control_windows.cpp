@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "core/parameter_controls.h"
+#include "core/parameters.h"
 #include "core/text_convert.h"
 #include "gui/app_window.h"
 #include "gui/window_scale.h"
@@ -55,7 +56,7 @@ void lf_showCheck(const BoolParameter& parameter)
 }
 
 // A control that was never created (null) is left alone.
-void lf_enableControl(const WindowControl& control, bool enable)
+void lf_enableSettingWindow(const WindowControl& control, bool enable)
 {
     if (control.hwnd != nullptr)
     {
@@ -104,9 +105,14 @@ void lf_createSettingEdit(EditParameter& parameter, HWND parent, const CREATESTR
     EnableWindow(parameter.hwnd, FALSE);
 }
 
+std::int32_t gf_shownValue(const IntListParameter& parameter)
+{
+    return &parameter == &parking_percentage ? gf_parkingPercentInForce() : parameter.current.load();
+}
+
 void gf_showCtrlValue(const IntListParameter& parameter)
 {
-    lf_showText(parameter.controlId, std::to_string(parameter.current.load()));
+    lf_showText(parameter.controlId, std::to_string(gf_shownValue(parameter)));
 }
 
 void gf_showCtrlText(const EditParameter& parameter)
@@ -121,7 +127,7 @@ void gf_installSettingControlHooks()
         .showCheck = [](const BoolParameter& p) { gf_windowWork([&p] { lf_showCheck(p); }); },
         .showValue = [](const IntListParameter& p) { gf_windowWork([&p] { gf_showCtrlValue(p); }); },
         .showText = [](const EditParameter& p) { gf_windowWork([&p] { gf_showCtrlText(p); }); },
-        .enable = [](const WindowControl& c, bool enable) { gf_windowWork([&c, enable] { lf_enableControl(c, enable); }); },
+        .enable = [](const WindowControl& c, bool enable) { gf_windowWork([&c, enable] { lf_enableSettingWindow(c, enable); }); },
         .select = [](const WindowControl& c, std::size_t index) { gf_windowWork([&c, index] { lf_selectEntry(c, index); }); },
     });
     gf_setControlEnableHook([](std::uint16_t controlId, bool enable)

@@ -4,6 +4,8 @@
 // and the main loop, whose messages then wait for the UI thread.
 #pragma once
 
+#include <cstdint>
+
 #include "core/parameter.h"
 
 namespace ovr
@@ -22,6 +24,10 @@ void lf_createSettingEdit(EditParameter& parameter, HWND parent, const CREATESTR
 // The current number or text as the control's text; the options area is
 // repainted. A control that is not there logs "GetDlgItem failed for ID {}".
 void gf_showCtrlValue(const IntListParameter& parameter);
+// The number a box shows: its setting's, except that the box of the
+// per-airport parking percentage shows the percentage in force, which the
+// hidden custom percentage may set instead (gf_parkingPercentInForce).
+std::int32_t gf_shownValue(const IntListParameter& parameter);
 void gf_showCtrlText(const EditParameter& parameter);
 
 // Lets the settings code show values in these controls from now on.

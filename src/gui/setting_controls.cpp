@@ -4,6 +4,7 @@
 #include "core/parameters.h"
 #include "core/text.h"
 #include "core/text_convert.h"
+#include "gui/setting_control_windows.h"
 #include "gui/window_scale.h"
 #include "gui/window_work.h"
 
@@ -88,9 +89,10 @@ void lf_fillListCombo(const IntListParameter& parameter)
     {
         lf_addEntry(parameter.hwnd, std::to_string(value));
     }
-    if (const std::optional<std::size_t> index = parameter.currentIndex())
+    const auto shown = std::ranges::find(parameter.values, gf_shownValue(parameter));
+    if (shown != parameter.values.end())
     {
-        SendMessageW(parameter.hwnd, CB_SETCURSEL, static_cast<WPARAM>(*index), 0);
+        SendMessageW(parameter.hwnd, CB_SETCURSEL, static_cast<WPARAM>(shown - parameter.values.begin()), 0);
     }
 }
 

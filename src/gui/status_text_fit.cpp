@@ -12,7 +12,7 @@ using WidthOf = std::function<int(std::wstring_view)>;
 
 constexpr std::wstring_view kEllipsis = L"\u2026";
 
-bool lf_isSeparator(wchar_t c)
+bool lf_isSlash(wchar_t c)
 {
     return c == L'\\' || c == L'/';
 }
@@ -46,7 +46,7 @@ std::size_t lf_unitsThatFit(std::wstring_view text, int width, const WidthOf& wi
     return low;
 }
 
-std::wstring_view lf_trimBlanks(std::wstring_view text)
+std::wstring_view lf_withoutEdgeBlanks(std::wstring_view text)
 {
     while (!text.empty() && text.back() == L' ')
     {
@@ -64,7 +64,7 @@ std::wstring_view lf_trimBlanks(std::wstring_view text)
 std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const WidthOf& widthOf)
 {
     std::vector<std::wstring> lines;
-    std::wstring_view rest = lf_trimBlanks(text);
+    std::wstring_view rest = lf_withoutEdgeBlanks(text);
     while (!rest.empty())
     {
         if (widthOf(rest) <= width)
@@ -76,7 +76,7 @@ std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const Width
         for (std::size_t blank = rest.find(L' '); blank != std::wstring_view::npos;
              blank = rest.find(L' ', blank + 1))
         {
-            if (widthOf(lf_trimBlanks(rest.substr(0, blank))) > width)
+            if (widthOf(lf_withoutEdgeBlanks(rest.substr(0, blank))) > width)
             {
                 break;
             }
@@ -86,8 +86,8 @@ std::vector<std::wstring> lf_wrap(std::wstring_view text, int width, const Width
         {
             end = std::max<std::size_t>(lf_unitsThatFit(rest, width, widthOf), 1);
         }
-        lines.emplace_back(lf_trimBlanks(rest.substr(0, end)));
-        rest = lf_trimBlanks(rest.substr(end));
+        lines.emplace_back(lf_withoutEdgeBlanks(rest.substr(0, end)));
+        rest = lf_withoutEdgeBlanks(rest.substr(end));
     }
     return lines;
 }
@@ -111,14 +111,14 @@ std::vector<PathRun> lf_paths(std::wstring_view text)
         const std::size_t blank = text.find(L' ', begin);
         const std::size_t end = blank == std::wstring_view::npos ? text.size() : blank;
         const std::wstring_view run = text.substr(begin, end - begin);
-        const auto separator = std::ranges::find_if(run, lf_isSeparator);
+        const auto separator = std::ranges::find_if(run, lf_isSlash);
         if (separator != run.end())
         {
             PathRun path{begin, end, {}, *separator};
             std::size_t from = 0;
             for (std::size_t i = 0; i <= run.size(); ++i)
             {
-                if (i == run.size() || lf_isSeparator(run[i]))
+                if (i == run.size() || lf_isSlash(run[i]))
                 {
                     path.names.emplace_back(run.substr(from, i - from));
                     from = i + 1;
@@ -213,7 +213,7 @@ FittedText gf_fitText(std::wstring_view text, int width, std::size_t maxLines, c
     fitted.lines.resize(maxLines);
     const int room = std::max(width - widthOf(kEllipsis), 0);
     const std::wstring_view kept = std::wstring_view(last).substr(0, lf_unitsThatFit(last, room, widthOf));
-    fitted.lines.back() = std::wstring(lf_trimBlanks(kept)) + std::wstring(kEllipsis);
+    fitted.lines.back() = std::wstring(lf_withoutEdgeBlanks(kept)) + std::wstring(kEllipsis);
     fitted.cut = true;
     return fitted;
 }

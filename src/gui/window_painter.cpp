@@ -66,7 +66,7 @@ constexpr std::size_t kStatusBarLines = 2;
 std::atomic<int> g_paintedTextsCut{0};
 
 // How many UTF-16 units of `text` fit into `width` pixels.
-std::size_t lf_unitsThatFit(HDC dc, std::wstring_view text, int width)
+std::size_t lf_unitsThatFitOn(HDC dc, std::wstring_view text, int width)
 {
     const auto widthOf = [dc, text](std::size_t units)
     {
@@ -144,7 +144,7 @@ std::wstring lf_shownWide(std::string_view text)
 std::size_t lf_textOutWide(HDC dc, int x, int y, std::wstring_view wide, COLORREF colour, int right)
 {
     const COLORREF previous = SetTextColor(dc, colour);
-    const std::size_t length = lf_unitsThatFit(dc, wide, right - x);
+    const std::size_t length = lf_unitsThatFitOn(dc, wide, right - x);
     TextOutW(dc, x, y, wide.data(), static_cast<int>(length));
     SetTextColor(dc, previous);
     return length;
@@ -552,7 +552,7 @@ void lf_paintBands(HDC dc)
         lf_line(dc, 0, y, kMainWindowWidth, y);
     }
     SetBkMode(dc, TRANSPARENT);
-    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}.{}.{}", g_version.major, g_version.minor, g_version.patch),
+    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}", g_version.text()),
                    kLime);
     lf_textOutUtf8(dc, 390, 7, g_programShortName, kLime);
     SelectObject(dc, w.blackPen);

@@ -454,7 +454,7 @@ bool lf_walkLadder(AiAircraftRecord& record, const LadderEntry& entry)
 
 } // namespace
 
-void lf_clearMatchingCaches()
+void gf_clearMatchingCaches()
 {
     g_prefixLists.clear();
     g_wordLists.clear();

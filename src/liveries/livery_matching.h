@@ -50,6 +50,11 @@ void gf_forgetRememberedLiveries();
 // given again in this process. Throws UserErrorException 81 once 20 distinct
 // titles have failed.
 void gf_liveryNotCreated(const AiAircraftRecord& record);
+// Whether the simulator failed to create an object of this title.
+bool gf_isFailedTitle(std::string_view title);
+// Forgets what the matching derived from the tables; called when they are
+// emptied.
+void gf_clearMatchingCaches();
 
 // The summary of the livery matching, to the log (once a day, closing down).
 void gf_showLiveryMatchingSummary();

@@ -43,11 +43,6 @@ class RunningTaskEnd
     RunningTaskEnd& operator=(const RunningTaskEnd&) = delete;
 };
 
-bool lf_contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
-
 bool lf_isComment(const std::string& line)
 {
     return line.size() >= 2 && line.starts_with("//");
@@ -73,7 +68,7 @@ std::optional<std::string> lf_registrationOf(std::string_view value)
     if (items.empty())
         return std::nullopt;
     for (const std::string& item : items)
-        if (item.empty() || item == g_blank || item.size() > 12 || lf_contains(item, "*"))
+        if (item.empty() || item == g_blank || item.size() > 12 || gf_contains(item, "*"))
             return std::nullopt;
     if (items.size() == 1)
         return items.front();
@@ -280,7 +275,7 @@ std::string lf_modelFromBaseContainer(const fs::path& file, const std::vector<st
             return gf_typeCodeRule(type, file);
     }
     const std::string narrow = gf_narrow(file);
-    if (lf_contains(narrow, "pmdg-aircraft-7") || lf_contains(narrow, "fnx-aircraft-3"))
+    if (gf_contains(narrow, "pmdg-aircraft-7") || gf_contains(narrow, "fnx-aircraft-3"))
         return {};
     lf_addInvalidCfgFile("Line icao_type_designator= is missing in [General] section of " + narrow);
     return {};
@@ -362,7 +357,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             if (title.empty() && lf_readTitle(line, value))
             {
                 title = gf_trim(value);
-                if (lf_contains(title, "FenixA320") || lf_contains(title, "PMDG 737"))
+                if (gf_contains(title, "FenixA320") || gf_contains(title, "PMDG 737"))
                 {
                     dropped = true;
                     break;
@@ -374,7 +369,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
                 dropped = true;
                 break;
             }
-            else if (!airline.empty() && lf_contains(line, "icao_airline"))
+            else if (!airline.empty() && gf_contains(line, "icao_airline"))
             {
                 lf_addIncompleteSection(fmt::format("{} {} has more than one icao_airline key", F(), H));
                 dropped = true;
@@ -444,7 +439,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             lf_addIncompleteSection(fmt::format("{} {} misses title", F(), H));
             return {};
         }
-        if (lf_contains(title, "Fictional"))
+        if (gf_contains(title, "Fictional"))
             return {};
         if (title.ends_with("-STUB"))
             airline = g_unknownAirline;
@@ -480,7 +475,7 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
                 dbaseKey = lf_usableDbaseKey(registration);
             }
         }
-        const bool cargo = lf_contains(parking, "CARGO") && !lf_contains(parking, "GATE");
+        const bool cargo = gf_contains(parking, "CARGO") && !gf_contains(parking, "GATE");
         FlightKey key;
         if (dbaseKey)
         {
@@ -671,7 +666,7 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
     const std::string F = gf_narrow(folder);
     const std::string H = section.empty() ? std::string() : section.front();
     const bool marked = std::any_of(kMarkedFolders.begin(), kMarkedFolders.end(),
-                                    [&](std::string_view name) { return lf_contains(F, name); });
+                                    [&](std::string_view name) { return gf_contains(F, name); });
     lf_trimSectionEnd(section);
 
     std::string title;

@@ -418,7 +418,7 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
             *idEnd++ = letter;
         idEnd = std::to_chars(idEnd, idText + sizeof idText, number).ptr;
         const std::string_view id(idText, static_cast<std::size_t>(idEnd - idText));
-        if (type == 0 || type == 13)
+        if (!gf_isAircraftParkingType(type))
         {
             parking = next;
             continue;

@@ -123,7 +123,7 @@ std::string_view lf_readValue(std::string_view line, CfgKey key)
 }
 
 // A non-empty value into `out`, whose room is used again.
-bool lf_take(std::string_view value, std::string& out)
+bool lf_storeValue(std::string_view value, std::string& out)
 {
     if (value.empty())
         return false;
@@ -173,23 +173,23 @@ std::string lf_fltsimNumber(std::string_view line)
 
 bool lf_readTitle(std::string_view line, std::string& out)
 {
-    return lf_take(lf_readValue(line, CfgKey::title), out);
+    return lf_storeValue(lf_readValue(line, CfgKey::title), out);
 }
 
 bool lf_readTexture(std::string_view line, std::string& out)
 {
-    return lf_take(lf_readValue(line, CfgKey::texture), out);
+    return lf_storeValue(lf_readValue(line, CfgKey::texture), out);
 }
 
 bool lf_readParkingTypes(std::string_view line, std::string& out)
 {
-    return lf_take(lf_readValue(line, CfgKey::parkingTypes), out);
+    return lf_storeValue(lf_readValue(line, CfgKey::parkingTypes), out);
 }
 
 bool lf_readAtcId(std::string_view line, std::string& out)
 {
     const std::string_view value = lf_readValue(line, CfgKey::atcId);
-    return value.size() >= 5 && lf_take(value, out);
+    return value.size() >= 5 && lf_storeValue(value, out);
 }
 
 bool lf_readIcaoAirline(std::string_view line, std::string& out)

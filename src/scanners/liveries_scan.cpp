@@ -75,15 +75,10 @@ constexpr std::chrono::seconds kStillWaitingEvery{10};
 constexpr std::string_view kSkipFragments[] = {"airport",  "lvfr",      "mkstudios", "simwings", "fsdreamteam",
                                                "navigraph", "flytampa", "inibuilds", "_CVT_"};
 
-bool lf_contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
-
 bool lf_holdsSkipFragment(std::string_view text)
 {
     return std::any_of(std::begin(kSkipFragments), std::end(kSkipFragments),
-                       [&](std::string_view fragment) { return lf_contains(text, fragment); });
+                       [&](std::string_view fragment) { return gf_contains(text, fragment); });
 }
 
 // What comes between a folder's path and a name in it, below the root.
@@ -101,10 +96,10 @@ void lf_findPackage(const fs::path& community, std::vector<fs::path>& folders,
     for (const fs::directory_entry& entry : entries)
     {
         const std::string name = gf_pathToUtf8(entry.path().filename());
-        if (lf_contains(name, "_CVT_"))
+        if (gf_contains(name, "_CVT_"))
             continue;
         if (std::none_of(fragments.begin(), fragments.end(),
-                         [&](std::string_view fragment) { return lf_contains(name, fragment); }))
+                         [&](std::string_view fragment) { return gf_contains(name, fragment); }))
             continue;
         gf_log(fmt::format(fmt::runtime(found), gf_pathToUtf8(entry.path())));
         folders.push_back(entry.path());
@@ -471,7 +466,7 @@ class ScanWalk
         }
         FileBatch& batch = *m_filling;
         const Readers& readers =
-            lf_contains(file, "ivao_x-csl") || lf_contains(file, "IVAO_MTL") ? g_ivaoReaders : g_ordinaryReaders;
+            gf_contains(file, "ivao_x-csl") || gf_contains(file, "IVAO_MTL") ? g_ivaoReaders : g_ordinaryReaders;
         BatchFile& added = batch.files.emplace_back();
         added.byPath = readers.byPath;
         added.byBytes = readers.byBytes;
@@ -842,7 +837,7 @@ bool lf_writeLiveriesScanned()
         return false;
     pugi::xml_document document;
     MetaInfo meta;
-    meta.version = fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch);
+    meta.version = g_version.text();
     meta.sim = g_simNumber.load();
     gf_writeMeta(document, meta);
     pugi::xml_node root = document.child("root");

@@ -143,7 +143,7 @@ bool lf_categoryWanted(AircraftCategory category)
 
 // Decodes the array; false when a rule drops it. A position out of range
 // throws std::runtime_error (silent), other faults other exceptions (logged).
-bool lf_decode(const std::string& key, const ParkedArray& a, ParkedTrafficRecord& r)
+bool lf_decodeParked(const std::string& key, const ParkedArray& a, ParkedTrafficRecord& r)
 {
     r.hexId = gf_leadingHex(key);
     if (r.hexId <= kLowestLiveHexId)
@@ -240,7 +240,7 @@ void TrafficReader::processParkedTrafficLine(const std::string& key, const Parke
     try
     {
         ParkedTrafficRecord record;
-        if (lf_decode(key, value, record))
+        if (lf_decodeParked(key, value, record))
         {
             parkedBatch.push_back(std::move(record));
         }

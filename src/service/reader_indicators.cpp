@@ -11,7 +11,7 @@ namespace
 {
 
 // Turns what arrives into an indicator state; repaints only on a change.
-void lf_follow(bool arriving, bool& indicatorOn, std::atomic<std::int32_t>& indicator)
+void lf_followIndicator(bool arriving, bool& indicatorOn, std::atomic<std::int32_t>& indicator)
 {
     if (!arriving)
     {
@@ -38,8 +38,8 @@ void gf_updateRtIndicators()
     {
         return;
     }
-    lf_follow(g_weatherReader.weatherOk.load(), g_weatherReader.indicatorOn, g_weatherIndicator);
-    lf_follow(g_trafficReader.liveCount.load() >= 1, g_trafficReader.indicatorOn, g_trafficIndicator);
+    lf_followIndicator(g_weatherReader.weatherOk.load(), g_weatherReader.indicatorOn, g_weatherIndicator);
+    lf_followIndicator(g_trafficReader.liveCount.load() >= 1, g_trafficReader.indicatorOn, g_trafficIndicator);
 }
 
 } // namespace ovr

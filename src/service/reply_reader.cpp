@@ -68,7 +68,7 @@ const ReplyValue kAbsent{};
     throw ReplyNotJson(what.empty() ? std::string("reply is no JSON") : fmt::format("reply is no JSON: {}", what));
 }
 
-template <class T> T lf_take(simdjson::simdjson_result<T>&& result)
+template <class T> T lf_valueOf(simdjson::simdjson_result<T>&& result)
 {
     T value;
     if (const simdjson::error_code error = std::move(result).get(value))
@@ -91,27 +91,27 @@ struct Texts
     {
         if (reuse)
             at = start;
-        return lf_take(parser->unescape(raw, at));
+        return lf_valueOf(parser->unescape(raw, at));
     }
 };
 
 // A text value or a member's name, into `texts` when given.
-std::string_view lf_text(od::value& value, Texts* texts)
+std::string_view lf_textOf(od::value& value, Texts* texts)
 {
     if (texts == nullptr)
-        return lf_take(value.get_string());
-    return texts->unescape(lf_take(value.get_raw_json_string()));
+        return lf_valueOf(value.get_string());
+    return texts->unescape(lf_valueOf(value.get_raw_json_string()));
 }
 
 std::string_view lf_name(od::field& field, Texts* texts)
 {
     if (texts == nullptr)
-        return lf_take(field.unescaped_key());
+        return lf_valueOf(field.unescaped_key());
     return texts->unescape(field.key());
 }
 
 ReplyValue lf_value(od::value value, int depth, Texts* texts = nullptr, bool* ordered = nullptr);
-void lf_check(od::value value, int depth, Texts* texts = nullptr);
+void lf_checkValue(od::value value, int depth, Texts* texts = nullptr);
 void lf_checkConverted(od::value& value, int depth, Texts* texts);
 
 // The text of a string whose raw form (`raw`, after its opening quote) holds
@@ -240,10 +240,10 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
         std::string kept;
         try
         {
-            for (auto member : lf_take(value.get_object()))
+            for (auto member : lf_valueOf(value.get_object()))
             {
                 current = {};
-                od::field field = lf_take(std::move(member));
+                od::field field = lf_valueOf(std::move(member));
                 const std::string_view name = lf_checkedName(field, texts);
                 if (ordered != nullptr)
                 {
@@ -254,7 +254,7 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
                 current = name;
                 if (texts != nullptr && texts->reuse)
                     current = kept.assign(name);
-                lf_check(field.value(), depth + 1, texts);
+                lf_checkValue(field.value(), depth + 1, texts);
                 out.emptyContainer = false;
             }
         }
@@ -270,9 +270,9 @@ void lf_checkContainer(od::value value, Kind kind, ReplyValue& out, int depth, T
         std::size_t index = 0;
         try
         {
-            for (auto element : lf_take(value.get_array()))
+            for (auto element : lf_valueOf(value.get_array()))
             {
-                lf_check(lf_take(std::move(element)), depth + 1, texts);
+                lf_checkValue(lf_valueOf(std::move(element)), depth + 1, texts);
                 out.emptyContainer = false;
                 ++index;
             }
@@ -302,9 +302,9 @@ ReplyValue lf_number(od::value& value)
             return ReplyValue::ofNumber(number.get_double());
         }
     }
-    const od::number_type type = lf_take(value.get_number_type());
+    const od::number_type type = lf_valueOf(value.get_number_type());
     if (type == od::number_type::signed_integer)
-        return ReplyValue::ofInteger(lf_take(value.get_int64()));
+        return ReplyValue::ofInteger(lf_valueOf(value.get_int64()));
     if (type == od::number_type::unsigned_integer)
     {
         std::uint64_t big = 0;
@@ -312,14 +312,14 @@ ReplyValue lf_number(od::value& value)
             return ReplyValue::ofBigUnsigned(big);
         // Beyond 64 bits an integer is read as a double.
     }
-    return ReplyValue::ofNumber(lf_take(value.get_double()));
+    return ReplyValue::ofNumber(lf_valueOf(value.get_double()));
 }
 
 // The value, a container checked through to its end.
 ReplyValue lf_value(od::value value, int depth, Texts* texts, bool* ordered)
 {
     ReplyValue out;
-    switch (lf_take(value.type()))
+    switch (lf_valueOf(value.type()))
     {
     case od::json_type::object:
         lf_checkContainer(value, Kind::object, out, depth, texts, ordered);
@@ -331,13 +331,13 @@ ReplyValue lf_value(od::value value, int depth, Texts* texts, bool* ordered)
         out = lf_number(value);
         break;
     case od::json_type::string:
-        out = ReplyValue::ofText(lf_text(value, texts));
+        out = ReplyValue::ofText(lf_textOf(value, texts));
         break;
     case od::json_type::boolean:
-        out = ReplyValue::ofBoolean(lf_take(value.get_bool()));
+        out = ReplyValue::ofBoolean(lf_valueOf(value.get_bool()));
         break;
     case od::json_type::null:
-        if (!lf_take(value.is_null()))
+        if (!lf_valueOf(value.is_null()))
             lf_notJson("not a literal");
         out.kind = Kind::null;
         break;
@@ -349,7 +349,7 @@ ReplyValue lf_value(od::value value, int depth, Texts* texts, bool* ordered)
 // this refuses, but a number or a text is converted only where its written
 // form cannot tell (most values of a reply are never read). The kind is
 // told by the token's first character, as the parser tells it.
-void lf_check(od::value value, int depth, Texts* texts)
+void lf_checkValue(od::value value, int depth, Texts* texts)
 {
     if (lf_plainScalar(value.raw_json_token()))
         return;
@@ -358,13 +358,13 @@ void lf_check(od::value value, int depth, Texts* texts)
 
 void lf_checkConverted(od::value& value, int depth, Texts* texts)
 {
-    switch (lf_take(value.type()))
+    switch (lf_valueOf(value.type()))
     {
     case od::json_type::number:
         (void)lf_number(value);
         break;
     case od::json_type::string:
-        (void)lf_text(value, texts);
+        (void)lf_textOf(value, texts);
         break;
     default:
         (void)lf_value(value, depth, texts);
@@ -378,7 +378,7 @@ inline ReplyValue lf_element(od::value& value, int depth, Texts* texts)
     const std::string_view token = value.raw_json_token();
     const char first = token.empty() ? '\0' : token[0];
     if (first == '"')
-        return ReplyValue::ofText(lf_text(value, texts));
+        return ReplyValue::ofText(lf_textOf(value, texts));
     if (first == '-' || (first >= '0' && first <= '9'))
         return lf_number(value);
     return lf_value(value, depth, texts);
@@ -389,7 +389,7 @@ inline ReplyValue lf_element(od::value& value, int depth, Texts* texts)
 template <class Positional, class SlotOf>
 void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, Texts* texts = nullptr)
 {
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     if (type != od::json_type::array)
     {
         const ReplyValue whole = lf_value(value, depth, texts);
@@ -401,9 +401,9 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
     std::size_t position = 0;
     try
     {
-        for (auto element : lf_take(value.get_array()))
+        for (auto element : lf_valueOf(value.get_array()))
         {
-            od::value read = lf_take(std::move(element));
+            od::value read = lf_valueOf(std::move(element));
             if (ReplyValue* slot = slotOf(out, position))
                 *slot = lf_element(read, depth + 1, texts);
             else if (texts == nullptr && !lf_plainScalar(read.raw_json_token()))
@@ -461,7 +461,7 @@ template <class T, class NameOf> void lf_byName(std::vector<T>& members, NameOf 
 ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int depth, Texts* texts = nullptr)
 {
     arrays.clear();
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     if (type != od::json_type::object && type != od::json_type::array)
         return lf_value(value, depth, texts);
     ReplyValue out;
@@ -472,10 +472,10 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
         std::string_view current;
         try
         {
-            for (auto member : lf_take(value.get_object()))
+            for (auto member : lf_valueOf(value.get_object()))
             {
                 current = {};
-                od::field field = lf_take(std::move(member));
+                od::field field = lf_valueOf(std::move(member));
                 LiveArray& a = arrays.emplace_back();
                 a.name = lf_name(field, texts);
                 current = a.name;
@@ -496,9 +496,9 @@ ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int
         std::size_t index = 0;
         try
         {
-            for (auto element : lf_take(value.get_array()))
+            for (auto element : lf_valueOf(value.get_array()))
             {
-                od::value read = lf_take(std::move(element));
+                od::value read = lf_valueOf(std::move(element));
                 lf_readLive(read, arrays.emplace_back(), depth + 1, texts);
                 ++index;
             }
@@ -529,7 +529,7 @@ struct ContainerPlace
 ReplyValue lf_container(od::value value, ContainerPlace& place, std::size_t ordinal, int depth, Texts* texts)
 {
     place = ContainerPlace{ordinal, true};
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     if (type != od::json_type::object && type != od::json_type::array)
         return lf_value(value, depth);
     return lf_value(value, depth, texts, &place.ordered);
@@ -541,22 +541,22 @@ ReplyValue lf_container(od::value value, ContainerPlace& place, std::size_t ordi
 ReplyValue lf_buffers(od::value value, TrafficReply& reply, std::array<ContainerPlace, 5>& places,
                       std::array<std::vector<LiveArray>, 5>* staged, Texts* texts)
 {
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     if (type != od::json_type::object)
         return lf_value(value, 1);
     ReplyValue out;
     out.kind = Kind::object;
     out.emptyContainer = true;
     std::size_t ordinal = 0;
-    for (auto member : lf_take(value.get_object()))
+    for (auto member : lf_valueOf(value.get_object()))
     {
-        od::field field = lf_take(std::move(member));
+        od::field field = lf_valueOf(std::move(member));
         out.emptyContainer = false;
-        const std::string_view name = lf_take(field.unescaped_key());
+        const std::string_view name = lf_valueOf(field.unescaped_key());
         const auto buffer = std::find(kBufferNames.begin(), kBufferNames.end(), name);
         if (buffer == kBufferNames.end())
         {
-            lf_within(std::string(name), [&] { lf_check(field.value(), 2); });
+            lf_within(std::string(name), [&] { lf_checkValue(field.value(), 2); });
         }
         else
         {
@@ -581,7 +581,7 @@ od::value lf_memberAt(od::object object, std::size_t ordinal)
     std::size_t at = 0;
     for (auto member : object)
     {
-        od::field field = lf_take(std::move(member));
+        od::field field = lf_valueOf(std::move(member));
         if (at++ == ordinal)
             return field.value();
     }
@@ -591,7 +591,7 @@ od::value lf_memberAt(od::object object, std::size_t ordinal)
 ReplyValue lf_parkedData(od::value value, ParkedReply& reply)
 {
     reply.members.clear();
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     if (type != od::json_type::object && type != od::json_type::array)
         return lf_value(value, 1);
     ReplyValue out;
@@ -600,11 +600,11 @@ ReplyValue lf_parkedData(od::value value, ParkedReply& reply)
     if (type == od::json_type::object)
     {
         out.kind = Kind::object;
-        for (auto member : lf_take(value.get_object()))
+        for (auto member : lf_valueOf(value.get_object()))
         {
-            od::field field = lf_take(std::move(member));
+            od::field field = lf_valueOf(std::move(member));
             ParkedMember& m = reply.members.emplace_back();
-            m.name = lf_take(field.unescaped_key());
+            m.name = lf_valueOf(field.unescaped_key());
             lf_readParked(field.value(), m.value, 2);
         }
         lf_byName(reply.members, [](const ParkedMember& m) -> std::string_view { return m.name; });
@@ -612,11 +612,11 @@ ReplyValue lf_parkedData(od::value value, ParkedReply& reply)
     else
     {
         out.kind = Kind::array;
-        for (auto element : lf_take(value.get_array()))
+        for (auto element : lf_valueOf(value.get_array()))
         {
             ParkedMember& m = reply.members.emplace_back();
             m.name = std::to_string(index++);
-            lf_readParked(lf_take(std::move(element)), m.value, 2);
+            lf_readParked(lf_valueOf(std::move(element)), m.value, 2);
         }
     }
     out.emptyContainer = reply.members.empty();
@@ -630,17 +630,17 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
     reply.qnh = {};
     reply.firstStation = {};
     reply.icao = {};
-    const od::json_type type = lf_take(value.type());
+    const od::json_type type = lf_valueOf(value.type());
     ReplyValue out;
     out.emptyContainer = true;
     if (type == od::json_type::object)
     {
         out.kind = Kind::object;
-        for (auto member : lf_take(value.get_object()))
+        for (auto member : lf_valueOf(value.get_object()))
         {
-            od::field field = lf_take(std::move(member));
+            od::field field = lf_valueOf(std::move(member));
             out.emptyContainer = false;
-            const std::string_view name = lf_take(field.unescaped_key());
+            const std::string_view name = lf_valueOf(field.unescaped_key());
             const ReplyValue read = lf_value(field.value(), 2);
             if (name == "QNH")
                 reply.qnh = read;
@@ -650,27 +650,27 @@ ReplyValue lf_weatherData(od::value value, WeatherReply& reply)
     if (type != od::json_type::array)
         return lf_value(value, 1);
     out.kind = Kind::array;
-    for (auto element : lf_take(value.get_array()))
+    for (auto element : lf_valueOf(value.get_array()))
     {
-        od::value station = lf_take(std::move(element));
+        od::value station = lf_valueOf(std::move(element));
         if (!out.emptyContainer)
         {
-            lf_check(station, 2);
+            lf_checkValue(station, 2);
             continue;
         }
         out.emptyContainer = false;
-        if (lf_take(station.type()) != od::json_type::object)
+        if (lf_valueOf(station.type()) != od::json_type::object)
         {
             reply.firstStation = lf_value(station, 2);
             continue;
         }
         reply.firstStation.kind = Kind::object;
         reply.firstStation.emptyContainer = true;
-        for (auto member : lf_take(station.get_object()))
+        for (auto member : lf_valueOf(station.get_object()))
         {
-            od::field field = lf_take(std::move(member));
+            od::field field = lf_valueOf(std::move(member));
             reply.firstStation.emptyContainer = false;
-            const std::string_view name = lf_take(field.unescaped_key());
+            const std::string_view name = lf_valueOf(field.unescaped_key());
             const ReplyValue read = lf_value(field.value(), 3);
             if (name == "ICAO")
                 reply.icao = read;
@@ -801,7 +801,7 @@ struct ReplyReader::Impl
             view = simdjson::padded_string_view(padded.data(), padded.size(), padded.capacity());
         }
         textSize = text.size();
-        document = lf_take(parser.iterate(view));
+        document = lf_valueOf(parser.iterate(view));
         return document;
     }
 
@@ -818,7 +818,7 @@ struct ReplyReader::Impl
     template <class Member> void head(ReplyHead& head, Member member)
     {
         head = ReplyHead{};
-        const od::json_type type = lf_take(document.type());
+        const od::json_type type = lf_valueOf(document.type());
         if (type != od::json_type::object)
         {
             // A scalar document is read whole here; the caller refuses it.
@@ -828,16 +828,16 @@ struct ReplyReader::Impl
                 return;
             }
             head.kind = Kind::array;
-            (void)lf_value(lf_take(document.get_value()), 0);
+            (void)lf_value(lf_valueOf(document.get_value()), 0);
             finish();
             return;
         }
         head.kind = Kind::object;
         std::size_t ordinal = 0;
-        for (auto entry : lf_take(document.get_object()))
+        for (auto entry : lf_valueOf(document.get_object()))
         {
-            od::field field = lf_take(std::move(entry));
-            const std::string_view name = lf_take(field.unescaped_key());
+            od::field field = lf_valueOf(std::move(entry));
+            const std::string_view name = lf_valueOf(field.unescaped_key());
             const std::size_t at = ordinal++;
             lf_within(std::string(name),
                       [&]
@@ -853,7 +853,7 @@ struct ReplyReader::Impl
                           else if (name == "data")
                               head.data = member(field.value(), at);
                           else
-                              lf_check(field.value(), 1);
+                              lf_checkValue(field.value(), 1);
                       });
         }
         finish();
@@ -864,10 +864,10 @@ struct ReplyReader::Impl
     template <class Container> Kind top(const std::string& text, Container container)
     {
         open(text);
-        const od::json_type type = lf_take(document.type());
+        const od::json_type type = lf_valueOf(document.type());
         if (type != od::json_type::array && type != od::json_type::object)
             return lf_rootScalarKind();
-        container(lf_take(document.get_value()));
+        container(lf_valueOf(document.get_value()));
         finish();
         return type == od::json_type::array ? Kind::array : Kind::object;
     }
@@ -895,19 +895,19 @@ struct ReplyReader::Impl
             if (array.isAircraft())
                 take(array);
         };
-        const od::json_type type = lf_take(container.type());
+        const od::json_type type = lf_valueOf(container.type());
         if (type == od::json_type::object)
         {
-            for (auto member : lf_take(container.get_object()))
+            for (auto member : lf_valueOf(container.get_object()))
             {
-                od::field field = lf_take(std::move(member));
+                od::field field = lf_valueOf(std::move(member));
                 one(field.value());
             }
         }
         else if (type == od::json_type::array)
         {
-            for (auto element : lf_take(container.get_array()))
-                one(lf_take(std::move(element)));
+            for (auto element : lf_valueOf(container.get_array()))
+                one(lf_valueOf(std::move(element)));
         }
     }
 
@@ -927,26 +927,26 @@ struct ReplyReader::Impl
     od::value data()
     {
         document.rewind();
-        return lf_memberAt(lf_take(document.get_object()), dataOrdinal);
+        return lf_memberAt(lf_valueOf(document.get_object()), dataOrdinal);
     }
 
     Kind lf_rootScalarKind()
     {
-        switch (lf_take(document.type()))
+        switch (lf_valueOf(document.type()))
         {
         case od::json_type::number:
         {
-            (void)lf_take(document.get_double());
+            (void)lf_valueOf(document.get_double());
             return Kind::floating;
         }
         case od::json_type::string:
-            (void)lf_take(document.get_string());
+            (void)lf_valueOf(document.get_string());
             return Kind::text;
         case od::json_type::boolean:
-            (void)lf_take(document.get_bool());
+            (void)lf_valueOf(document.get_bool());
             return Kind::boolean;
         case od::json_type::null:
-            if (!lf_take(document.is_null()))
+            if (!lf_valueOf(document.is_null()))
                 lf_notJson("not a literal");
             return Kind::null;
         default:
@@ -1013,7 +1013,7 @@ void ReplyReader::eachBufferedAircraft(std::size_t buffer, const std::function<v
         return;
     }
     const ContainerPlace& place = impl.bufferPlaces.at(buffer);
-    impl.eachAircraft(place, lf_memberAt(lf_take(impl.data().get_object()), place.ordinal), 2, take);
+    impl.eachAircraft(place, lf_memberAt(lf_valueOf(impl.data().get_object()), place.ordinal), 2, take);
 }
 
 void ReplyReader::setRereadAbove(std::size_t buffered, std::size_t live)
@@ -1048,7 +1048,7 @@ const ReplyFields& ReplyReader::fields(const std::string& reply)
     ReplyFields& out = impl.fields;
     out.members.clear();
     impl.open(reply);
-    const od::json_type type = lf_take(impl.document.type());
+    const od::json_type type = lf_valueOf(impl.document.type());
     if (type != od::json_type::object)
     {
         ReplyHead head;
@@ -1057,10 +1057,10 @@ const ReplyFields& ReplyReader::fields(const std::string& reply)
         return out;
     }
     out.kind = Kind::object;
-    for (auto entry : lf_take(impl.document.get_object()))
+    for (auto entry : lf_valueOf(impl.document.get_object()))
     {
-        od::field field = lf_take(std::move(entry));
-        const std::string_view name = lf_take(field.unescaped_key());
+        od::field field = lf_valueOf(std::move(entry));
+        const std::string_view name = lf_valueOf(field.unescaped_key());
         out.members.emplace_back(name, lf_value(field.value(), 1));
     }
     impl.finish();

@@ -47,15 +47,10 @@ constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // Keeps expiry x 10^7 inside 64 bits for any expiry a reply may carry.
 constexpr std::int64_t kLargestExpiry = 900'000'000'000;
 
-std::string lf_versionText()
-{
-    return fmt::format("{}.{}.{}", g_version.major, g_version.minor, g_version.patch);
-}
-
 std::string lf_loginBody()
 {
     return fmt::format("license={}&software={}", gf_formValue(gf_rtLicence()),
-                       gf_formValue(fmt::format("{}_{}", g_programShortName, lf_versionText())));
+                       gf_formValue(fmt::format("{}_{}", g_programShortName, g_version.text())));
 }
 
 // The statuses by which the service says the user must act; a restart

@@ -15,8 +15,10 @@
 
 #include <fmt/format.h>
 
+#include "core/callsign_marks.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/swap_erase.h"
 #include "core/text.h"
 #include "simlink/object_events.h"
 #include "simlink/sim_client.h"
@@ -48,15 +50,6 @@ constexpr std::size_t kNearbyAtcId = 24;
 std::atomic<bool> g_asGenLogged{false};
 
 // Removes the element by moving the last one into its place.
-template <class T> void lf_swapErase(std::vector<T>& v, typename std::vector<T>::iterator it)
-{
-    if (it != v.end() - 1)
-    {
-        *it = std::move(v.back());
-    }
-    v.pop_back();
-}
-
 // The simulator keeps only the first kSimAtcIdChars characters of a tail
 // number, so a longer callsign comes back cut; an exact match still wins.
 // A create that already has its object is not matched again.
@@ -89,7 +82,7 @@ std::uint32_t lf_takePendingByCallsign(const std::string& callsign)
         return 0;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     return key;
 }
 
@@ -163,7 +156,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     }
     if (data.block.size() < kNearbyBytes)
     {
-        lf_logShortData(data, kNearbyBytes);
+        gf_logShortData(data, kNearbyBytes);
         return;
     }
     const DWORD object = data.objectId;
@@ -179,7 +172,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     const auto known = std::find(g_newObjectIds.begin(), g_newObjectIds.end(), object);
     if (known == g_newObjectIds.end())
     {
-        if (aboveGround > kGroundDataCeilingFt || atcId.empty() || atcId.back() == '*')
+        if (aboveGround > kGroundDataCeilingFt || atcId.empty() || kStaticMark.on(atcId))
         {
             return;
         }
@@ -188,7 +181,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
         return;
     }
 
-    lf_swapErase(g_newObjectIds, known);
+    gf_swapErase(g_newObjectIds, known);
     const std::uint32_t key = atcId.empty() ? 0 : lf_takePendingByCallsign(atcId);
     if (key == 0)
     {
@@ -198,7 +191,7 @@ void lf_onSimObjectDataByType(const ObjectData& data)
     lf_onOwnObject(object, key, aboveGround, groundAltitude);
 }
 
-void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
+void gf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
 {
     const DWORD object = assigned.dwObjectID;
     const auto it = std::find_if(g_pendingCreates.begin(), g_pendingCreates.end(),
@@ -223,11 +216,11 @@ void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned)
     }
 }
 
-void lf_onNewObjectData(const ObjectData& data)
+void gf_onNewObjectData(const ObjectData& data)
 {
     if (data.block.size() < kNearbyBytes)
     {
-        lf_logShortData(data, kNearbyBytes);
+        gf_logShortData(data, kNearbyBytes);
         return;
     }
     const auto it = lf_findAssigned(data.objectId);
@@ -236,11 +229,11 @@ void lf_onNewObjectData(const ObjectData& data)
         return;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     lf_onOwnObject(data.objectId, key, data.f64(kNearbyAboveGround), data.f64(kNearbyGroundAltitude));
 }
 
-void lf_onCreateFailed(DWORD sendId)
+void gf_onCreateFailed(DWORD sendId)
 {
     // 0 marks a create whose packet id could not be learned.
     if (sendId == 0)
@@ -254,24 +247,24 @@ void lf_onCreateFailed(DWORD sendId)
         return;
     }
     const std::uint32_t key = it->key;
-    lf_swapErase(g_pendingCreates, it);
+    gf_swapErase(g_pendingCreates, it);
     if (key != 0)
     {
         gf_pushSimEvent({0, key, 0, kSimEventCreateFailed, 0.0, 0.0});
     }
 }
 
-void lf_onStaticValues(const ObjectData& data)
+void gf_onStaticValues(const ObjectData& data)
 {
     if (data.block.size() < kStaticValuesBytes)
     {
-        lf_logShortData(data, kStaticValuesBytes);
+        gf_logShortData(data, kStaticValuesBytes);
         return;
     }
     gf_pushSimEvent({data.objectId, 0, 0, kSimEventStaticValues, data.f64(0), data.f64(8)});
 }
 
-void lf_resetAsGenNote()
+void gf_resetAsGenNote()
 {
     g_asGenLogged.store(false);
 }

@@ -216,10 +216,10 @@ void lf_dispatchLoop(const std::stop_token& stop, HANDLE h)
         // through it must not undo the disconnect (a running flag set again).
         if (failures < kLostAfterFailures)
         {
-            failures = lf_dispatchPending(h) < 0 ? failures + 1 : 0;
+            failures = gf_dispatchPending(h) < 0 ? failures + 1 : 0;
             if (failures == kLostAfterFailures)
             {
-                lf_simDisconnect(false);
+                gf_simDisconnect(false);
             }
         }
         std::this_thread::sleep_for(kDispatchPeriod);
@@ -267,7 +267,7 @@ void SimClient(std::stop_token stop)
             if (text.starts_with("2024"))
             {
                 gf_log(fmt::format("MSFS and {} do not match, restarting ...", g_programShortName));
-                lf_simDisconnect(true);
+                gf_simDisconnect(true);
             }
             else
             {
@@ -281,12 +281,12 @@ void SimClient(std::stop_token stop)
         catch (const std::exception& e)
         {
             gf_setErrorStatus(lf_messageOf(e));
-            lf_simDisconnect(false);
+            gf_simDisconnect(false);
         }
         catch (...)
         {
             gf_setErrorStatus(fmt::format("Exception in {}", "SimClient"));
-            lf_simDisconnect(false);
+            gf_simDisconnect(false);
         }
         lf_onSimClientEnd();
         {
@@ -341,7 +341,7 @@ void lf_onSimClientEnd()
     }
 }
 
-void lf_simDisconnect(bool versionSwitch)
+void gf_simDisconnect(bool versionSwitch)
 {
     if (g_disconnected.exchange(true))
     {

@@ -126,7 +126,7 @@ void lf_onException(const SIMCONNECT_RECV_EXCEPTION& e)
         gf_log("SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE");
         break;
     case SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED:
-        lf_onCreateFailed(e.dwSendID);
+        gf_onCreateFailed(e.dwSendID);
         break;
     case SIMCONNECT_EXCEPTION_LOAD_FLIGHTPLAN_FAILED:
         gf_logWarning("SimConnect exception: load flight plan failed");
@@ -175,7 +175,7 @@ void lf_onQuit()
     // The simulator is gone: the session ends with "SIM WAS CLOSED" instead
     // of waiting for a simulation that cannot run again.
     g_simRunning.exchange(0);
-    lf_simDisconnect(false);
+    gf_simDisconnect(false);
 }
 
 void lf_onFileName()
@@ -212,7 +212,7 @@ void lf_handleData(const SIMCONNECT_RECV& record, DWORD size, void (*handler)(co
     }
 }
 
-void lf_dispatch(const SIMCONNECT_RECV& record, DWORD size)
+void lf_dispatchRecord(const SIMCONNECT_RECV& record, DWORD size)
 {
     switch (record.dwID)
     {
@@ -247,7 +247,7 @@ void lf_dispatch(const SIMCONNECT_RECV& record, DWORD size)
         lf_handle<SIMCONNECT_RECV_SYSTEM_STATE>(record, size, lf_onSystemState);
         break;
     case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID:
-        lf_handle<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(record, size, lf_onAssignedObjectId);
+        lf_handle<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(record, size, gf_onAssignedObjectId);
         break;
     case SIMCONNECT_RECV_ID_CLIENT_DATA:
     case SIMCONNECT_RECV_ID_EVENT_EX1:
@@ -270,7 +270,7 @@ void lf_simDispatch(SIMCONNECT_RECV* data, DWORD size, void* /*context*/)
     }
     try
     {
-        lf_dispatch(*data, size);
+        lf_dispatchRecord(*data, size);
     }
     catch (...)
     {
@@ -283,7 +283,7 @@ std::exception_ptr lf_takeDispatchError()
     return std::exchange(g_dispatchError, nullptr);
 }
 
-HRESULT lf_dispatchPending(HANDLE h)
+HRESULT gf_dispatchPending(HANDLE h)
 {
     HRESULT result = S_FALSE;
     {

@@ -16,7 +16,7 @@ namespace ovr
 // g_simConnectMutex.
 void lf_setupSimConnect();
 // The dispatch procedure. A program exception thrown by a handler is kept
-// (and the records after it are skipped) until lf_dispatchPending rethrows
+// (and the records after it are skipped) until gf_dispatchPending rethrows
 // it, so that it never unwinds through the simulator's library.
 void lf_simDispatch(SIMCONNECT_RECV* data, DWORD size, void* context);
 // What a handler threw since the last take, or null.
@@ -26,7 +26,7 @@ std::exception_ptr lf_takeDispatchError();
 // the connection failed. While another thread holds the mutex nothing is
 // dispatched and S_FALSE returned: the records wait for the next call, as a
 // busy frame waits for the next one.
-HRESULT lf_dispatchPending(HANDLE h);
+HRESULT gf_dispatchPending(HANDLE h);
 
 // Closes a nonzero handle (under g_simConnectMutex) and zeroes it.
 void lf_closeSimConnect(HANDLE& h);
@@ -35,29 +35,29 @@ void lf_closeSimConnect(HANDLE& h);
 void lf_onSimClientEnd();
 // The connection is gone (or the other simulator answered): g_simRunning
 // cleared and the closing down's disconnect handling, once per SimClient run.
-void lf_simDisconnect(bool versionSwitch);
+void gf_simDisconnect(bool versionSwitch);
 void lf_resetDisconnect();
 
 // Part of the queues' side.
 void lf_onFrame();
 void lf_onObjectAddRemove(const SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE& event);
 void lf_onSimObjectDataByType(const ObjectData& data);
-void lf_onCreateFailed(DWORD sendId);
-void lf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned);
+void gf_onCreateFailed(DWORD sendId);
+void gf_onAssignedObjectId(const SIMCONNECT_RECV_ASSIGNED_OBJECT_ID& assigned);
 // The reply to the ground-data request of an object just assigned.
-void lf_onNewObjectData(const ObjectData& data);
-void lf_onStaticValues(const ObjectData& data);
+void gf_onNewObjectData(const ObjectData& data);
+void gf_onStaticValues(const ObjectData& data);
 // The note about the simulator's own AS-GEN aircraft may be written again.
-void lf_resetAsGenNote();
+void gf_resetAsGenNote();
 
 // The user aircraft's side.
 void lf_onSimObjectData(const ObjectData& data);
 void lf_onUserAcTitle(std::string_view title);
 void lf_onUserAcModel(std::string_view model);
 // The next position reply is the first one again (no jump to compare with).
-void lf_resetPrevUserPos();
+void gf_resetPrevUserPos();
 
 // The log line of a data record too short for its definition.
-void lf_logShortData(const ObjectData& data, std::size_t needed);
+void gf_logShortData(const ObjectData& data, std::size_t needed);
 
 } // namespace ovr

@@ -41,8 +41,8 @@ void gf_resetSimLinkForRestart()
     g_userObjectId.store(kInitialUserObjectId);
     g_userTitle.clear();
     g_userStandText.clear();
-    lf_resetAsGenNote();
-    lf_resetPrevUserPos();
+    gf_resetAsGenNote();
+    gf_resetPrevUserPos();
     g_userHalfWingspanSet.exchange(0);
     g_userModelFromTitle.exchange(0);
 }

@@ -75,7 +75,7 @@ void lf_onUserOnGround(const ObjectData& data)
 {
     if (data.block.size() < sizeof(std::int64_t))
     {
-        lf_logShortData(data, sizeof(std::int64_t));
+        gf_logShortData(data, sizeof(std::int64_t));
         return;
     }
     // SimClient thread: the only writer of g_userState.
@@ -101,7 +101,7 @@ void lf_onUserState(const ObjectData& data)
 {
     if (data.block.size() < kUserStateBytes)
     {
-        lf_logShortData(data, kUserStateBytes);
+        gf_logShortData(data, kUserStateBytes);
         return;
     }
     UserAcState state;
@@ -173,10 +173,10 @@ void lf_onSimObjectData(const ObjectData& data)
     switch (data.requestId)
     {
     case kReqStaticValues:
-        lf_onStaticValues(data);
+        gf_onStaticValues(data);
         break;
     case kReqNewObject:
-        lf_onNewObjectData(data);
+        gf_onNewObjectData(data);
         break;
     case kReqUserTitle:
         lf_onUserAcTitle(data.stringV(0));
@@ -184,7 +184,7 @@ void lf_onSimObjectData(const ObjectData& data)
     case kReqUserModel:
         if (data.block.size() < kString32Bytes)
         {
-            lf_logShortData(data, kString32Bytes);
+            gf_logShortData(data, kString32Bytes);
             break;
         }
         lf_onUserAcModel(data.string32(0));
@@ -200,13 +200,13 @@ void lf_onSimObjectData(const ObjectData& data)
     }
 }
 
-void lf_logShortData(const ObjectData& data, std::size_t needed)
+void gf_logShortData(const ObjectData& data, std::size_t needed)
 {
     gf_logWarning(fmt::format("SimConnect data of request {} dropped: {} bytes instead of {}", data.requestId,
                               data.block.size(), needed));
 }
 
-void lf_resetPrevUserPos()
+void gf_resetPrevUserPos()
 {
     g_prevUserPos = {};
 }

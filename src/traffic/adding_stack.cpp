@@ -11,6 +11,7 @@
 #include "airports/airport_panel_figures.h"
 #include "airports/stand_list.h"
 #include "core/flight_text.h"
+#include "core/swap_erase.h"
 #include "core/text.h"
 #include "core/window_repaint.h"
 #include "core/geometry.h"
@@ -143,15 +144,6 @@ class ObjectIndex
     bool m_valid = false;
 };
 
-template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
-{
-    if (i + 1 != v.size())
-    {
-        v[i] = std::move(v.back());
-    }
-    v.pop_back();
-}
-
 void lf_onGroundData(LiveAc& ac, const SimEvent& e)
 {
     if (e.key == 1 && !ac.groundMode() && ac.attitudeTicks <= 1 && ac.sim.simState != SimState::removing &&
@@ -184,7 +176,7 @@ void lf_onGroundData(LiveAc& ac, const SimEvent& e)
     }
 }
 
-void lf_onStaticValues(LiveAc& ac, const SimEvent& e)
+void lf_takeStaticValues(LiveAc& ac, const SimEvent& e)
 {
     if (e.a >= kMinCgHeightFt && e.a <= kMaxCgHeightFt)
     {
@@ -193,7 +185,7 @@ void lf_onStaticValues(LiveAc& ac, const SimEvent& e)
     ac.staticPitch = e.b <= kLowestStaticPitch || e.b > kHighestStaticPitch ? kDefaultStaticPitch : e.b;
 }
 
-void lf_onCreateFailed(std::uint32_t key, ObjectIndex& index)
+void lf_dropFailedCreation(std::uint32_t key, ObjectIndex& index)
 {
     if (key > kLiveKeyAbove)
     {
@@ -210,7 +202,7 @@ void lf_onCreateFailed(std::uint32_t key, ObjectIndex& index)
     if (it != g_staticAircraft.end())
     {
         gf_liveryNotCreated(*it);
-        lf_swapErase(g_staticAircraft, static_cast<std::size_t>(it - g_staticAircraft.begin()));
+        gf_swapErase(g_staticAircraft, it);
     }
 }
 
@@ -382,7 +374,7 @@ void lf_onGroundSlots()
         case kSimEventStaticValues:
             if (LiveAc* ac = index.find(e.objectId))
             {
-                lf_onStaticValues(*ac, e);
+                lf_takeStaticValues(*ac, e);
             }
             break;
         case kSimEventBlockedCallsign:
@@ -390,7 +382,7 @@ void lf_onGroundSlots()
             index.invalidate();
             break;
         case kSimEventCreateFailed:
-            lf_onCreateFailed(e.key, index);
+            lf_dropFailedCreation(e.key, index);
             break;
         default:
             break;

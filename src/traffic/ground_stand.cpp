@@ -71,7 +71,7 @@ void gf_cargoStand(LiveAc& ac)
         return;
     }
     Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
-    if (stand == nullptr || stand->ramp == 0)
+    if (stand == nullptr || !stand->isRamp())
     {
         return;
     }

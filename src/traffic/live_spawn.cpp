@@ -13,6 +13,7 @@
 #include "airports/stand_list.h"
 #include "airports/stand_marks.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -297,7 +298,7 @@ void lf_spawnDecision(LiveAc& ac)
                               : std::string("one report only when it was due"));
         return;
     }
-    if (!ac.callsign.empty() && ac.callsign.back() == '_' &&
+    if (kGhostMark.on(ac.callsign) &&
         std::ranges::find(g_liveCallsigns, ac.callsign) != g_liveCallsigns.end())
     {
         lf_notCreated(ac, "a ghost of a live flight");
@@ -360,7 +361,7 @@ void lf_spawnDecision(LiveAc& ac)
         lf_notCreated(ac, kNoLivery);
         return;
     }
-    if (!ac.callsign.empty() && ac.callsign.back() == '_' && lf_realFlightExists(ac.callsign))
+    if (kGhostMark.on(ac.callsign) && lf_realFlightExists(ac.callsign))
     {
         lf_notCreated(ac, "a ghost of a live flight");
         return;
@@ -462,7 +463,7 @@ void spawnLiveAc(LiveAc& ac)
     ac.addingSince = g_clock.load();
     ++g_liveSlots;
     g_addingStack.push_back(ac.aiKey);
-    if (!ac.callsign.empty() && ac.callsign.back() != '_')
+    if (!ac.callsign.empty() && !kGhostMark.on(ac.callsign))
     {
         lf_ghostReplaced(ac.callsign);
     }

@@ -6,6 +6,7 @@
 
 #include "airports/parking_state.h"
 #include "airports/stand_list.h"
+#include "core/callsign_marks.h"
 #include "core/geometry.h"
 #include "core/log.h"
 
@@ -36,6 +37,19 @@ constexpr double kStandClearanceFactor = 1.1;
 LatLon lf_standAt(const Stand& stand)
 {
     return LatLon{stand.latitude, stand.longitude};
+}
+
+// The active live aircraft parked or pushing back on the stand, or none.
+LiveAc* lf_activeOnStand(std::uint32_t standId)
+{
+    const auto it = std::ranges::find_if(g_liveAircraft,
+                                         [&](const LiveAc& a)
+                                         {
+                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
+                                                    (a.situation() == Situation::parked ||
+                                                     a.situation() == Situation::pushingBack);
+                                         });
+    return it == g_liveAircraft.end() ? nullptr : &*it;
 }
 
 } // namespace
@@ -170,18 +184,6 @@ void gf_removeQuietly(LiveAc& aircraft)
     lf_removeQuietly(aircraft);
 }
 
-LiveAc* lf_activeOnStand(std::uint32_t standId)
-{
-    const auto it = std::ranges::find_if(g_liveAircraft,
-                                         [&](const LiveAc& a)
-                                         {
-                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
-                                                    (a.situation() == Situation::parked ||
-                                                     a.situation() == Situation::pushingBack);
-                                         });
-    return it == g_liveAircraft.end() ? nullptr : &*it;
-}
-
 bool lf_standWanted(std::int32_t standId, std::string_view callsign)
 {
     LiveAc* occupant = standId > 0 ? lf_activeOnStand(static_cast<std::uint32_t>(standId)) : nullptr;
@@ -199,14 +201,14 @@ bool lf_standWanted(std::int32_t standId, std::string_view callsign)
         return true;
     }
     // A ghost never takes the stand of a real flight, its own included.
-    if (gf_isGhost(callsign) && !gf_isGhost(held))
+    if (kGhostMark.on(callsign) && !kGhostMark.on(held))
     {
         return false;
     }
-    if (gf_isGhost(held) && !gf_isGhost(callsign))
+    if (kGhostMark.on(held) && !kGhostMark.on(callsign))
     {
         gf_log(fmt::format("{:8}: {:8} ghost, replace by {}", standName, held, callsign));
-        if (gf_withoutGhostMark(held) == callsign)
+        if (kGhostMark.without(held) == callsign)
         {
             g_liveCallsigns.emplace_back(held);
         }
@@ -228,8 +230,8 @@ void lf_removeStaticsFor(const LiveAc& live)
     {
         return;
     }
-    const std::string_view real = gf_withoutGhostMark(live.callsign);
-    const bool ghost = gf_isGhost(live.callsign);
+    const std::string_view real = kGhostMark.without(live.callsign);
+    const bool ghost = kGhostMark.on(live.callsign);
     const auto named = [&](std::string_view name)
     {
         return !name.empty() && (name == live.callsign || name == live.text || (ghost && name == real));
@@ -261,14 +263,13 @@ void lf_removeStaticsReplacedByLive()
         {
             continue;
         }
-        const std::string starred = fmt::format("{}*", live.callsign);
         const auto it = std::ranges::find_if(g_staticAircraft,
                                              [&](const StaticAc& s)
                                              {
                                                  return s.sim.simState == SimState::active &&
                                                         ((!live.registration.empty() &&
                                                           s.registration == live.registration) ||
-                                                         (!live.callsign.empty() && s.callsign == starred));
+                                                         kStaticMark.marks(s.callsign, live.callsign));
                                              });
         if (it != g_staticAircraft.end())
         {

@@ -47,8 +47,6 @@ const Stand* gf_placedStand(std::int32_t standId);
 bool gf_liveInTheWay(const LiveAc& x, std::int32_t adjacentId, const Stand& adjacent, const LiveAc& parking,
                      const Stand& stand);
 
-// The active live aircraft parked or pushing back on the stand, or none.
-LiveAc* lf_activeOnStand(std::uint32_t standId);
 // Whether the live aircraft `callsign` may have the stand; an occupant that
 // must give way is removed.
 bool lf_standWanted(std::int32_t standId, std::string_view callsign);

@@ -11,6 +11,7 @@
 #include "core/flight_text.h"
 #include "core/log.h"
 #include "core/parameters.h"
+#include "core/swap_erase.h"
 #include "core/time.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
@@ -32,15 +33,6 @@ constexpr std::uint32_t kSecondToggle = 100;
 constexpr std::uint32_t kFinished = 0xFFFFFFFFu;
 constexpr double kHighAltitudeFt = 10000.0;
 constexpr double kCabinAboveGroundFt = 2000.0;
-
-template <class T> void lf_swapErase(std::vector<T>& v, std::size_t i)
-{
-    if (i + 1 != v.size())
-    {
-        v[i] = std::move(v.back());
-    }
-    v.pop_back();
-}
 
 template <class Aircraft> void lf_removeIfAsked(Aircraft& ac)
 {
@@ -172,7 +164,7 @@ void gf_onObjectRemoved(std::uint32_t objectId)
                                          [&](const StaticAc& a) { return a.sim.objectId == objectId && objectId != 0; });
     if (st != g_staticAircraft.end())
     {
-        lf_swapErase(g_staticAircraft, static_cast<std::size_t>(st - g_staticAircraft.begin()));
+        gf_swapErase(g_staticAircraft, st);
     }
 }
 

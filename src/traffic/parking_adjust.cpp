@@ -34,6 +34,7 @@
 #include "airports/stand_options.h"
 #include "airports/static_parking_search.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/parameters.h"
@@ -79,22 +80,6 @@ bool lf_takeAdjustParkedTraffic()
     g_adjustTake = ParkedTake::none;
     g_adjustRequest = 0;
     return answered;
-}
-
-std::string_view lf_withoutStar(std::string_view callsign)
-{
-    if (!callsign.empty() && callsign.back() == '*')
-    {
-        callsign.remove_suffix(1);
-    }
-    return callsign;
-}
-
-// A static aircraft carries its candidate's callsign with a "*".
-bool lf_starred(std::string_view candidateText, std::string_view staticCallsign)
-{
-    return !candidateText.empty() && staticCallsign.size() == candidateText.size() + 1 &&
-           staticCallsign.back() == '*' && staticCallsign.starts_with(candidateText);
 }
 
 bool lf_isActive(const StaticAc& aircraft)
@@ -171,7 +156,7 @@ void lf_newParkedTraffic(std::uint64_t now)
             g_parkCandidates,
             [&](const ParkCandidate& c)
             {
-                return lf_starred(c.callsign, ac.callsign) || lf_starred(c.callsign2, ac.secondCallsign) ||
+                return kStaticMark.marks(ac.callsign, c.callsign) || kStaticMark.marks(ac.secondCallsign, c.callsign2) ||
                        (!c.registration.empty() && c.registration == ac.registration);
             });
         if (same != g_parkCandidates.end() && same->standId == static_cast<std::int32_t>(ac.sim.standId))
@@ -232,12 +217,12 @@ void checkKeptStatics(std::uint64_t now)
         }
         const auto candidate = std::ranges::find_if(
             g_parkCandidates, [&](const ParkCandidate& c)
-            { return c.standId == static_cast<std::int32_t>(ac.sim.standId) || lf_starred(c.callsign, ac.callsign); });
+            { return c.standId == static_cast<std::int32_t>(ac.sim.standId) || kStaticMark.marks(ac.callsign, c.callsign); });
         if (candidate == g_parkCandidates.end())
         {
             continue;
         }
-        const bool sameAircraft = (lf_starred(candidate->callsign, ac.callsign) || candidate->callsign == ac.callsign) &&
+        const bool sameAircraft = (kStaticMark.marks(ac.callsign, candidate->callsign) || candidate->callsign == ac.callsign) &&
                                   gf_sameAirlineAndType(candidate->key, ac.key);
         if (candidate->age < gf_staticAge(ac, now) && !sameAircraft)
         {
@@ -296,7 +281,7 @@ void compareKept(std::uint64_t now)
             }
         }
         else if (gf_sameAirlineAndType(onStand->key, ac.key) &&
-                 (lf_starred(onStand->callsign, ac.callsign) || lf_starred(onStand->callsign2, ac.callsign)))
+                 (kStaticMark.marks(ac.callsign, onStand->callsign) || kStaticMark.marks(ac.callsign, onStand->callsign2)))
         {
             g_parkCandidates.erase(onStand);
         }
@@ -320,7 +305,7 @@ void compareKept(std::uint64_t now)
         {
             continue;
         }
-        const std::string_view callsign = lf_withoutStar(kept.callsign);
+        const std::string_view callsign = kStaticMark.without(kept.callsign);
         const auto option = std::ranges::find_if(
             stand->options, [&](const StandOption& o)
             { return o.id != 0 && o.day == day && o.callsign == callsign && gf_sameAirlineAndType(o.key, kept.key); });
@@ -355,7 +340,7 @@ void replaceEnding()
         candidate.standId = static_cast<std::int32_t>(kept.standId);
         candidate.age = kept.age;
         candidate.key = kept.key;
-        candidate.callsign = kept.secondCallsign.empty() ? std::string(lf_withoutStar(kept.callsign)) : kept.secondCallsign;
+        candidate.callsign = kept.secondCallsign.empty() ? std::string(kStaticMark.without(kept.callsign)) : kept.secondCallsign;
         candidate.callsign2 = kept.text;
         candidate.registration = kept.registration;
         candidate.stays = 0;

@@ -13,6 +13,7 @@
 #include "airports/stand.h"
 #include "airports/stand_learning.h"
 #include "airports/stand_list.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -20,7 +21,6 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "liveries/livery_matching.h"
-#include "liveries/livery_matching_detail.h"
 #include "liveries/regcode_tables.h"
 #include "liveries/registration_lookup.h"
 #include "traffic/callsign_choices.h"
@@ -41,7 +41,7 @@ constexpr double kSamePositionDeg = 1e-8;
 // renamed to its own ghost is no duplicate.
 bool lf_otherRealFlightExists(const LiveAc& ac, std::string_view ghostCallsign)
 {
-    const std::string_view real = gf_withoutGhostMark(ghostCallsign);
+    const std::string_view real = kGhostMark.without(ghostCallsign);
     return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
                                { return &a != &ac && a.callsign == real && a.sim.simState != SimState::removing; });
 }
@@ -258,11 +258,11 @@ bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
         !record.callsign.empty() && record.callsign != ac.callsign && record.callsign != ac.registration;
     if (callsignChanged)
     {
-        if (!gf_isGhost(record.callsign))
+        if (!kGhostMark.on(record.callsign))
         {
             // The aircraft that flew as the ghost is the real flight now:
             // it is not a duplicate of itself.
-            if (ac.callsign != fmt::format("{}_", record.callsign))
+            if (!kGhostMark.marks(ac.callsign, record.callsign))
             {
                 lf_ghostReplaced(record.callsign);
             }
@@ -295,7 +295,7 @@ bool gf_checkRespawn(LiveAc& ac, const TrafficRecord& record)
 
 void lf_ghostReplaced(std::string_view callsign)
 {
-    const std::string ghost = fmt::format("{}_", callsign);
+    const std::string ghost = kGhostMark.with(callsign);
     // Ghosts are rare: the index answers for the whole list at once.
     if (!g_liveAircraft.hasCallsign(ghost))
     {
@@ -322,11 +322,11 @@ void lf_ghostReplaced(std::string_view callsign)
 
 bool lf_realFlightExists(std::string_view ghostCallsign)
 {
-    if (!gf_isGhost(ghostCallsign))
+    if (!kGhostMark.on(ghostCallsign))
     {
         return false;
     }
-    const std::string_view real = gf_withoutGhostMark(ghostCallsign);
+    const std::string_view real = kGhostMark.without(ghostCallsign);
     return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
                                { return a.callsign == real && a.sim.simState != SimState::removing; });
 }

@@ -9,6 +9,7 @@
 #include "airports/stand_marks.h"
 #include "airports/static_parking_search.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -43,11 +44,6 @@ constexpr std::size_t kBatchReserve = 512;
 // 110 m: how far a reported parked aircraft may stand from its stand.
 constexpr double kParkedStandSearchNm = 0.05939524838012959;
 
-const char* lf_plural(std::size_t n)
-{
-    return n == 1 ? "" : "s";
-}
-
 std::size_t lf_countChosenStands()
 {
     std::size_t n = 0;
@@ -56,15 +52,6 @@ std::size_t lf_countChosenStands()
         n += stand.staticTaken != 0 ? 1 : 0;
     }
     return n;
-}
-
-std::string lf_withoutFinalStar(const std::string& callsign)
-{
-    if (!callsign.empty() && callsign.back() == '*')
-    {
-        return callsign.substr(0, callsign.size() - 1);
-    }
-    return callsign;
 }
 
 void lf_addCandidate(ParkCandidate candidate)
@@ -79,7 +66,7 @@ void lf_addCandidate(ParkCandidate candidate)
 bool lf_sameAircraft(const ParkedTrafficRecord& record, const LiveAc& live)
 {
     return live.aiKey == record.hexId || live.callsign == record.callsign ||
-           live.callsign == record.callsign + "_" ||
+           kGhostMark.marks(live.callsign, record.callsign) ||
            (!record.registration.empty() && live.registration == record.registration);
 }
 
@@ -99,7 +86,7 @@ void lf_pickParkedTraffic()
             break;
         }
         if (record.callsign.empty() || g_liveIdsInUse.contains(record.hexId) ||
-            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(record.callsign + "_") ||
+            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(kGhostMark.with(record.callsign)) ||
             std::ranges::any_of(g_liveAircraft,
                                 [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
         {
@@ -153,7 +140,7 @@ void lf_pickParkedTraffic()
                 continue;
             }
         }
-        const std::string starred = record.callsign + "*";
+        const std::string starred = kStaticMark.with(record.callsign);
         bool keptExisting = false;
         for (StaticAc& existing : g_staticAircraft)
         {
@@ -176,7 +163,7 @@ void lf_pickParkedTraffic()
                     gf_weekdayOf(existing.sim.parkedSince), gf_slotOf(existing.sim.parkedSince),
                     gf_weekdayOf(now), gf_slotOf(now)));
                 keep.key = existing.key;
-                keep.callsign = lf_withoutFinalStar(existing.callsign);
+                keep.callsign = kStaticMark.without(existing.callsign);
                 keep.registration = existing.registration;
                 keep.stays = 1;
                 lf_addCandidate(std::move(keep));
@@ -252,7 +239,7 @@ bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, boo
     {
         const char* label = real ? (day ? "real" : "week/real") : (day ? "soft" : "week/soft");
         const std::int32_t slot = static_cast<std::int32_t>(gf_slotOf(weekdayHour));
-        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, lf_plural(added),
+        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, gf_pluralU64(added),
                            gf_fitHours(MAX_FIT.current.load()),
                            fmt::format(", day {}", gf_weekdayOf(weekdayHour)),
                            fmt::format(", hh:{} or {:.1F} hrs, fit: {:.1F} hour", slot, gf_fitHours(slot),

@@ -35,6 +35,7 @@
 #include "airports/stand_marks.h"
 #include "airports/static_parking_search.h"
 #include "airports/weekday_hour.h"
+#include "core/callsign_marks.h"
 #include "core/code_pool.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -76,41 +77,15 @@ constexpr double kStandClearanceFactor = 1.1;
 std::uint64_t g_calcParkedSequence = 0;
 bool g_calcParkedAnswered = false;
 
-const char* lf_dayName(std::uint32_t weekday)
-{
-    static constexpr const char* kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return weekday >= 1 && weekday <= 7 ? kNames[weekday - 1] : "???";
-}
-
-const char* lf_plural(std::size_t n)
-{
-    return n == 1 ? "" : "s";
-}
-
-// A static callsign: trailing "_" (the service's ghost marks) go, one "*"
-// ends it.
-std::string lf_staticForm(std::string text)
-{
-    while (!text.empty() && text.back() == '_')
-    {
-        text.pop_back();
-    }
-    if (text.empty() || text.back() != '*')
-    {
-        text.push_back('*');
-    }
-    return text;
-}
-
 std::string lf_detcs(const ParkCandidate& candidate, std::uint32_t number)
 {
     if (candidate.callsign.empty())
     {
-        return fmt::format("{}{}{}", g_airlineCodes.text(candidate.key.airline), number, "*");
+        return kStaticMark.with(fmt::format("{}{}", g_airlineCodes.text(candidate.key.airline), number));
     }
     const std::string& first = candidate.stays != 0 ? candidate.callsign : candidate.callsign2;
     const std::string& second = candidate.stays != 0 ? candidate.callsign2 : candidate.callsign;
-    return lf_staticForm(first.empty() ? second : first);
+    return gf_staticCallsign(first.empty() ? second : first);
 }
 
 // Whether an aircraft of half span `radius` on `stand` and one of half span
@@ -184,7 +159,7 @@ std::uint64_t lf_logDay()
     const std::uint64_t now = g_weekdayHour.load();
     const std::uint32_t weekday = gf_weekdayOf(now);
     gf_log(fmt::format("\n{} (utc) It is day {} ({}), {:.1F} hours", gf_shiftedTimeString(), weekday,
-                       lf_dayName(weekday), gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
+                       gf_weekdayName(static_cast<std::int32_t>(weekday)), gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
     return now;
 }
 
@@ -285,7 +260,7 @@ void gf_calcStaticParked()
         if (!parkedOnly)
         {
             gf_log(fmt::format("{} parking position{} from PT", g_parkCandidates.size(),
-                               lf_plural(g_parkCandidates.size())));
+                               gf_pluralU64(g_parkCandidates.size())));
         }
     }
     const auto byAge = [](const ParkCandidate& a, const ParkCandidate& b) { return a.age < b.age; };
@@ -318,7 +293,7 @@ void gf_calcStaticParked()
     {
         gf_log(fmt::format("{} positions ({}% vs wanted {}%, with Max fit={:.1F} hours)\n", count,
                            gf_percentOf(static_cast<std::int64_t>(count), static_cast<std::int64_t>(g_stands.size())),
-                           parking_percentage.current.load(), gf_fitHours(MAX_FIT.current.load())));
+                           gf_parkingPercentInForce(), gf_fitHours(MAX_FIT.current.load())));
     }
     // The back is placed first: the youngest arrivals.
     std::ranges::stable_sort(g_parkCandidates, [&](const ParkCandidate& a, const ParkCandidate& b)
@@ -432,8 +407,7 @@ std::int32_t gf_wantedParking()
     const std::int32_t maxPark = MAX_PARK_SEL.current.load();
     std::int32_t limit = 0;
     std::int32_t shownPercent = 0;
-    const std::int32_t custom = CUSTOM_PARKING_PERCENTAGE.current.load();
-    const std::int64_t pct = custom >= 0 ? custom : parking_percentage.current.load();
+    const std::int64_t pct = gf_parkingPercentInForce();
     if (maxPark > 0)
     {
         std::int64_t wanted = 0;
@@ -450,7 +424,7 @@ std::int32_t gf_wantedParking()
     }
     else
     {
-        shownPercent = parking_percentage.current.load();
+        shownPercent = static_cast<std::int32_t>(pct);
     }
     const bool countChanged = g_staticWanted.exchange(limit) != limit;
     const bool percentChanged = g_staticWantedPercent.exchange(shownPercent) != shownPercent;

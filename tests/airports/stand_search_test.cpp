@@ -53,6 +53,33 @@ INSTANTIATE_TEST_SUITE_P(ParkingTypes, StandAcceptsClassTest,
                                            AcceptCase{13, {}}, AcceptCase{14, {0, 4}}, AcceptCase{15, {2, 3}},
                                            AcceptCase{16, {}}));
 
+// What each stored type number says: 'g' a GA ramp, 'c' a cargo ramp, 'G' a
+// gate, 'p' an aircraft parks there.
+TEST(ParkingTypeTest, EachNumberSaysWhatKindOfPlaceItIs)
+{
+    const char* const kinds[] = {"", "gp", "gp", "gp", "gp", "cp", "cp", "p", "Gp", "Gp", "Gp",
+                                 "p", "p", "", "gp", "Gp", "p"};
+    for (std::uint16_t type = 0; type < std::size(kinds); ++type)
+    {
+        std::string said;
+        if (gf_isGaRampType(type))
+            said += 'g';
+        if (gf_isCargoRampType(type))
+            said += 'c';
+        if (gf_isGateType(type))
+            said += 'G';
+        if (gf_isAircraftParkingType(type))
+            said += 'p';
+        EXPECT_EQ(said, kinds[type]) << "type " << type;
+        Stand stand;
+        stand.type = type;
+        EXPECT_EQ(stand.isGate(), gf_isGateType(type));
+        EXPECT_EQ(stand.typed(), type != 0);
+    }
+    EXPECT_TRUE(gf_isType(12, ParkingType::fuel));
+    EXPECT_FALSE(gf_isType(12, ParkingType::vehicles));
+}
+
 TEST(MakeStandTest, ConvertsTheRadiusToNauticalMiles)
 {
     const Stand stand = gf_makeStand("12a", {}, 1.0, 2.0, 0.5, 18.52, 8, true, false, true);

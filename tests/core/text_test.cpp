@@ -67,10 +67,6 @@ TEST(Text, Comparisons)
     EXPECT_TRUE(gf_upperEquals(".XML", ".XmL"));
     EXPECT_FALSE(gf_upperEquals(".XML", ".xm"));
     EXPECT_FALSE(gf_upperEquals(".xml", ".xml")); // the first text is given in upper case
-    EXPECT_TRUE(gf_matchesWildcard("ABC", "ABC*"));
-    EXPECT_FALSE(gf_matchesWildcard("ABC", "ABC"));
-    EXPECT_FALSE(gf_matchesWildcard("ABC", "ABD*"));
-    EXPECT_FALSE(gf_matchesWildcard("ABC", "ABC**"));
 }
 
 TEST(Text, IdTextFollowsTheSimulator)

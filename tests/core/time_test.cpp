@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
-#include "core/time_detail.h"
 #include "test_support.h"
 
 namespace ovr
@@ -40,7 +39,7 @@ TEST(Time, HalfHourSlots)
         {at(23, 45, 0), 47},  {at(23, 59, 59), 47}, {at(0, 0, 0), 0},     {-5, -1},
     };
     for (auto [t, slot] : cases)
-        EXPECT_EQ(detail::halfHourSlotAt(t), slot) << t;
+        EXPECT_EQ(gf_halfHourSlotAt(t), slot) << t;
 }
 
 TEST(Time, SystemTexts)

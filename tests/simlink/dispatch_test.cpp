@@ -117,7 +117,7 @@ TEST_F(Dispatch, AProgramExceptionLeavesTheCallAndSkipsTheRest)
     world().advance(kFrameMs);
     try
     {
-        lf_dispatchPending(h);
+        gf_dispatchPending(h);
         FAIL() << "no exception";
     }
     catch (const UserErrorException& e)
@@ -125,7 +125,7 @@ TEST_F(Dispatch, AProgramExceptionLeavesTheCallAndSkipsTheRest)
         EXPECT_STREQ(e.what(), "95: SimConnect Version Mismatch, dwIndex: 7");
     }
     EXPECT_EQ(g_stop.load(), 0) << "the flight load after it was not handled";
-    EXPECT_EQ(lf_dispatchPending(h), S_OK) << "the next call starts clean";
+    EXPECT_EQ(gf_dispatchPending(h), S_OK) << "the next call starts clean";
 }
 
 TEST_F(Dispatch, TheThreadShowsAVersionMismatchAndEnds)

@@ -110,13 +110,13 @@ void LinkTest::connect()
         g_simConnect = h;
     }
     lf_setupSimConnect();
-    lf_dispatchPending(h);
+    gf_dispatchPending(h);
 }
 
 void LinkTest::step(std::int64_t ms)
 {
     m_world->advance(ms);
-    lf_dispatchPending(h);
+    gf_dispatchPending(h);
 }
 
 void LinkTest::frames(int count)

@@ -4,12 +4,43 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "bgl_variants.h"
+
+namespace
+{
+
+void printUsage(std::ostream& out)
+{
+    out << "usage: gen-bgl DIR | gen-bgl FILE VARIANT\nvariants:";
+    for (const std::string& name : ovr::genbgl::variantNames())
+        out << ' ' << name;
+    out << '\n';
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     namespace genbgl = ovr::genbgl;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            printUsage(std::cout);
+            return 0;
+        }
+        // An option it does not know would otherwise become a folder or a
+        // file of that name.
+        if (arg.starts_with('-'))
+        {
+            std::cerr << "gen-bgl: unknown option " << arg << '\n';
+            printUsage(std::cerr);
+            return 2;
+        }
+    }
     try
     {
         if (argc == 2)
@@ -26,12 +57,9 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        std::cerr << e.what() << '\n';
+        std::cerr << "gen-bgl: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: gen-bgl DIR | gen-bgl FILE VARIANT\nvariants:";
-    for (const std::string& name : genbgl::variantNames())
-        std::cerr << ' ' << name;
-    std::cerr << '\n';
+    printUsage(std::cerr);
     return 2;
 }

@@ -248,9 +248,11 @@ void printObjects(const World& world)
     }
 }
 
-int usage()
+constexpr std::string_view kUsage = "usage: sim-probe [--scenario FILE] [--seconds N]\n";
+
+int usage(std::string_view problem)
 {
-    fmt::print(stderr, "usage: sim-probe [--scenario FILE] [--seconds N]\n");
+    fmt::print(stderr, "sim-probe: {}\n{}", problem, kUsage);
     return 2;
 }
 
@@ -263,6 +265,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            fmt::print("{}", kUsage);
+            return 0;
+        }
         if (arg == "--scenario" && i + 1 < argc)
         {
             file = argv[++i];
@@ -273,12 +280,12 @@ int main(int argc, char** argv)
             const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), seconds);
             if (ec != std::errc{} || end != n.data() + n.size() || seconds < 1)
             {
-                return usage();
+                return usage(fmt::format("--seconds wants a whole number of 1 or more, not {}", n));
             }
         }
         else
         {
-            return usage();
+            return usage(fmt::format("unknown or incomplete argument {}", arg));
         }
     }
 

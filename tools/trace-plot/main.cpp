@@ -8,6 +8,7 @@
 //   checks the flight of the live aircraft against what the fake service
 //   sent (fake-rt --positions) and exits with 1 when a limit is broken
 //   (flight_check.h), unless --report-only.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,11 @@ int lf_check(const std::vector<std::string_view>& args, char** argv)
 int main(int argc, char** argv)
 {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (std::ranges::find_if(args, [](std::string_view a) { return a == "--help" || a == "-h"; }) != args.end())
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.size() == 3 && args[0] == "--summary")
         return lf_summary(argv[2], argv[3]);
     if (args.size() >= 3 && args[0] == "--check")

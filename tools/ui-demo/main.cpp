@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -315,4 +316,21 @@ int demo(HINSTANCE instance, HINSTANCE, PWSTR, int)
 
 } // namespace
 
-int main(int argc, char** argv) { return ovr::runWinMain(argc, argv, demo); }
+int main(int argc, char** argv)
+{
+    constexpr const char* kUsage = "usage: ui-demo\n"
+                                   "  with a display: a window until it is closed; headless: writes its picture\n"
+                                   "  to VORA_SCREENSHOT (default ui-demo.png) and its paint record next to it\n";
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "ui-demo: unknown argument %s\n%s", argv[i], kUsage);
+        return 2;
+    }
+    return ovr::runWinMain(argc, argv, demo);
+}

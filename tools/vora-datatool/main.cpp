@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -17,9 +18,11 @@ namespace fs = std::filesystem;
 namespace
 {
 
-int usage()
+constexpr std::string_view kUsage = "usage: vora-datatool encrypt|decrypt IN OUT\n";
+
+int usage(std::string_view problem)
 {
-    std::cerr << "usage: vora-datatool encrypt|decrypt IN OUT\n";
+    std::cerr << "vora-datatool: " << problem << '\n' << kUsage;
     return 2;
 }
 
@@ -27,16 +30,25 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     if (argc != 4)
     {
-        return usage();
+        return usage(argc < 4 ? "too few arguments" : "too many arguments");
     }
     const std::string_view command = argv[1];
     const fs::path in = argv[2];
     const fs::path out = argv[3];
     if (command != "encrypt" && command != "decrypt")
     {
-        return usage();
+        return usage("unknown command " + std::string(command));
     }
 
     fs::path part = out;

@@ -24,9 +24,17 @@ constexpr std::string_view kUsage = "usage: vora-probe dbase DIR [--reg REG] [--
 int main(int argc, char** argv)
 {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (const std::string_view arg : args)
+    {
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     if (args.empty())
     {
-        std::cerr << kUsage;
+        std::cerr << "vora-probe: no command\n" << kUsage;
         return 2;
     }
     try
@@ -50,6 +58,6 @@ int main(int argc, char** argv)
         std::cerr << e.what() << '\n';
         return 1;
     }
-    std::cerr << kUsage;
+    std::cerr << "vora-probe: unknown command " << args[0] << '\n' << kUsage;
     return 2;
 }
