@@ -330,12 +330,13 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
 
 // A taxiing aircraft waited on the spot through a short pause in its
 // records, and the next one lies ahead along its way at a taxi speed over
-// the pause: it drives on there instead of going and coming back anew. The
-// intake has taken the sample already: the record taken before it is the
-// last one before the pause.
+// the pause: it drives on there instead of going and coming back anew. A
+// next one in the air ahead is a take-off whose roll the records lack: it
+// is rolled. The intake has taken the sample already: the record taken
+// before it is the last one before the pause.
 static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.situation() != Situation::taxi || !ac.groundMode() || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    if (ac.situation() != Situation::taxi || !ac.groundMode() || ac.intake.beforeHeld == 0)
     {
         return false;
     }
@@ -449,6 +450,7 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         if (ac.situation() != Situation::birth)
         {
             lf_takeOffWatch(ac, sample);
+            gf_fillMissingRoll(ac, sample);
         }
         ac.samples.push_back(sample);
         if (ac.situation() != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&

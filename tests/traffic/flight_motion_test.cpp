@@ -1217,6 +1217,8 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
     {
         const std::lock_guard lock(g_parkAirportsMutex);
         g_parkAirport.icao = IcaoCode("EHAM");
+        g_parkAirport.latitude = 52.0;
+        g_parkAirport.longitude = 4.0;
         g_parkAirport.elevation = 12.0f;
     }
     lf_initialAttitude(ac);
