@@ -119,6 +119,11 @@ void lf_prepareRoll(LiveAc& ac)
         ac.samples.erase(ac.samples.begin() + 1);
     }
     m.backing = gf_backsTo(ac, ac.samples[1]) ? 1 : 0;
+    if (m.backing == 0)
+    {
+        // The pushback it was created in is over.
+        m.pushedAlong = 0;
+    }
 }
 
 // The turn between the next two segments: a sharp slow one slows down in
@@ -158,6 +163,10 @@ void lf_planTurn(LiveAc& ac)
     if (!gf_curveSet(ac) && ac.samples[1].onGround == 0)
     {
         gf_turnOnTheMove(ac);
+    }
+    else if (!gf_curveSet(ac))
+    {
+        gf_turnWhereItStands(ac);
     }
 }
 
@@ -239,6 +248,7 @@ bool nextPosGround(LiveAc& ac)
     }
     if (lf_waitToRoll(ac))
     {
+        gf_turnWhereItStands(ac);
         return false;
     }
     lf_planTurn(ac);

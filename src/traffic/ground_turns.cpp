@@ -198,6 +198,25 @@ void gf_turnOnTheMove(LiveAc& ac)
     }
 }
 
+void gf_turnWhereItStands(LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    // A rotorcraft on its pad turns as its own motion has it.
+    if (n.onGround == 0 || n.headingKnown == 0 || ac.category == AircraftCategory::rotorcraft)
+    {
+        return;
+    }
+    // Standing, the nose is where the data says: an aircraft that stops as
+    // it lines up, or turns at a hold, turns there, and stands still after.
+    const double off = std::fabs(gf_turn(ac.cur.heading, gf_wrap(n.trueHeading)));
+    if (off <= kStraightEnough)
+    {
+        return;
+    }
+    ac.motion.pivotTo = gf_wrap(n.trueHeading);
+    ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil(off / kQuickestGroundTurn));
+}
+
 void gf_pivotTowards(LiveAc& ac, double target)
 {
     lf_turnAtMost(ac, target, kQuickestGroundTurn);

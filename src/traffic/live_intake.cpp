@@ -65,9 +65,25 @@ constexpr double kBridgeAheadDeg = 60.0;
 constexpr double kSlowestBridgeKt = 10.0;
 constexpr double kBridgeSpeedFactor = 1.5;
 
+// A stop of a taxiing aircraft shorter than this between two rolling
+// reports is a pause in the records, not a stop.
+constexpr std::int64_t kShortestStopTicks = 1500;
+
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
     return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
+}
+
+// How long an aircraft stood between its last rolling sample and a new
+// rolling one, where a standing one lies between: until it set off for the
+// new one, from standing at half the speed it reaches there. A position
+// frozen while the aircraft rolled on leaves no time standing.
+std::int64_t lf_stopTicks(const PositionSample& lastRolling, const PositionSample& standing,
+                          const PositionSample& next)
+{
+    const double knots = std::max(next.groundSpeed / 2.0, kRollingKt);
+    const double setOff = gf_distanceNm(gf_at(standing), gf_at(next)) * kTicksPerHour / knots;
+    return next.playMoment - static_cast<std::int64_t>(setOff) - lastRolling.playMoment;
 }
 
 // While it is pushed straight back, a sample tells which way the tail will
@@ -314,9 +330,16 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        const std::int64_t play = sample.playMoment;
+        const PositionSample reported = sample;
         sample = newest;
-        sample.playMoment = play;
+        sample.playMoment = reported.playMoment;
+        sample.feedTime = reported.feedTime;
+        if (reported.headingKnown != 0)
+        {
+            // Where it stands its nose is where the report says.
+            sample.headingKnown = 1;
+            sample.trueHeading = reported.trueHeading;
+        }
         sample.groundSpeed = 0.0;
         sample.onGround = 1;
         return true;
@@ -431,8 +454,11 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
                             // A short stop is a pause in the records. A long
                             // one is kept wherever the aircraft goes on from:
                             // it rolls on from where it stopped, and without
-                            // the stop it crept through it.
-                            if (ac.samples[newest].playMoment - s.playMoment < 1500)
+                            // the stop it crept through it. It lasts until
+                            // the aircraft sets off to the new sample, not
+                            // only to the last standing report taken: those
+                            // of a stop come seldom.
+                            if (lf_stopTicks(s, ac.samples[newest], sample) < kShortestStopTicks)
                             {
                                 ac.samples.resize(i + 1);
                             }

@@ -149,9 +149,7 @@ struct KnownBreak
 
 const std::vector<KnownBreak> kUntilMended = {
     {"demo", "rolling-error", "p90 241 m (BOX555), worst 253 m (BOX555)"},
-    {"demo", "backing-nose", "worst 180 degrees (DLH140 at 146 s) of 5 backward moves"},
     {"demo", "banked-straight", "worst 15 s (UAE42)"},
-    {"demo", "slow-airborne", "worst 8 s (BOX555, slowest 79 kt, its kind at least 105 kt)"},
     {"demo", "stop-creep", "worst 11 of 11 s judged (BOX555 from 140 s)"},
     {"demo", "ground-accel", "largest 5.7 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
     {"demo", "late-creation", "longest 89 s (DLH140 from 57 s)"},
@@ -204,7 +202,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"stale_airborne", "slow-airborne", "worst 9 s (DLH5SA, slowest 60 kt, its kind at least 95 kt)"},
     {"stale_airborne", "taxi-throttle", "worst 6 s (DLH5SA)"},
     {"stale_airborne", "up-with-data-on-ground", "DLH5SA 13 s"},
-    {"pushback_standing", "backing-nose", "worst 179 degrees (DLH5CP at 60 s) of 3 backward moves"},
     {"pushback_standing", "stop-creep", "worst 8 of 16 s judged (DLH5CP from 130 s)"},
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
     {"pushback_standing_no_file", "unflown-move", "worst 11 s (DLH5PB from 94 s)"},
@@ -232,9 +229,7 @@ const std::vector<KnownBreak> kUntilMended = {
     {"go_around_circuit", "ground-accel",
      "largest 10.7 m/s per second (DLH5GA at 612 s); 5 leaps (DLH5GA from 613 s)"},
     {"demo_busy", "rolling-error", "p90 244 m (BOX555), worst 256 m (BOX555)"},
-    {"demo_busy", "backing-nose", "worst 180 degrees (DLH140 at 146 s) of 5 backward moves"},
     {"demo_busy", "banked-straight", "worst 15 s (UAE42)"},
-    {"demo_busy", "slow-airborne", "worst 8 s (BOX555, slowest 74 kt, its kind at least 105 kt)"},
     {"demo_busy", "stop-creep", "worst 11 of 11 s judged (BOX555 from 140 s)"},
     {"demo_busy", "ground-accel",
      "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
