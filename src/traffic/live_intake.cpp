@@ -63,6 +63,9 @@ constexpr double kPullOutStepNm = 0.00162;  // 3 m
 constexpr double kLongestBridgedPauseS = 120.0;
 constexpr double kBridgeAheadDeg = 60.0;
 constexpr double kSlowestBridgeKt = 10.0;
+// A landed aircraft whose samples climb this far above the runway goes
+// round again (a touch-and-go).
+constexpr double kClimbsAwayFt = 200.0;
 constexpr double kBridgeSpeedFactor = 1.5;
 
 // A stop of a taxiing aircraft shorter than this between two rolling
@@ -390,8 +393,11 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
             lf_markTakeOff(ac);
         }
     }
-    else if (newest.airborne != 0 && sample.airborne != 0)
+    else if (newest.airborne != 0 && sample.airborne != 0 &&
+             sample.altitude > ac.cur.altitude - ac.aboveGround + kClimbsAwayFt)
     {
+        // Its samples climb away from the runway again. Reports of the
+        // air that go on at the height before the touchdown are stale.
         gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::touchAndGo);
         gf_goAgain(ac);
         ac.landedHere = 0;
