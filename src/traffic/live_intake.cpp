@@ -70,7 +70,11 @@ constexpr double kBridgeSpeedFactor = 1.5;
 
 // A stop of a taxiing aircraft shorter than this between two rolling
 // reports is a pause in the records, not a stop.
-constexpr std::int64_t kShortestStopTicks = 1500;
+constexpr std::int64_t kShortestStopTicks = 300;
+// A taxiing aircraft slower than this that reports standing still stops
+// where it reports it.
+constexpr double kStandingKt = 0.5;
+constexpr double kStopsFromKt = 10.0;
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
@@ -79,12 +83,13 @@ bool lf_samePosition(const PositionSample& a, const PositionSample& b, double to
 
 // How long an aircraft stood between its last rolling sample and a new
 // rolling one, where a standing one lies between: until it set off for the
-// new one, from standing at half the speed it reaches there. A position
-// frozen while the aircraft rolled on leaves no time standing.
+// new one, at most as long as the way there takes at the speed it reaches
+// (it sets off briskly). A position frozen while the aircraft rolled on
+// leaves no time standing.
 std::int64_t lf_stopTicks(const PositionSample& lastRolling, const PositionSample& standing,
                           const PositionSample& next)
 {
-    const double knots = std::max(next.groundSpeed / 2.0, kRollingKt);
+    const double knots = std::max(next.groundSpeed, kRollingKt);
     const double setOff = gf_distanceNm(gf_at(standing), gf_at(next)) * kTicksPerHour / knots;
     return next.playMoment - static_cast<std::int64_t>(setOff) - lastRolling.playMoment;
 }
@@ -482,7 +487,21 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         {
             lf_takeOffWatch(ac, sample);
         }
+        const bool stopsThere = ac.situation() == Situation::taxi && !ac.samples.empty() && sample.airborne == 0 &&
+                                sample.onGround == 0 && sample.groundSpeed <= kStandingKt &&
+                                ac.samples.back().onGround == 0 && ac.samples.back().airborne == 0 &&
+                                ac.samples.back().groundSpeed <= kStopsFromKt;
         ac.samples.push_back(sample);
+        if (stopsThere)
+        {
+            // It rolls there and stands: the intake keeps few reports of a
+            // stop, and the first may lie a few metres on from the last
+            // rolling one.
+            PositionSample stands = sample;
+            stands.onGround = 1;
+            stands.playMoment = sample.playMoment + 1;
+            ac.samples.push_back(stands);
+        }
         if (ac.situation() != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
             ac.samples[1].onGround != 0)
         {

@@ -158,8 +158,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"hold_short", "ground-accel",
      "largest 8.2 m/s per second (DLH463 at 252 s); 3 leaps (DLH463 from 236 s)"},
     {"records_stop", "stop-creep", "worst 12 of 39 s judged (DLH464 from 109 s)"},
-    {"records_stop", "ground-accel",
-     "largest 4.7 m/s per second (DLH464 at 532 s); 1 leaps (DLH464 from 534 s)"},
     {"taxi_pause", "stop-creep", "worst 7 of 7 s judged (DLH466 from 290 s)"},
     {"go_around", "banked-straight", "worst 18 s (DLH471)"},
     {"touch_and_go", "banked-straight", "worst 16 s (DLH472)"},
