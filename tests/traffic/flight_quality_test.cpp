@@ -174,7 +174,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"ground_with_file", "stop-creep", "worst 3 of 11 s judged (CLH6TP from 162 s)"},
     {"ground_with_file", "ground-accel", "largest 6.1 m/s per second (DLH5GP at 544 s); no leaps"},
     {"ground_no_file", "weave", "worst 11 of 301 s rolling (DLH5GP)"},
-    {"ground_no_file", "rolling-error", "p90 206 m (DLH5AR), worst 824 m (DLH5AR)"},
     {"ground_no_file", "unflown-move", "worst 16 s (DLH5DP from 200 s)"},
     {"ground_no_file", "slow-airborne", "worst 17 s (CLH6TP, slowest 84 kt, its kind at least 95 kt)"},
     {"ground_no_file", "stop-creep", "worst 11 of 15 s judged (DLH5DP from 230 s)"},
