@@ -31,6 +31,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_samples.h"
 #include "traffic/ground_stand.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
@@ -480,15 +481,25 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = ac.respawnHeading;
     }
-    else if (ac.situation() == Situation::parked)
+    else if (ac.situation() == Situation::parked && front.headingKnown == 0)
     {
         heading = ac.sim.heading;
     }
     else if (front.airborne == 0 && front.headingKnown != 0)
     {
-        // On the ground the nose is where the data says, standing or pushed
-        // back as much as rolling: a track is no heading.
+        // On the ground the nose is where the data says, on its stand,
+        // standing or pushed back as much as rolling: a track is no heading.
         heading = front.trueHeading;
+    }
+    else if (const std::optional<double> standNose = front.airborne == 0 && ac.situation() != Situation::parked
+                                                         ? gf_pushedOffStandNose(ac)
+                                                         : std::nullopt)
+    {
+        // Seen from the middle of its pushback: the nose is the stand's,
+        // never along its first move backwards.
+        heading = *standNose;
+        ac.motion.backing = 1;
+        ac.motion.pushedAlong = 1;
     }
     else if (ac.samples[1].onGround != 0)
     {
