@@ -130,8 +130,11 @@ function(vora_add_test)
       list(APPEND shard_environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
     endif()
     add_test(NAME ${name} COMMAND ${ARG_NAME} --gtest_brief=1 WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+    # A test binary's own time limit, which wins over ctest --timeout: the
+    # long virtual-time sessions take three to four minutes on a machine
+    # busy on every core, and only a hang should end one.
     set_tests_properties(${name} PROPERTIES
-      LABELS "${ARG_LABELS}" TIMEOUT 300 ENVIRONMENT "${shard_environment}")
+      LABELS "${ARG_LABELS}" TIMEOUT 600 ENVIRONMENT "${shard_environment}")
   endforeach()
   if("concurrency" IN_LIST ARG_LABELS)
     if(NOT TARGET vora_concurrency_tests)

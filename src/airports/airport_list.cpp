@@ -2,6 +2,7 @@
 
 #include "airports/airport_list_detail.h"
 #include "airports/closest_stand_at_destination.h"
+#include "core/data_file_check.h"
 #include "core/files.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -118,10 +119,19 @@ bool readAirportList(const std::filesystem::path& encryptedPath, const std::file
     if (s_airportsRead.load())
         return !g_airports.empty();
 
+    std::error_code ec;
+    if (!std::filesystem::exists(encryptedPath, ec) && !ec)
+    {
+        const std::string text =
+            fmt::format("{} is missing: {}", encryptedPath.string(), gf_dataFileRemedy());
+        gf_logWarning(fmt::format("{} exception : {}", "gf_readAirports", text));
+        throw UserErrorException(88, text);
+    }
     // The decryption logs its own reason and leaves no plain file behind.
     if (!gf_streamDecrypt(encryptedPath, plainPath))
     {
-        const std::string text = fmt::format("could not decrypt {}", encryptedPath.string());
+        const std::string text = fmt::format("could not decrypt {}: it is damaged; {}",
+                                             encryptedPath.string(), gf_dataFileRemedy());
         gf_logWarning(fmt::format("{} exception : {}", "gf_readAirports", text));
         throw UserErrorException(88, text);
     }

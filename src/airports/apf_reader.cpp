@@ -113,8 +113,12 @@ std::string lf_readApf(std::string_view name, ApfHeader& header, CoveragePair& c
 
     g_handmade = false;
     pugi::xml_document document;
-    if (!document.load_file(file.c_str()))
-        return fmt::format("{}: could not load file: {}", name, gf_pathToUtf8(file));
+    if (const pugi::xml_parse_result loaded = document.load_file(file.c_str()); !loaded)
+        return fmt::format(
+            "{}: could not load file: {} ({}{})", name, gf_pathToUtf8(file), loaded.description(),
+            loaded.status == pugi::status_file_not_found || loaded.status == pugi::status_io_error
+                ? ""
+                : fmt::format(" at byte {}", loaded.offset));
     if (!gf_readMeta(document, false))
         return fmt::format("{}: refused to load", name);
 

@@ -499,6 +499,20 @@ std::int32_t lf_feet(double feet)
     return std::isfinite(feet) && std::fabs(feet) < 1e9 ? static_cast<std::int32_t>(feet) : 0;
 }
 
+// The answer made into the airport's record.
+void lf_takeAnswer(FacilityRequest& request, const IcaoCode& icao, AirportStands& record,
+                   std::uint32_t& helipads)
+{
+    helipads = lf_nameStands(request.stands);
+    record.icao = icao;
+    record.sourceKind = 1;
+    record.name = std::move(request.name);
+    record.elevation = lf_feet(request.elevationFeet);
+    record.stands = std::move(request.stands);
+    if (record.stands.empty())
+        gf_log(fmt::format("Fac: {} has no stands", request.icao));
+}
+
 } // namespace
 
 bool gf_readFacility(std::string_view icaoText, AirportStands& record, std::uint32_t& helipads)
@@ -529,15 +543,7 @@ bool gf_readFacility(std::string_view icaoText, AirportStands& record, std::uint
     request.packet = lf_lastSent();
     if (!lf_awaitAnswer(request))
         return false;
-
-    helipads = lf_nameStands(request.stands);
-    record.icao = icao;
-    record.sourceKind = 1;
-    record.name = std::move(request.name);
-    record.elevation = lf_feet(request.elevationFeet);
-    record.stands = std::move(request.stands);
-    if (record.stands.empty())
-        gf_log(fmt::format("Fac: {} has no stands", request.icao));
+    lf_takeAnswer(request, icao, record, helipads);
     return true;
 }
 
@@ -567,6 +573,34 @@ std::span<const char* const> facilityDefinitionEntries()
         return out;
     }();
     return texts;
+}
+
+bool takeFacilityAnswer(std::string_view icaoText, DWORD requestId, std::span<const std::byte> messages,
+                        AirportStands& record, std::uint32_t& helipads)
+{
+    FacilityRequest request;
+    request.icao = IcaoCode(icaoText).text();
+    request.requestId = requestId;
+    // Each record as the library hands it over: whole and aligned.
+    std::vector<DWORD> aligned;
+    std::size_t at = 0;
+    while (!request.done && !request.error && messages.size() - at >= sizeof(SIMCONNECT_RECV))
+    {
+        DWORD size = 0;
+        std::memcpy(&size, messages.data() + at, sizeof(size));
+        if (size < sizeof(SIMCONNECT_RECV) || size > messages.size() - at)
+            break;
+        aligned.assign((size + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
+        std::memcpy(aligned.data(), messages.data() + at, size);
+        lf_dispatchProc(reinterpret_cast<SIMCONNECT_RECV*>(aligned.data()), size, &request);
+        at += size;
+    }
+    if (request.error)
+        std::rethrow_exception(request.error);
+    if (!request.done || request.refused)
+        return false;
+    lf_takeAnswer(request, IcaoCode(icaoText), record, helipads);
+    return true;
 }
 
 std::string repeatSuffix(std::uint32_t n)

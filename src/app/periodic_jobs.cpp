@@ -37,6 +37,7 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
 #include "traffic/making_way.h"
+#include "traffic/not_created.h"
 #include "traffic/park_airports.h"
 #include "traffic/parking_adjust.h"
 #include "traffic/queues.h"
@@ -314,6 +315,7 @@ void lf_everySecond()
     }
     lf_avoidCollisions();
     lf_removeBlocked();
+    gf_tellFoldedNotCreated();
     if (g_parkingBusy.load() != 0)
     {
         gf_repaintRect(kCandidatesStripRect);

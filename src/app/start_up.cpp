@@ -36,6 +36,7 @@
 #include "gui/window_state.h"
 #include "liveries/livery_tables.h"
 #include "liveries/model_database.h"
+#include "liveries/scanned_liveries_file.h"
 #include "scanners/package_scans.h"
 #include "service/service_address.h"
 #include "service/service_login.h"
@@ -229,6 +230,7 @@ void lf_runStartUp()
     const unsigned threads = std::thread::hardware_concurrency();
     g_maxScanTasks.store(threads == 0 ? 2 : static_cast<std::int32_t>(threads));
     g_runningScanTasks.store(0);
+    gf_setAsideDamagedScannedLiveries();
     if (SCAN_LIVERIES.current.load() || !gf_pathExists(g_liveriesScannedXmlPath))
     {
         gf_scanLiveries();

@@ -1,5 +1,6 @@
 #include "core/data_file_check.h"
 
+#include "core/globals.h"
 #include "core/stream_decrypt.h"
 
 #include <fmt/format.h>
@@ -35,6 +36,13 @@ bool gf_dataFileReads(const std::filesystem::path& encrypted, std::string_view s
         return false;
     }
     return true;
+}
+
+std::string gf_dataFileRemedy()
+{
+    return fmt::format("{0} fetches it again at its next start when its update service can be reached; else "
+                       "install {0} again",
+                       g_programShortName);
 }
 
 } // namespace ovr

@@ -16,4 +16,8 @@ namespace ovr
 // file and removed again.
 bool gf_dataFileReads(const std::filesystem::path& encrypted, std::string_view section, std::string& why);
 
+// What the user can do about a data file that is missing or does not read,
+// for the messages that report one.
+std::string gf_dataFileRemedy();
+
 } // namespace ovr

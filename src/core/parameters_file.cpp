@@ -1,21 +1,27 @@
 #include "core/parameters_file.h"
 
 #include "core/files.h"
+#include "core/fixed_code.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/parameter_controls.h"
 #include "core/parameters.h"
 #include "core/parameters_file_detail.h"
 #include "core/paths.h"
+#include "core/status_line.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "core/xml.h"
 #include "core/xml_text.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +41,9 @@ std::mutex g_parametersFileMutex;
 fs::path g_fileOverride;
 // Set once this process has read the file into the settings.
 std::atomic<bool> g_parametersRead{false};
+// No path, code, version or choice of a setting comes near this; a longer
+// text would only fill the log and the window's edit box.
+constexpr std::size_t kLongestSettingText = 4096;
 
 fs::path lf_file()
 {
@@ -200,6 +209,11 @@ void lf_saveOrWarn(pugi::xml_document& document, const fs::path& file)
     if (!gf_saveXmlDocument(document, file))
     {
         gf_logWarning(fmt::format("saving: {} failed", gf_pathToUtf8(file)));
+        // A folder that cannot be written (read-only, a full disk) would
+        // lose every change without a word to the user.
+        gf_setStatus(fmt::format("The settings cannot be saved in {}: changes last only until {} ends",
+                                 gf_pathToUtf8(file.parent_path()), g_programShortName),
+                     false);
     }
 }
 
@@ -267,30 +281,144 @@ bool lf_saveParametersLocked(bool defaults)
     return saved;
 }
 
-template <class Parameter, class Read>
-void lf_readInt(pugi::xml_node document, pugi::xml_node parameters, Parameter& p, Read read)
+void lf_setOrAppend(pugi::xml_node parameters, std::string_view key, const std::string& text);
+
+// How the whole file is being read: where from, and whether the values
+// were read before in this process (a restart), when only a value that
+// changes is logged.
+struct Reading
 {
-    if (const std::optional<std::int32_t> value = read(document, p.name))
-    {
-        p.current = p.clamp(*value);
-        lf_logValue(p.name, p.current.load());
-        return;
-    }
-    p.current = p.defaultValue;
-    lf_logValue(p.name, p.defaultValue);
-    lf_appendParameter(parameters, p.name, lf_text(p.defaultValue));
+    pugi::xml_node document;
+    pugi::xml_node parameters;
+    fs::path file;
+    bool again = false;
+};
+
+// A value that does not fit its setting: its default is taken, said once,
+// and written into the file in its place.
+void lf_notFitting(const Reading& reading, std::string_view key, std::string_view value,
+                   const std::string& taken, bool text)
+{
+    gf_logWarning(fmt::format("{}=\"{}\" in {} does not fit the setting; {} is taken", key,
+                              gf_shownText(value), gf_pathToUtf8(reading.file),
+                              text ? "\"" + gf_shownText(taken) + "\"" : taken));
+    lf_setOrAppend(reading.parameters, key, taken);
 }
 
-void lf_readString(pugi::xml_node document, pugi::xml_node parameters, StringParameter& p)
+// A whole number as the file writes one (blanks around it allowed); none
+// for anything else ("0x3b", "1e9", "40 NM", "").
+std::optional<std::int64_t> lf_wholeNumber(std::string_view text)
 {
-    const std::optional<std::string> value = gf_readStringParameter(document, p.name);
-    p.setValue(value ? *value : p.defaultText());
-    const std::string current = p.value();
-    lf_logValue(p.name, current);
+    const std::size_t first = text.find_first_not_of(kTrimSet);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kTrimSet) - first + 1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+template <class Parameter> void lf_readInt(const Reading& reading, Parameter& p)
+{
+    const std::int32_t before = p.current.load();
+    if (const std::optional<std::string> text = gf_readStringParameter(reading.document, p.name))
+    {
+        if (const std::optional<std::int64_t> value = lf_wholeNumber(*text))
+        {
+            // A number beyond the setting's range takes its nearest end.
+            p.current = p.clamp(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                *value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+        }
+        else
+        {
+            p.current = p.defaultValue;
+            lf_notFitting(reading, p.name, *text, lf_text(p.defaultValue), false);
+        }
+    }
+    else
+    {
+        p.current = p.defaultValue;
+        lf_appendParameter(reading.parameters, p.name, lf_text(p.defaultValue));
+    }
+    if (!reading.again || p.current.load() != before)
+        lf_logValue(p.name, p.current.load());
+}
+
+bool lf_sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return gf_lowerAscii(x) == gf_lowerAscii(y); });
+}
+
+// The choice a text stands for as the window's combo box shows it: the
+// choice it names (letter case and blanks around it aside), else the first
+// that begins with it; none when no choice fits.
+std::optional<std::string> lf_choiceOf(const ChoiceParameter& p, std::string_view text)
+{
+    const std::string trimmed = gf_trim(text);
+    for (const std::string& choice : p.choices)
+        if (lf_sameIgnoringCase(choice, trimmed))
+            return choice;
+    for (const std::string& choice : p.choices)
+        if (choice.size() >= trimmed.size() &&
+            lf_sameIgnoringCase(std::string_view(choice).substr(0, trimmed.size()), trimmed))
+            return choice;
+    return std::nullopt;
+}
+
+// The text a setting takes from the file; none when it does not fit: no
+// setting holds control characters or more than kLongestSettingText
+// bytes, a choice must be one of its choices, and a destination an airport
+// code.
+std::optional<std::string> lf_fittingText(const StringParameter& p, const std::string& text)
+{
+    if (text.size() > kLongestSettingText ||
+        std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return std::nullopt;
+    if (const auto* choice = dynamic_cast<const ChoiceParameter*>(&p))
+        return lf_choiceOf(*choice, text);
+    if (&p == &DESTINATION && !text.empty())
+    {
+        try
+        {
+            (void)IcaoCode(text);
+        }
+        catch (const std::invalid_argument&)
+        {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+void lf_readString(const Reading& reading, StringParameter& p)
+{
+    const std::string before = p.value();
+    const std::optional<std::string> value = gf_readStringParameter(reading.document, p.name);
     if (!value)
     {
-        lf_appendParameter(parameters, p.name, current);
+        p.setValue(p.defaultText());
+        lf_appendParameter(reading.parameters, p.name, p.value());
     }
+    else if (const std::optional<std::string> fitting = lf_fittingText(p, *value))
+    {
+        p.setValue(*fitting);
+        if (*fitting != *value)
+            lf_setOrAppend(reading.parameters, p.name, *fitting);
+    }
+    else
+    {
+        p.setValue(p.defaultText());
+        lf_notFitting(reading, p.name, *value, p.value(), true);
+    }
+    const std::string current = p.value();
+    if (!reading.again || current != before)
+        lf_logValue(p.name, current);
 }
 
 bool lf_readParametersLocked()
@@ -321,11 +449,16 @@ bool lf_readParametersLocked()
         return lf_saveParametersLocked(true);
     }
 
+    const Reading reading{document, parameters, file, g_parametersRead.load()};
     for (BoolParameter* p : g_boolParameters)
     {
+        const bool before = p->current.load();
         const std::optional<bool> value = gf_readBoolParameter(document, p->name);
         p->current = value.value_or(p->defaultValue);
-        lf_logValue(p->name, p->current.load());
+        if (!reading.again || p->current.load() != before)
+        {
+            lf_logValue(p->name, p->current.load());
+        }
         if (!value)
         {
             lf_appendParameter(parameters, p->name, lf_text(p->current.load()));
@@ -333,19 +466,19 @@ bool lf_readParametersLocked()
     }
     for (IntParameter* p : g_intParameters)
     {
-        lf_readInt(document, parameters, *p, gf_getParameter);
+        lf_readInt(reading, *p);
     }
     for (IntListParameter* p : g_intListParameters)
     {
-        lf_readInt(document, parameters, *p, gf_getParameter);
+        lf_readInt(reading, *p);
     }
     for (StringParameter* p : g_stringParameters)
     {
-        lf_readString(document, parameters, *p);
+        lf_readString(reading, *p);
     }
     for (EditParameter* p : g_shownStringParameters)
     {
-        lf_readString(document, parameters, *p);
+        lf_readString(reading, *p);
     }
     lf_saveOrWarn(document, file);
     gf_log(gf_bannerLine(70, 10, false, true, ""));

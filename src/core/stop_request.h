@@ -60,8 +60,9 @@ bool gf_requestStop(std::int32_t reason, std::int32_t delaySeconds);
 void gf_requestUserClose();
 
 // A worker thread ended on an error: "The {} has stopped with an error" on the
-// status line and in the log; as first stop "READER ERROR" (15 s) when
-// restartable, else "SYSTEM ERROR".
-void gf_threadStoppedWithError(std::string_view threadName, bool restartable);
+// status line and in the log, followed by " ({})" with `why` when it says
+// more; as first stop "READER ERROR" (15 s) when restartable, else "SYSTEM
+// ERROR".
+void gf_threadStoppedWithError(std::string_view threadName, bool restartable, std::string_view why = {});
 
 } // namespace ovr

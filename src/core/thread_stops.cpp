@@ -7,9 +7,11 @@
 namespace ovr
 {
 
-void gf_threadStoppedWithError(std::string_view threadName, bool restartable)
+void gf_threadStoppedWithError(std::string_view threadName, bool restartable, std::string_view why)
 {
-    gf_setStatus(fmt::format("The {} has stopped with an error", threadName), true);
+    gf_setStatus(why.empty() ? fmt::format("The {} has stopped with an error", threadName)
+                             : fmt::format("The {} has stopped with an error ({})", threadName, why),
+                 true);
     if (restartable)
     {
         gf_requestStop(kExitReaderError, kDelayReaderError);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -58,7 +59,15 @@ void lf_fillTextCombo(const EditParameter& parameter, const std::vector<std::str
     {
         lf_addEntry(parameter.hwnd, entry);
     }
-    lf_selectText(parameter.hwnd, parameter.value());
+    // The entry the setting names, not the first that begins with it: "AIG"
+    // must not show as "AIG, FSLTL, JF, MTL".
+    const std::string value = parameter.value();
+    if (const auto exact = std::find(entries.begin(), entries.end(), value); exact != entries.end())
+    {
+        SendMessageW(parameter.hwnd, CB_SETCURSEL, static_cast<WPARAM>(exact - entries.begin()), 0);
+        return;
+    }
+    lf_selectText(parameter.hwnd, value);
 }
 
 } // namespace

@@ -16,24 +16,26 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/text_convert.h"
+#include "core/update_files.h"
 #include "core/version_data.h"
-#include "core/zip_archive.h"
 #include "gui/app_window.h"
 #include "gui/message_box.h"
 #include "platform/kernel/kernel32.h"
 #include "platform/shell/shell32.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace ovr
 {
@@ -60,7 +62,6 @@ const fs::path kVersionsJsonPath{"versions.json"};
 const fs::path kLatestVersionZipPath{"latest_version.zip"};
 const fs::path kReadmeName{"README.txt"};
 constexpr std::string_view kProgramKey = "msfs";
-constexpr std::size_t kUnzipChunkBytes = 524288;
 constexpr std::string_view kCheckingText = "Checking for updates";
 
 // What each download of the update check may take. versions.json is a few
@@ -69,15 +70,6 @@ constexpr std::string_view kCheckingText = "Checking for updates";
 constexpr DownloadBudget kVersionInfoBudget{std::uintmax_t{64} << 10, std::chrono::seconds(20)};
 constexpr std::chrono::seconds kInstallerDeadline{600};
 constexpr DownloadBudget kReleaseNotesBudget{std::uintmax_t{32} << 20, std::chrono::seconds(60)};
-
-// The parts of a Windows program's headers that tell it from anything else.
-constexpr std::size_t kDosHeaderBytes = 64;
-constexpr std::size_t kPeOffsetAt = 0x3C;
-constexpr std::size_t kCoffCharacteristicsAt = 4 + 18; // after "PE\0\0"
-constexpr std::uint16_t kExecutableImage = 0x0002;
-constexpr std::uint16_t kDynamicLibrary = 0x2000;
-// Where a real program's PE header lies at the latest.
-constexpr std::uint32_t kLatestPeOffset = 1 << 16;
 
 constexpr std::string_view kAdministratorNotice =
     "A new version is available. Run the installer as Administrator";
@@ -139,22 +131,6 @@ std::string lf_versionText(const VersionData& version)
     return fmt::format("{}.{}.{}", version.major, version.minor, version.patch);
 }
 
-// The member's version when the root is an object that has it. The numbers
-// are read as a stored version is: anything unreadable counts as 0.0.0.
-std::optional<VersionData> lf_webVersion(const nlohmann::json& root, std::string_view key)
-{
-    if (!root.is_object())
-    {
-        return std::nullopt;
-    }
-    const auto it = root.find(key);
-    if (it == root.end())
-    {
-        return std::nullopt;
-    }
-    return VersionData(it->dump());
-}
-
 bool lf_download(std::string_view url, const fs::path& target, const DownloadBudget& budget,
                  std::string* failure = nullptr)
 {
@@ -174,140 +150,6 @@ bool lf_removeOldInstaller()
         return false;
     }
     return true;
-}
-
-// The entry that holds the installer: the one named install_new_version.exe,
-// or else the archive's only file. None when the archive holds anything else,
-// so that no other file is ever written under the installer's name.
-std::optional<std::string> lf_installerEntry(const ZipArchive& archive)
-{
-    std::vector<std::string> files;
-    std::vector<std::string> named;
-    for (const std::string& name : archive.entryNames())
-    {
-        if (name.empty() || name.back() == '/')
-        {
-            continue; // a folder
-        }
-        files.push_back(name);
-        if (gf_utf8ToPath(name).filename() == g_installNewVersionExePath)
-        {
-            named.push_back(name);
-        }
-    }
-    if (named.size() == 1)
-    {
-        return named.front();
-    }
-    if (named.empty() && files.size() == 1)
-    {
-        return files.front();
-    }
-    return std::nullopt;
-}
-
-std::uint32_t lf_littleEndian(const unsigned char* bytes, std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i > 0; --i)
-    {
-        value = (value << 8) | bytes[i - 1];
-    }
-    return value;
-}
-
-// The file is a Windows program: a DOS header pointing at a PE header whose
-// COFF characteristics say executable image and not a library.
-bool lf_isWindowsProgram(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::array<unsigned char, kDosHeaderBytes> dos{};
-    if (!in.read(reinterpret_cast<char*>(dos.data()), dos.size()) || dos[0] != 'M' || dos[1] != 'Z')
-    {
-        return false;
-    }
-    const std::uint32_t peAt = lf_littleEndian(&dos[kPeOffsetAt], 4);
-    std::array<unsigned char, kCoffCharacteristicsAt + 2> pe{};
-    if (peAt < kDosHeaderBytes || peAt > kLatestPeOffset || !in.seekg(peAt) ||
-        !in.read(reinterpret_cast<char*>(pe.data()), pe.size()))
-    {
-        return false;
-    }
-    const auto characteristics = static_cast<std::uint16_t>(lf_littleEndian(&pe[kCoffCharacteristicsAt], 2));
-    return pe[0] == 'P' && pe[1] == 'E' && pe[2] == 0 && pe[3] == 0 &&
-           (characteristics & kExecutableImage) != 0 && (characteristics & kDynamicLibrary) == 0;
-}
-
-// Writes the entry into install_new_version.exe in the working folder, never
-// more than the installer's cap: an entry stated larger is not unpacked, and
-// the unpacking stops at the cap whatever the archive states. An unpacking
-// that fails, yields another size than the archive states or anything but a
-// Windows program leaves no installer behind.
-void lf_unzipInstaller(const ZipArchive& archive, const std::string& entry)
-{
-    if (!lf_removeOldInstaller())
-    {
-        return;
-    }
-    const std::uintmax_t cap = detail::g_installerByteCap.load();
-    if (const std::optional<std::uint64_t> stated = archive.entrySize(entry); stated && *stated > cap)
-    {
-        gf_logWarning(
-            fmt::format("{} in {} would unpack to {} bytes, more than the {} an installer may take; "
-                        "not unzipped",
-                        entry, kLatestVersionZipPath.string(), *stated, cap));
-        return;
-    }
-    std::ofstream out(g_installNewVersionExePath, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        gf_logWarning(fmt::format("Could not create output file {}", g_installNewVersionExePath.string()));
-        return;
-    }
-    std::uintmax_t written = 0;
-    bool tooLarge = false;
-    const int code = archive.readEntryInChunks(entry, kUnzipChunkBytes,
-                                               [&](std::span<const std::byte> chunk)
-                                               {
-                                                   if (chunk.size() > cap - written)
-                                                   {
-                                                       tooLarge = true;
-                                                       return false;
-                                                   }
-                                                   written += chunk.size();
-                                                   out.write(reinterpret_cast<const char*>(chunk.data()),
-                                                             static_cast<std::streamsize>(chunk.size()));
-                                                   return static_cast<bool>(out);
-                                               });
-    out.close();
-    std::string why;
-    if (tooLarge)
-    {
-        why = fmt::format("{} in {} unpacks to more than {} bytes; unzipping stopped", entry,
-                          kLatestVersionZipPath.string(), cap);
-    }
-    else if (code != 0)
-    {
-        why = fmt::format("Unzipping error code: {}", code);
-    }
-    else if (!out)
-    {
-        why = fmt::format("Could not write {}", g_installNewVersionExePath.string());
-    }
-    else if (!lf_isWindowsProgram(g_installNewVersionExePath))
-    {
-        why = fmt::format("{} in {} is no Windows program; it is not offered as the new version", entry,
-                          kLatestVersionZipPath.string());
-    }
-    if (!why.empty())
-    {
-        gf_logWarning(why);
-        std::error_code ec;
-        fs::remove(g_installNewVersionExePath, ec);
-        return;
-    }
-    gf_log(fmt::format("{} unzipped to {}", kLatestVersionZipPath.string(),
-                       g_installNewVersionExePath.string()));
 }
 
 // new_version exists and holds no files.
@@ -392,20 +234,16 @@ bool lf_downloadAndUnzipInstaller(const VersionData& version)
     else
     {
         gf_log(fmt::format("Downloaded {}", kLatestVersionZipPath.string()));
-        std::string error;
-        std::optional<ZipArchive> archive = ZipArchive::openReadOnly(kLatestVersionZipPath, &error);
-        if (!archive)
+        const std::string why = gf_unpackInstaller(kLatestVersionZipPath, g_installNewVersionExePath,
+                                                   detail::g_installerByteCap.load());
+        if (why.empty())
         {
-            gf_logWarning(fmt::format("Could not open {}", kLatestVersionZipPath.string()));
-        }
-        else if (const std::optional<std::string> entry = lf_installerEntry(*archive))
-        {
-            lf_unzipInstaller(*archive, *entry);
+            gf_log(fmt::format("{} unzipped to {}", kLatestVersionZipPath.string(),
+                               g_installNewVersionExePath.string()));
         }
         else
         {
-            gf_logWarning(fmt::format("{} holds no single installer; nothing was unzipped",
-                                      kLatestVersionZipPath.string()));
+            gf_logWarning(why);
         }
     }
 
@@ -537,24 +375,49 @@ bool lf_installDataFile(const Component& component)
     return false;
 }
 
-void lf_updateComponent(const Component& component, const nlohmann::json& root)
+// Whether the installed file of a download component reads; the reason
+// when it does not.
+std::optional<std::string> lf_installedFileFault(const Component& component)
 {
-    const std::optional<VersionData> web = lf_webVersion(root, component.key);
+    if (!gf_pathExists(*component.file))
+    {
+        return std::string("it is missing");
+    }
+    std::string why;
+    if (component.action == ComponentAction::download &&
+        !gf_dataFileReads(*component.file, component.section, why))
+    {
+        return why;
+    }
+    return std::nullopt;
+}
+
+void lf_updateComponent(const Component& component, const PublishedVersions& published)
+{
+    const std::optional<VersionData> web = published.of(component.key);
     if (!web)
     {
         gf_logWarning(fmt::format("{} version not found", component.key));
         return;
     }
     // A stored version that cannot be read counts as 0.0.0, so the component
-    // is fetched again.
+    // is fetched again. So is a file that is not there or does not read (a
+    // disk fault, a cut copy): the service holds a good one.
     const VersionData installed(component.installed->value());
-    if (*web <= installed && (component.file == nullptr || gf_pathExists(*component.file)))
+    const std::optional<std::string> fault =
+        component.file == nullptr ? std::nullopt : lf_installedFileFault(component);
+    if (*web <= installed && !fault)
     {
         gf_log(fmt::format("{} version up-to-date", component.key));
         return;
     }
     if (component.action == ComponentAction::download)
     {
+        const std::string file = gf_pathToUtf8(*component.file);
+        if (fault && *web <= installed)
+        {
+            gf_logWarning(fmt::format("{} does not read ({}); it is fetched again", file, *fault));
+        }
         if (!gf_pathExists(g_inputPath))
         {
             fs::create_directory(g_inputPath);
@@ -562,6 +425,12 @@ void lf_updateComponent(const Component& component, const nlohmann::json& root)
         if (lf_installDataFile(component))
         {
             lf_markUpdated(component, *web);
+        }
+        else if (fault)
+        {
+            // Its reader says so on the status line when it is read.
+            gf_logWarning(fmt::format("{} does not read ({}) and could not be fetched again: {}", file,
+                                      *fault, gf_dataFileRemedy()));
         }
         return;
     }
@@ -571,6 +440,41 @@ void lf_updateComponent(const Component& component, const nlohmann::json& root)
     gf_showParameterCheck(scan);
     gf_repaintRect(kOptionsAreaRect);
     lf_markUpdated(component, *web);
+}
+
+// What an interrupted run left of its downloads (a kill, a power cut): the
+// parts of a download and a data file not yet checked, the installer
+// package and an installer unpacked but not moved into new_version. None
+// of it is ever used as it is; each would only fill the disk.
+void lf_removeLeftovers()
+{
+    std::vector<fs::path> leftovers{
+        kVersionsJsonPath,          fs::path(kVersionsJsonPath) += ".part",
+        kLatestVersionZipPath,      fs::path(kLatestVersionZipPath) += ".part",
+        g_installNewVersionExePath, (g_newVersionPath / g_installNewVersionExePath) += ".part"};
+    for (const Component& component : kComponents)
+    {
+        if (component.downloadName != nullptr)
+        {
+            fs::path fetched = g_inputPath / *component.downloadName;
+            fetched += ".new";
+            leftovers.push_back(fetched);
+            leftovers.push_back(fs::path(fetched) += ".part");
+        }
+    }
+    for (const fs::path& file : leftovers)
+    {
+        std::error_code ec;
+        if (fs::remove(file, ec))
+        {
+            gf_log(fmt::format("{} left by an interrupted update removed", gf_pathToUtf8(file)));
+        }
+        else if (ec && ec != std::errc::no_such_file_or_directory)
+        {
+            gf_logWarning(fmt::format("{} left by an interrupted update could not be removed: {}",
+                                      gf_pathToUtf8(file), ec.message()));
+        }
+    }
 }
 
 // The process's token says it runs elevated.
@@ -638,6 +542,8 @@ std::string gf_newVersionNotice(const std::filesystem::path& programFolder)
 
 bool gf_checkForUpdates()
 {
+    // What an interrupted run left goes also when no service is asked.
+    lf_removeLeftovers();
     // Without an update service there is nothing to ask, and no failure to
     // report at every start: said once, plainly.
     if (gf_downloadBase().empty())
@@ -655,7 +561,7 @@ bool gf_checkForUpdates()
                                   failure));
         return true;
     }
-    nlohmann::json root;
+    std::string text;
     {
         std::ifstream in(kVersionsJsonPath, std::ios::binary);
         if (!in)
@@ -663,19 +569,20 @@ bool gf_checkForUpdates()
             gf_logWarning(fmt::format("Cannot open {}", kVersionsJsonPath.string()));
             return true;
         }
-        root = nlohmann::json::parse(in, nullptr, false);
+        text.assign(std::istreambuf_iterator<char>(in), {});
     }
     fs::remove(kVersionsJsonPath);
     // A damaged file says nothing about the versions: start as if the service
     // could not be reached.
-    if (root.is_discarded())
+    const std::optional<PublishedVersions> published = PublishedVersions::read(text);
+    if (!published)
     {
         gf_logWarning(
             fmt::format("{} is not valid JSON; no update check this time", kVersionsJsonPath.string()));
         return true;
     }
 
-    if (const std::optional<VersionData> web = lf_webVersion(root, kProgramKey))
+    if (const std::optional<VersionData> web = published->of(kProgramKey))
     {
         gf_log(fmt::format("{} program version at web = {}", kProgramKey, lf_versionText(*web)));
         if (*web > g_version)
@@ -697,7 +604,7 @@ bool gf_checkForUpdates()
 
     for (const Component& component : kComponents)
     {
-        lf_updateComponent(component, root);
+        lf_updateComponent(component, *published);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include "core/code_pool.h"
+#include "core/data_file_check.h"
 #include "core/files.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -358,7 +359,8 @@ namespace detail
 bool readDbaseFrom(const fs::path& encrypted, const fs::path& plain)
 {
     if (!fs::exists(encrypted))
-        throw std::runtime_error(fmt::format("{} not available", encrypted.string()));
+        throw std::runtime_error(
+            fmt::format("{} not available: {}", encrypted.string(), gf_dataFileRemedy()));
 
     // The plain text must not outlive the read, however it ends.
     auto removePlain = gsl::finally(
@@ -376,7 +378,8 @@ bool readDbaseFrom(const fs::path& encrypted, const fs::path& plain)
         });
 
     if (!gf_streamDecrypt(encrypted, plain))
-        throw std::runtime_error(fmt::format("{} stream decrypt failed", encrypted.string()));
+        throw std::runtime_error(fmt::format("{} stream decrypt failed: it is damaged; {}",
+                                             encrypted.string(), gf_dataFileRemedy()));
 
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_file(plain.c_str());

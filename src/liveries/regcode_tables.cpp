@@ -176,13 +176,13 @@ void lf_processOfflineRegcodes()
                                       g_aigRegcodesEncPath.string()));
         lf_processMyRegcodes();
 
-        gf_removeFileWarn(g_offlineRegcodesTxtPath);
-        if (!g_offlineRegcodeMessages.empty())
-        {
-            if (lf_writeReport(g_offlineRegcodeMessages, g_offlineRegcodesTxtPath))
-                gf_log(fmt::format("Offline regcode files processed, results can be found in '{}'",
-                                   g_offlineRegcodesTxtPath.string()));
-        }
+        // The report replaces the last one whole, so that a write that fails
+        // (a full disk) keeps the last one rather than none.
+        if (g_offlineRegcodeMessages.empty())
+            gf_removeFileWarn(g_offlineRegcodesTxtPath);
+        else if (lf_writeReport(g_offlineRegcodeMessages, g_offlineRegcodesTxtPath))
+            gf_log(fmt::format("Offline regcode files processed, results can be found in '{}'",
+                               g_offlineRegcodesTxtPath.string()));
         if (!g_boundTitles.empty())
             gf_log(fmt::format("{:5} special liveries", g_boundTitles.size()));
         if (!g_uniqueRegcodes.empty())

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/meta_info.h"
 #include "core/paths.h"
+#include "core/text_convert.h"
 #include "core/user_error.h"
 #include "liveries/livery_data.h"
 
@@ -174,11 +175,50 @@ void readScannedLiveriesFrom(const std::filesystem::path& file)
     gf_log(fmt::format("{:5} liveries read from {}", g_liveries.size(), file.string()));
 }
 
+bool setAsideDamagedScannedLiveries(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result loaded = doc.load_file(file.c_str());
+    std::string why;
+    if (!loaded)
+        why = fmt::format("{} at byte {}", loaded.description(), loaded.offset);
+    else if (!doc.child("root").child("liveries"))
+        why = "it has no <liveries> section";
+    else
+        return false;
+    const std::string path = gf_pathToUtf8(file);
+    if (!gf_save1GenerationOf(file))
+    {
+        // Without a copy it stays: the user's file is not given up.
+        gf_logWarning(
+            fmt::format("{} is damaged ({}) and could not be kept; it is left as it is", path, why));
+        return false;
+    }
+    std::filesystem::remove(file, ec);
+    if (ec)
+    {
+        gf_logWarning(
+            fmt::format("{} is damaged ({}) and could not be removed: {}", path, why, ec.message()));
+        return false;
+    }
+    gf_logWarning(
+        fmt::format("{} is damaged ({}), saved as *.0.xml; the liveries are scanned again", path, why));
+    return true;
+}
+
 } // namespace detail
 
 void lf_readScannedLiveries()
 {
     detail::readScannedLiveriesFrom(g_liveriesScannedXmlPath);
+}
+
+bool gf_setAsideDamagedScannedLiveries()
+{
+    return detail::setAsideDamagedScannedLiveries(g_liveriesScannedXmlPath);
 }
 
 } // namespace ovr

@@ -26,9 +26,16 @@ namespace ovr
 // livery lacks a required attribute; g_liveries then holds what was read.
 void lf_readScannedLiveries();
 
+// A file that is there but damaged (no XML, or no <liveries> section: a
+// scan cut short, a disk fault) is kept as LiveriesScanned0.xml and removed,
+// so that the start-up scans the liveries again as it does for a missing
+// file; logged. True when it was set aside.
+bool gf_setAsideDamagedScannedLiveries();
+
 namespace detail
 {
 void readScannedLiveriesFrom(const std::filesystem::path& file);
+bool setAsideDamagedScannedLiveries(const std::filesystem::path& file);
 } // namespace detail
 
 } // namespace ovr

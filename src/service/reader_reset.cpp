@@ -34,6 +34,7 @@ void lf_resetTrafficReader(TrafficReader& r)
     r.refPos = LatLon{};
     r.indicatorOn = true;
     r.blockNoticeArmed = true;
+    r.clockNoticeArmed = true;
     r.receiving.exchange(false);
     r.parkedRequest.exchange(false);
     r.parkedRefused.exchange(false);

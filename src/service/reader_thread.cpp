@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/stop_request.h"
 #include "core/window_repaint.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 
 #include <fmt/format.h>
@@ -41,6 +42,10 @@ void lf_warnByStatus(const ReaderThreadSpec& spec, std::int32_t status)
         break;
     case 403:
         gf_logWarning(fmt::format("{} RT API: no data for this kind of account", spec.shortName));
+        break;
+    case kStatusServiceDown:
+        gf_logWarning(fmt::format("{} RT API: the service stays unavailable, restart {}", spec.shortName,
+                                  g_programShortName));
         break;
     default:
         gf_logWarning(fmt::format("{} RT API error: {}", spec.shortName, status));
@@ -88,7 +93,9 @@ void gf_runReaderThread(const ReaderThreadSpec& spec)
         spec.other.requestStop();
         if (!reported)
         {
-            gf_threadStoppedWithError(spec.threadName, status == 401);
+            // A new session logs in afresh: what a lapsed session id or a
+            // service back from an outage needs.
+            gf_threadStoppedWithError(spec.threadName, status == 401 || status == kStatusServiceDown);
         }
     }
 }

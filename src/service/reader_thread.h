@@ -1,6 +1,7 @@
 // The thread body that both readers share: announce the start, run the
 // request loop, report how it ended and, unless it ended on a stop request,
-// stop the other reader and end the session.
+// stop the other reader and end the session: with a restart after a 401 or
+// a service that stayed unavailable (kStatusServiceDown), else for good.
 #pragma once
 
 #include "service/rt_connection.h"

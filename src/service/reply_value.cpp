@@ -70,11 +70,6 @@ ReplyValue ReplyValue::ofText(std::string_view value)
     return v;
 }
 
-ReplyValue ReplyValue::ofNull()
-{
-    return ofKind(Kind::null);
-}
-
 ReplyValue ReplyValue::ofKind(Kind kind, bool emptyContainer)
 {
     ReplyValue v;

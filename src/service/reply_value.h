@@ -49,7 +49,6 @@ struct ReplyValue
     std::string_view text() const { return isText() ? std::string_view(m_text, m_textSize) : std::string_view{}; }
 
     bool isNumber() const { return kind == Kind::integer || kind == Kind::bigUnsigned || kind == Kind::floating; }
-    bool isInteger() const { return kind == Kind::integer || kind == Kind::bigUnsigned; }
     bool isText() const { return kind == Kind::text; }
     // Absent or null: a value the service does not have.
     bool missing() const { return kind == Kind::absent || kind == Kind::null; }
@@ -83,7 +82,6 @@ struct ReplyValue
     static ReplyValue ofBigUnsigned(std::uint64_t value);
     static ReplyValue ofBoolean(bool value);
     static ReplyValue ofText(std::string_view value);
-    static ReplyValue ofNull();
     // A container's kind and emptiness, or any kind without its payload.
     static ReplyValue ofKind(Kind kind, bool emptyContainer = false);
 };

@@ -14,10 +14,13 @@ namespace ovr
 // the days left).
 extern SharedValue<std::string> g_accountText;
 
-// The login as the session start calls it, on the start-up thread. Throws
-// UserErrorException 402, 404 or 405 (after 10 s on the status line) or
-// std::runtime_error "No RT database connection" (status 500). Any other
-// failure ends the session with "READER ERROR" and a restart.
+// The login as the session start calls it, on the start-up thread. A login
+// is a 2xx reply with status 200 and a session id. A service that cannot
+// answer now (5xx or 429, as HTTP status or status, or no reply) is asked
+// again after a growing pause (service_outage.h). Throws UserErrorException
+// 402, 404 or 405 (after 10 s on the status line). Any other failure, and a
+// service that stays unavailable, ends the session with "READER ERROR" and
+// a restart, the reason on the status line.
 void gf_authenticater();
 
 // What the user is told when no licence is set (user error 400): where to

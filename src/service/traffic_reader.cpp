@@ -2,13 +2,15 @@
 
 #include "core/geometry.h"
 #include "core/log.h"
-#include "core/text.h"
 #include "core/parameters.h"
+#include "core/status_line.h"
+#include "core/text.h"
 #include "core/time.h"
 #include "core/window_repaint.h"
 #include "service/reader_snapshots.h"
 #include "service/reader_thread.h"
 #include "service/reply_fields.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "service/weather_reader.h"
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace ovr
 {
@@ -35,6 +38,10 @@ constexpr double kNoPositionDegrees = 0.0001;
 constexpr double kBoxMoveDegrees = 0.00015;
 constexpr double kKmPerNm = 1.852;
 constexpr double kKmPerDegreeLat = 111.2;
+// Data a few minutes old are normal; an hour is a clock or date gone wrong.
+constexpr double kDataClockTolerance = 3600.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kSecondsPerHour = 3600.0;
 
 double lf_receivedDataTime()
 {
@@ -52,6 +59,30 @@ std::string lf_trafficBody(const TrafficReader& reader, bool buffered)
         body += fmt::format("&buffercount={}&buffertime={}", kBufferCount, kBufferSeconds);
     }
     return body;
+}
+
+// Traffic whose data time lies far from this computer's clock (less the
+// time shift asked for) is played as if it were now: a wrong date on
+// either side. Said once a session, in the log and on the status line.
+void lf_checkDataClock(TrafficReader& reader)
+{
+    if (!reader.clockNoticeArmed)
+    {
+        return;
+    }
+    const double expected = static_cast<double>(std::time(nullptr)) -
+                            static_cast<double>(reader.toffset.load()) * kSecondsPerMinute;
+    const double off = reader.dataTime.load() - expected;
+    if (!(std::abs(off) > kDataClockTolerance))
+    {
+        return;
+    }
+    reader.clockNoticeArmed = false;
+    const std::string text =
+        fmt::format("The RT traffic is {:.1f} hours {} this computer's clock: check its date and time",
+                    std::abs(off) / kSecondsPerHour, off < 0.0 ? "behind" : "ahead of");
+    gf_logWarning(text);
+    gf_setStatus(text, false);
 }
 
 } // namespace
@@ -77,6 +108,10 @@ void TrafficReader::handOver(std::int32_t offset)
     if (liveRecords.empty())
     {
         dataTime.store(0.0);
+    }
+    else
+    {
+        lf_checkDataClock(*this);
     }
     gf_queueReceivedTraffic(liveRecords, offset);
     // A live batch leaves with its storage.
@@ -139,6 +174,7 @@ std::int32_t TrafficReader::decodeLiveReply(const std::string& reply)
     }
     if (replyStatus != 200)
     {
+        refusalMessage = gf_shownText(gf_replyTextIfText(parsed.message));
         return replyStatus;
     }
     takeRateLimit(rrl, gf_replyInt(parsed.rrl, "rrl", kDefaultRateLimitMs), "rrl");
@@ -216,6 +252,23 @@ bool TrafficReader::receive(std::int32_t& status)
     }
     receiving.exchange(true);
     bool result = true;
+    ServiceOutage outage("Traffic");
+    // A passing fault of the service: the next request after a growing
+    // pause; false once they lasted too long.
+    const auto rideOut = [&](std::string_view what)
+    {
+        // Nothing arrives: the indicator turns to waiting until a batch
+        // comes again.
+        liveCount.exchange(0);
+        const std::optional<std::chrono::milliseconds> pause =
+            outage.failed(what, std::chrono::milliseconds(rrl.load()), trafficCurl.retryAfter());
+        if (!pause)
+        {
+            return false;
+        }
+        wait(static_cast<std::int32_t>(pause->count()));
+        return true;
+    };
     while (!stopFlag.load())
     {
         if (parkedRequest.exchange(false))
@@ -230,13 +283,39 @@ bool TrafficReader::receive(std::int32_t& status)
                 trafficCurl.post("/v5/traffic", trafficRequestBody(false), dataReply, &stopFlag);
             if (code != CURLE_OK)
             {
-                if (!trafficCurl.stopped())
-                    gf_logWarning(fmt::format("curl traffic code:{} = {}", static_cast<int>(code),
-                                              curl_easy_strerror(code)));
-                // Nothing arrives: the indicator turns to waiting until a
-                // batch comes again.
-                liveCount.exchange(0);
-                wait(rrl.load());
+                if (trafficCurl.stopped())
+                {
+                    // Ended on purpose: the loop ends once the stop reaches
+                    // this reader.
+                    wait(rrl.load());
+                    continue;
+                }
+                gf_logWarning(fmt::format("curl traffic code:{} = {}", static_cast<int>(code),
+                                          curl_easy_strerror(code)));
+                if (!gf_isPassingTransferFailure(code))
+                {
+                    // A reply too large to take is no outage: the next one
+                    // may fit.
+                    liveCount.exchange(0);
+                    wait(rrl.load());
+                    continue;
+                }
+                if (!rideOut(fmt::format("no reply ({})", curl_easy_strerror(code))))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
+                continue;
+            }
+            if (const long http = trafficCurl.httpStatus(); gf_isPassingStatus(http))
+            {
+                if (!rideOut(fmt::format("HTTP status {}", http)))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
                 continue;
             }
             if (dataReply.empty())
@@ -251,13 +330,25 @@ bool TrafficReader::receive(std::int32_t& status)
                 wait(rrl.load());
                 continue;
             }
+            if (gf_isPassingStatus(replyStatus))
+            {
+                if (!rideOut(fmt::format("the service answers {} ({})", replyStatus, refusalMessage)))
+                {
+                    status = kStatusServiceDown;
+                    result = false;
+                    break;
+                }
+                continue;
+            }
             if (replyStatus != 200)
             {
                 status = replyStatus;
                 result = false;
                 break;
             }
+            // The count of the repeated warnings first, then the end of them.
             gf_warningsResolved();
+            outage.answered();
             wait(rrl.load());
         }
         catch (const std::exception& e)

@@ -116,6 +116,9 @@ class TrafficReader : public RtConnection
     WebRequest trafficCurl{"trcurl_"};
     WebRequest parkedCurl{"ptcurl_"};
     std::string dataReply;
+    // The "message" of the last live reply that was refused, as the log
+    // shows it; reader thread only.
+    std::string refusalMessage;
     // Reads every reply of this reader; reader thread only.
     ReplyReader replies;
     std::vector<TrafficRecord> liveRecords;
@@ -146,6 +149,8 @@ class TrafficReader : public RtConnection
     std::atomic<bool> receiving{false};
     // Reader thread only (and the reset while it does not run).
     bool blockNoticeArmed = true;
+    // Traffic far from the clock is said once a session; reader thread only.
+    bool clockNoticeArmed = true;
 
     // The parked-request exchange: a caller numbers its request and states
     // its box; the reader copies both when it takes the request and

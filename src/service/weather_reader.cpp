@@ -8,6 +8,7 @@
 #include "service/reader_snapshots.h"
 #include "service/reader_thread.h"
 #include "service/reply_fields.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 #include "service/traffic_reader.h"
 
@@ -208,7 +209,7 @@ std::int32_t WeatherReader::takeWeatherReply(const std::string& reply, std::int3
     }
     gf_requireObject(parsed->kind);
     const std::int32_t replyStatus = gf_replyInt(parsed->status, "status", 100);
-    if (replyStatus == 406 || replyStatus == 500)
+    if (replyStatus == 406 || gf_isPassingStatus(replyStatus))
     {
         status = replyStatus;
         if (const auto limit = gf_replyIntegerIfInteger(parsed->wrrl); limit && replyStatus == 406)
@@ -274,6 +275,17 @@ bool WeatherReader::receive(std::int32_t& status)
         return false;
     }
     bool result = true;
+    // The session can do without the weather for a while: its passing
+    // faults only space the requests out, and the Traffic Reader judges
+    // whether the service is down.
+    ServiceOutage outage("Weather", ServiceOutage::Ending::never);
+    const auto rideOut = [&](std::string_view what)
+    {
+        weatherOk.exchange(false);
+        const std::optional<std::chrono::milliseconds> pause =
+            outage.failed(what, std::chrono::milliseconds(wrrl.load()), weatherCurl.retryAfter());
+        wait(static_cast<std::int32_t>(pause.value_or(kLongestBackoff).count()));
+    };
     while (!stopFlag.load())
     {
         if (!nearestmetar(status))
@@ -293,13 +305,25 @@ bool WeatherReader::receive(std::int32_t& status)
                 weatherCurl.post("/v5/weather", lf_weatherBody(*this, user), dataReply, &stopFlag);
             if (code != CURLE_OK)
             {
-                if (!weatherCurl.stopped())
+                if (weatherCurl.stopped())
                 {
-                    gf_logWarning(fmt::format("{} weather code: {}", gf_formatTime(gf_now()),
-                                              curl_easy_strerror(code)));
-                    weatherOk.exchange(false);
+                    wait(wrrl.load());
+                    continue;
                 }
-                wait(wrrl.load());
+                gf_logWarning(
+                    fmt::format("{} weather code: {}", gf_formatTime(gf_now()), curl_easy_strerror(code)));
+                if (!gf_isPassingTransferFailure(code))
+                {
+                    weatherOk.exchange(false);
+                    wait(wrrl.load());
+                    continue;
+                }
+                rideOut(fmt::format("no reply ({})", curl_easy_strerror(code)));
+                continue;
+            }
+            if (const long http = weatherCurl.httpStatus(); gf_isPassingStatus(http))
+            {
+                rideOut(fmt::format("HTTP status {}", http));
                 continue;
             }
             if (dataReply.empty())
@@ -310,7 +334,12 @@ bool WeatherReader::receive(std::int32_t& status)
                 continue;
             }
             const std::int32_t replyStatus = takeWeatherReply(dataReply, status);
-            if (replyStatus == kNoReply || replyStatus == 406 || replyStatus == 500)
+            if (gf_isPassingStatus(replyStatus))
+            {
+                rideOut(fmt::format("the service answers {}", replyStatus));
+                continue;
+            }
+            if (replyStatus == kNoReply || replyStatus == 406)
             {
                 weatherOk.exchange(false);
                 wait(wrrl.load());
@@ -321,7 +350,9 @@ bool WeatherReader::receive(std::int32_t& status)
                 result = false;
                 break;
             }
+            // The count of the repeated warnings first, then the end of them.
             gf_warningsResolved();
+            outage.answered();
             wait(wrrl.load());
         }
         catch (const std::exception& e)

@@ -37,8 +37,12 @@ class WeatherReader : public RtConnection
     // a reply that is no JSON) and leaves a refusal's status in `status`.
     std::int32_t takeWeatherReply(const std::string& reply, std::int32_t& status);
     // The login on this object's handle; true when logged in; a refused
-    // login leaves its status in `status`.
+    // login leaves its status in `status` and says what went wrong in
+    // loginFault.
     bool authenticate(std::int32_t& status);
+    // Why the last login failed, for the log and the status line; start-up
+    // thread only.
+    std::string loginFault;
 
     // Last weather state shown; main loop only. It starts as a restart
     // leaves it, so that the first session's indicator turns to waiting too

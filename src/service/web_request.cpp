@@ -1,6 +1,7 @@
 #include "service/web_request.h"
 
 #include "core/log.h"
+#include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/text.h"
 #include "service/reply_reader.h"
@@ -24,13 +25,6 @@ constexpr long kConnectTimeoutSeconds = 15;
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 30;
 std::atomic<std::int64_t> g_defaultDeadlineMs{0}; // 0: kRequestDeadline
-std::atomic<std::size_t> g_replyByteCap{0};       // 0: kReplyByteCap
-
-std::size_t lf_replyByteCap()
-{
-    const std::size_t cap = g_replyByteCap.load();
-    return cap > 0 ? cap : kReplyByteCap;
-}
 
 // A text that grew for a long reply gives its memory back.
 void lf_releaseRoom(std::string& reply)
@@ -121,7 +115,7 @@ std::size_t gf_takeReply(char* data, std::size_t size, std::size_t count, void* 
         return 0;
     }
     const std::size_t bytes = size * count;
-    if (bytes > lf_replyByteCap() - std::min(request->m_reply->size(), lf_replyByteCap()))
+    if (bytes > kReplyByteCap - std::min(request->m_reply->size(), kReplyByteCap))
     {
         request->m_tooLarge = true;
         return 0;
@@ -156,6 +150,7 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     m_tooLarge = false;
     m_pastDeadline = false;
     m_httpStatus = 0;
+    m_retryAfter.reset();
     if (m_handle == nullptr)
     {
         throw std::runtime_error(fmt::format("{} curl_easy_init() failed", m_prefix));
@@ -192,7 +187,7 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     deadlineMs = std::max<std::int64_t>(deadlineMs, 1);
     curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs));
     // A body announced larger than the cap is refused before it comes.
-    curl_easy_setopt(m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(lf_replyByteCap()));
+    curl_easy_setopt(m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kReplyByteCap));
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
 
     CURLcode result = curl_easy_perform(m_handle);
@@ -203,6 +198,11 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     {
         result = CURLE_FILESIZE_EXCEEDED;
         std::string().swap(reply);
+        // The caller's log line names the code; the user sees why nothing
+        // came of this reply.
+        gf_setStatus(fmt::format("A reply of the RT server to {} was larger than {} MiB and was refused",
+                                 path, kReplyByteCap >> 20),
+                     false);
     }
     else if (m_pastDeadline)
     {
@@ -221,6 +221,9 @@ CURLcode WebRequest::post(std::string_view path, std::string body, std::string& 
     if (result == CURLE_OK)
     {
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &m_httpStatus);
+        curl_off_t retryAfter = 0;
+        if (curl_easy_getinfo(m_handle, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+            m_retryAfter = std::chrono::seconds(retryAfter);
         lf_logNonJsonReply(m_prefix, path, m_httpStatus, reply);
     }
     return result;
@@ -250,11 +253,6 @@ namespace detail
 void setRequestDeadline(std::chrono::milliseconds deadline)
 {
     g_defaultDeadlineMs.store(deadline.count());
-}
-
-void setReplyByteCap(std::size_t bytes)
-{
-    g_replyByteCap.store(bytes);
 }
 
 std::size_t lf_callbackwriter(char* data, std::size_t size, std::size_t count, std::string* target)

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,9 @@ class WebRequest
     bool stopped() const { return m_stopped.load(); }
     // The HTTP status of the last reply; 0 when none came.
     long httpStatus() const { return m_httpStatus; }
+    // The pause the last reply asked for in its Retry-After header (seconds
+    // or a date, as libcurl reads it); none when it named none.
+    std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
 
   private:
     CURL* m_handle = nullptr;
@@ -77,6 +81,7 @@ class WebRequest
     const std::atomic<bool>* m_stop = nullptr;
     std::atomic<bool> m_stopped{false};
     long m_httpStatus = 0;
+    std::optional<std::chrono::seconds> m_retryAfter{};
     // The transfer in hand: where its reply goes, and when it is over.
     std::string* m_reply = nullptr;
     std::chrono::steady_clock::time_point m_deadline{};

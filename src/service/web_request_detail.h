@@ -17,7 +17,5 @@ std::size_t lf_callbackwriter(char* data, std::size_t size, std::size_t count, s
 // Replaces the default deadline of a request (kRequestDeadline), so tests
 // see it pass quickly; 0 puts the default back.
 void setRequestDeadline(std::chrono::milliseconds deadline);
-// Replaces kReplyByteCap, so tests need not send megabytes; 0 puts it back.
-void setReplyByteCap(std::size_t bytes);
 
 } // namespace ovr::detail

@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/status_line.h"
+#include "core/text.h"
 #include "core/text_convert.h"
 #include "core/text_lines.h"
 
@@ -112,7 +113,8 @@ void lf_addThirdpartyAirports(std::vector<ParkAirportEntry>& list, bool& result)
         const std::optional<IcaoCode> code = lf_codeOf(stem);
         if (!code)
         {
-            gf_logWarning(fmt::format("{}:{} wrong syntax, skipped", "my_thirdparty", gf_pathToUtf8(file.filename())));
+            gf_logWarning(fmt::format("{}:{} wrong syntax, skipped", "my_thirdparty",
+                                      gf_shownText(gf_pathToUtf8(file.filename()))));
             result = false;
             continue;
         }
@@ -153,13 +155,13 @@ bool lf_readMyParkAirports()
                 const std::optional<IcaoCode> code = fields.size() < 3 ? lf_codeOf(fields[0]) : std::nullopt;
                 if (!code)
                 {
-                    gf_logWarning(fmt::format("{}:{} wrong syntax, skipped", kFileName, line));
+                    gf_logWarning(fmt::format("{}:{} wrong syntax, skipped", kFileName, gf_shownText(line)));
                     result = false;
                     continue;
                 }
                 if (accepted.contains(fields[0]))
                 {
-                    gf_logWarning(fmt::format("{}:{} double, skipped", kFileName, fields[0]));
+                    gf_logWarning(fmt::format("{}:{} double, skipped", kFileName, gf_shownText(fields[0])));
                     continue;
                 }
                 const Airport* airport = gf_findAirport(*code);

@@ -140,12 +140,35 @@ TEST_F(AirportListTest, ADecryptionFailureIsUserError88)
     {
         message = e.what();
     }
-    EXPECT_EQ(message, "88: could not decrypt " + enc.string());
+    const std::string text =
+        "could not decrypt " + enc.string() +
+        ": it is damaged; Vora fetches it again at its next start when its update service "
+        "can be reached; else install Vora again";
+    EXPECT_EQ(message, "88: " + text);
     EXPECT_FALSE(fs::exists(plainPath()));
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("gf_streamDecrypt exception: ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "==> gf_readAirports exception : could not decrypt " + enc.string());
+    EXPECT_EQ(lines[1], "==> gf_readAirports exception : " + text);
+}
+
+// A missing file is said to be missing, with what the user can do.
+TEST_F(AirportListTest, AMissingFileIsSaidToBeMissing)
+{
+    const fs::path enc = folder() / "airports.enc";
+    std::string message;
+    try
+    {
+        detail::readAirportList(enc, plainPath());
+    }
+    catch (const UserErrorException& e)
+    {
+        message = e.what();
+    }
+    EXPECT_EQ(message,
+              "88: " + enc.string() +
+                  " is missing: Vora fetches it again at its next start when its update service can be "
+                  "reached; else install Vora again");
 }
 
 TEST(CodePairTextTest, ShowsTheThreeLetterCodeWhenThereIsOne)

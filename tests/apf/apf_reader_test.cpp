@@ -235,7 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"EmptyName", "", "", true, "gf_readApf: xml is empty"},
         MessageCase{"NoParkAirport", std::string(kLocalName), "", false, "gf_readApf: no park airport set"},
         MessageCase{"MissingFile", std::string(kLocalName), "", true,
-                    std::string(kLocalName) + ": could not load file: airports/my_simaddon/EDDF.xml"},
+                    std::string(kLocalName) +
+                        ": could not load file: airports/my_simaddon/EDDF.xml (File was not found)"},
+        // A file that does not load says why.
+        MessageCase{
+            "CutFile", std::string(kLocalName), "<root><meta><info name=\"sim\"", true,
+            std::string(kLocalName) +
+                ": could not load file: airports/my_simaddon/EDDF.xml (Error parsing start element tag at "
+                "byte 27)"},
         MessageCase{"NoCopyright", std::string(kLocalName), kNoCopyright, true,
                     std::string(kLocalName) + ": refused to load"},
         MessageCase{"NoPositions", std::string(kLocalName),

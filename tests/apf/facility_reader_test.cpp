@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <thread>
 
 #include "airports/apf_writer.h"
@@ -123,6 +126,32 @@ TEST_F(FacilityReader, TheRecordIsSavedAsAThirdpartyAirportFile)
     const fs::path file = fs::path("airports/my_thirdparty") / "EDDF.xml";
     ASSERT_TRUE(gf_writeAirportFile(record, file, kApfFullMode, false, 1));
     expectGolden(file, "facility_EDDF.xml");
+}
+
+// The facility data fuzz target's seed, as the simulator's library would
+// hand its records over, gives the stands the stand-in's answer would.
+TEST_F(FacilityReader, AnAnswerTakenFromItsRecords)
+{
+    sim::World world(scenario(), realTime());
+    ASSERT_TRUE(gf_readFacility("EDDF", record, helipads)); // the definition as the simulator took it
+    std::ifstream in(VORA_SOURCE_DIR "/fuzz/corpus/facility_data/airport_with_stands.bin", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty());
+    AirportStands taken;
+    ASSERT_TRUE(detail::takeFacilityAnswer("EDDF", 7, std::as_bytes(std::span(bytes.data(), bytes.size())),
+                                           taken, helipads));
+    EXPECT_EQ(taken.name, "Frankfurt/Main");
+    EXPECT_EQ(taken.elevation, 364);
+    std::vector<std::string> names;
+    for (const Stand& stand : taken.stands)
+        names.push_back(stand.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"12", "12a", "201", "helipad1"}));
+    EXPECT_EQ(helipads, 1u);
+
+    AirportStands unended;
+    EXPECT_FALSE(detail::takeFacilityAnswer(
+        "EDDF", 7, std::as_bytes(std::span(bytes.data(), bytes.size() - 16)), unended, helipads))
+        << "no end of the answer, no answer";
 }
 
 TEST_F(FacilityReader, RepeatsOfANumberAreLettered)

@@ -235,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "re-authentication to RT API is needed", Outcome::restarts},
         ServiceCase{"TooEarly406", lf_refusal(406, "too early"), "curl traffic msg: too early",
                     Outcome::continues},
-        ServiceCase{"ServerError500", lf_refusal(500, "internal error"), "Traffic RT API error: 500",
+        // A passing fault of the service: asked again after a pause.
+        ServiceCase{"ServerError500", lf_refusal(500, "internal error"),
+                    "Traffic: the service answers 500 (internal error); asking again in", Outcome::continues},
+        ServiceCase{"TooManyRequests429", lf_refusal(429, "slow down"),
+                    "Traffic: the service answers 429 (slow down); asking again in", Outcome::continues},
+        // A status that is neither a passing fault nor one the program knows.
+        ServiceCase{"Teapot418", lf_refusal(418, "teapot"), "Traffic RT API error: 418",
                     Outcome::systemError},
         // Longer than the request's 20 s deadline.
         ServiceCase{"Stall", fakert::Fault{.delay = 25s}, "curl traffic code:28", Outcome::continues},
@@ -249,6 +255,76 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceCase{"SixtyMegabytes", fakert::Fault{.padMiB = 60}, "curl traffic code:63",
                     Outcome::continues}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The AI aircraft of the stand-in's last snapshot in its trace.
+std::size_t lf_aircraftInTheSimulator(const fs::path& trace)
+{
+    std::ifstream in(trace);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("\"kind\":\"objects\"") != std::string::npos)
+            last = line;
+    }
+    const nlohmann::json snapshot = nlohmann::json::parse(last, nullptr, false);
+    if (!snapshot.is_object() || !snapshot.contains("objects"))
+        return 0;
+    std::size_t count = 0;
+    for (const nlohmann::json& object : snapshot.at("objects"))
+        count += object.value("user", false) ? 0 : 1;
+    return count;
+}
+
+// The whole service down for a while: answering 500 for 8 s in the middle
+// of a session, it is asked again until it answers, and the aircraft fly on;
+// a 60-s storm of 503s ends the session with READER ERROR, and the restart
+// logs in again once the service is back, and the aircraft come back.
+TEST_F(FaultRun, AServiceDownForAWhileIsRiddenOutAndAStormRestartsTheSession)
+{
+    const fs::path trace = dir() / "sim-trace.jsonl";
+    start(prepareWorkingFolder("work"), "env VORA_SIM_TRACE='" + trace.string() + "' " + program());
+    ASSERT_TRUE(waitForLine("Traffic Reader connected")) << lf_joined(log());
+    ASSERT_TRUE(waitFor([&] { return lf_aircraftInTheSimulator(trace) >= 5; }, 60s)) << lf_joined(log());
+
+    service().addFault(fakert::kEveryPath,
+                       fakert::Fault{.status = 500, .httpStatus = 500, .times = 0, .lasting = 8s});
+    ASSERT_TRUE(waitForLine("==> Traffic: HTTP status 500; asking again in 2.0 s", 30s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Traffic: the service answers again after ", 40s)) << lf_joined(log());
+    EXPECT_FALSE(lf_contains(log(), "Exiting:")) << lf_joined(log());
+    EXPECT_GE(lf_aircraftInTheSimulator(trace), 5u) << "the aircraft fly on";
+
+    service().addFault(
+        fakert::kEveryPath,
+        fakert::Fault{.rawBody = "", .httpStatus = 503, .times = 0, .retryAfter = "2", .lasting = 60s});
+    const auto stormBegan = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForLine("==> Traffic: no good reply from the service for ", 60s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Exiting: READER ERROR", 30s)) << lf_joined(log());
+    ASSERT_TRUE(waitForLine("Restarting after 15 seconds", 30s)) << lf_joined(log());
+    // The restart's login meets the storm's end.
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const std::vector<std::string> lines = log();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& l)
+                                 { return l.find("Traffic Reader connected") != std::string::npos; }) >= 2;
+        },
+        90s))
+        << lf_joined(log());
+    EXPECT_GE(std::chrono::steady_clock::now() - stormBegan, 55s) << "no login got through the storm";
+    EXPECT_TRUE(waitFor([&] { return lf_aircraftInTheSimulator(trace) >= 5; }, 60s)) << lf_joined(log());
+
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+    const std::vector<std::string> lines = log();
+    EXPECT_LT(indexOfLine(lines, "Exiting: READER ERROR"),
+              indexOfLine(lines, "RT login: the service answers again"))
+        << lf_joined(lines);
+    EXPECT_FALSE(lf_contains(lines, "SYSTEM ERROR")) << lf_joined(lines);
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+    expectFilesWhole();
+}
 
 // The simulator's scripted events, eight seconds into its run.
 struct SimCase
@@ -327,6 +403,61 @@ constexpr const char* kUserSettings = R"(<?xml version="1.0"?>
 <parameter name="MAIN_WINDOW_Y" value="77" />
 </parameters></root>
 )";
+
+// Damaged files cost nothing at the start: a cut LiveriesScanned.xml is kept
+// as LiveriesScanned0.xml and the liveries are scanned again, values of
+// parameters.xml that do not fit their settings take the defaults, the
+// control bytes of a my_park_airports.txt line reach the log escaped, and
+// the session runs.
+TEST_F(FaultRun, DamagedFilesAtTheStartCostNothing)
+{
+    writeFile(appDataFolder() / "parameters.xml", R"(<?xml version="1.0"?>
+<root><parameters>
+<parameter name="SCAN_AIRPORTS" value="false" />
+<parameter name="SCAN_LIVERIES" value="false" />
+<parameter name="DESTINATION" value="KÖLN" />
+<parameter name="SIM_CHOICE" value="msfs 2020" />
+<parameter name="MAX_HOLDING_MINUTES" value="0x3b" />
+</parameters></root>
+)");
+    const fs::path work = prepareWorkingFolder("work");
+    fs::create_directories(work / "output");
+    const std::string liveries = readFile(demoLiveriesFile());
+    const std::string cut = liveries.substr(0, liveries.size() / 2);
+    writeFile(work / "output" / "LiveriesScanned.xml", cut);
+    fs::create_directories(work / "airports");
+    writeFile(work / "airports" / "my_park_airports.txt", "ED\x01"
+                                                          "DF\n\x1b[2J\n");
+    start(work, program());
+    ASSERT_TRUE(waitForLine("Traffic Reader connected")) << lf_joined(log());
+    const std::size_t after = liveRequests();
+    EXPECT_TRUE(waitFor([&] { return liveRequests() >= after + 2; }, 30s)) << lf_joined(log());
+    signal(SIGTERM);
+    EXPECT_EQ(finish(), 0) << readFile(output());
+
+    const std::vector<std::string> lines = log();
+    const fs::path settings = appDataFolder() / "parameters.xml";
+    EXPECT_TRUE(lf_contains(lines, "==> DESTINATION=\"KÖLN\" in " + settings.string() +
+                                       " does not fit the setting; \"\" is taken"))
+        << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "==> MAX_HOLDING_MINUTES=\"0x3b\" in " + settings.string() +
+                                       " does not fit the setting; 20 is taken"))
+        << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "SIM_CHOICE=\"MSFS 2020\"")) << lf_joined(lines);
+    EXPECT_TRUE(lf_contains(lines, "==> output/LiveriesScanned.xml is damaged (")) << lf_joined(lines);
+    EXPECT_EQ(readFile(work / "output" / "LiveriesScanned0.xml"), cut);
+    pugi::xml_document scanned;
+    EXPECT_TRUE(scanned.load_file((work / "output" / "LiveriesScanned.xml").c_str())) << "scanned again";
+    EXPECT_TRUE(lf_contains(lines, "my_park_airports.txt:ED\\x01DF wrong syntax, skipped"))
+        << lf_joined(lines);
+    const std::string raw = readFile(work / "Log.txt");
+    EXPECT_EQ(raw.find('\x01'), std::string::npos);
+    EXPECT_EQ(raw.find('\x1b'), std::string::npos);
+    EXPECT_FALSE(lf_contains(lines, "SYSTEM ERROR")) << lf_joined(lines);
+    EXPECT_TRUE(has(lines, "Exiting: USER CLOSED SIM")) << lf_joined(lines);
+    EXPECT_EQ(readFile(output()).find("ERROR: AddressSanitizer"), std::string::npos) << readFile(output());
+    expectFilesWhole();
+}
 
 TEST_F(FaultRun, AFullDiskWhileTheSettingsAreWrittenKeepsTheOldFile)
 {

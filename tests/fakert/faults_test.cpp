@@ -2,6 +2,7 @@
 // and stoppable around them.
 #include "service_fixture.h"
 
+#include "fake-rt/fault_option.h"
 #include "fake-rt/gzip.h"
 #include "fake-rt/padded_body.h"
 
@@ -192,6 +193,50 @@ TEST_F(FaultScripts, QueuedFaultsApplyInOrderForTheirCount)
         statuses.push_back(traffic(guid).at("status").get<int>());
     }
     EXPECT_EQ(statuses, (std::vector<int>{406, 406, 500, 200}));
+}
+
+// A service down for a while: a status with the pause it asks for, from a
+// moment on and for a time, then the normal replies; a fault of the path
+// "*" on every endpoint.
+TEST_F(FaultScripts, AStatusForAWhileThenNormalReplies)
+{
+    const std::string guid = login();
+    m_service->addFault(
+        "/v5/traffic",
+        Fault{.status = 503, .httpStatus = 503, .times = 0, .retryAfter = "7", .after = 5s, .lasting = 8s});
+    const auto at = [&](double seconds)
+    {
+        advance(seconds);
+        const HttpReply r = raw(
+            "/v5/traffic", fmt::format("GUID={}&{}&querytype=locationtraffic&toffset=0", guid, kBoxFields));
+        return std::pair<int, curl_off_t>{parsed(r).at("status").get<int>(), r.retryAfter};
+    };
+    EXPECT_EQ(at(1.0).first, 200) << "not before after_s";
+    EXPECT_EQ(at(5.0), (std::pair<int, curl_off_t>{503, 7})) << "from after_s on, with its Retry-After";
+    EXPECT_EQ(at(7.0).first, 503) << "for for_s from its first use, every request";
+    EXPECT_EQ(at(1.5).first, 200) << "then the normal replies";
+    EXPECT_EQ(at(20.0).first, 200);
+
+    m_service->addFault(kEveryPath, Fault{.rawBody = "", .httpStatus = 503, .times = 2});
+    EXPECT_EQ(raw("/v5/weather", "GUID=x").httpStatus, 503);
+    EXPECT_EQ(raw("/v5/auth", "license=x").httpStatus, 503);
+    EXPECT_EQ(parsed(raw("/v5/auth", "license=x")).at("status"), 400) << "then the endpoint itself";
+}
+
+TEST(FaultOptionTest, TimeWindowAndRetryAfterFromTheCommandLine)
+{
+    const PathFault storm = faultFromSpec("*:http=503,raw=,retry_after=5,for_s=60");
+    EXPECT_EQ(storm.path, kEveryPath);
+    EXPECT_EQ(storm.fault.httpStatus, 503);
+    EXPECT_EQ(storm.fault.rawBody, std::optional<std::string>(""));
+    EXPECT_EQ(storm.fault.retryAfter, std::optional<std::string>("5"));
+    EXPECT_EQ(storm.fault.lasting, 60s);
+    EXPECT_EQ(storm.fault.times, 0) << "a time window takes every request in it";
+    const PathFault blip = faultFromSpec("traffic:when=live,status=500,after_s=60,for_s=8,times=3");
+    EXPECT_EQ(blip.path, "/v5/traffic");
+    EXPECT_EQ(blip.fault.after, 60s);
+    EXPECT_EQ(blip.fault.times, 3);
+    EXPECT_THROW(faultFromSpec("traffic:for_s=-1"), std::runtime_error);
 }
 
 TEST_F(FaultScripts, GzipIsSentWhateverTheRequestAccepts)

@@ -56,6 +56,7 @@ HttpReply httpPost(const std::string& url, const std::string& body, bool acceptG
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     reply.code = curl_easy_perform(curl.get());
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.httpStatus);
+    curl_easy_getinfo(curl.get(), CURLINFO_RETRY_AFTER, &reply.retryAfter);
     return reply;
 }
 

@@ -16,6 +16,8 @@ struct HttpReply
     long httpStatus = 0;
     std::string body;
     std::string contentEncoding;
+    // The Retry-After header in seconds as libcurl reads it; 0 when none.
+    curl_off_t retryAfter = 0;
 };
 
 // acceptGzip: let libcurl ask for gzip and decode it, as the program does;

@@ -107,6 +107,28 @@ TEST_F(SettingControls, ChoiceComboSelectsByTheStartOfTheText)
     }
 }
 
+// The entry a choice names is the one shown, not the first that begins
+// with its text: the package order "AIG" is not "AIG, FSLTL, JF, MTL".
+TEST_F(SettingControls, ChoiceComboShowsTheChoiceItNames)
+{
+    AI_PACKAGE_SELECTOR.hwnd = combo(AI_PACKAGE_SELECTOR.controlId);
+    const struct
+    {
+        const char* current;
+        const char* shown;
+    } cases[] = {{"AIG", "AIG"}, {"AIG, FSLTL", "AIG, FSLTL"}, {"MTL, JF", "MTL, JF"}};
+    for (const auto& c : cases)
+    {
+        AI_PACKAGE_SELECTOR.setValue(c.current);
+        lf_fillChoiceCombo(AI_PACKAGE_SELECTOR);
+        const LRESULT selected = SendMessageW(AI_PACKAGE_SELECTOR.hwnd, CB_GETCURSEL, 0, 0);
+        ASSERT_NE(selected, CB_ERR) << c.current;
+        EXPECT_EQ(comboText(AI_PACKAGE_SELECTOR.hwnd, static_cast<int>(selected)), c.shown);
+    }
+    AI_PACKAGE_SELECTOR.hwnd = nullptr;
+    AI_PACKAGE_SELECTOR.setValue(AI_PACKAGE_SELECTOR.defaultText());
+}
+
 TEST_F(SettingControls, CallsignComboShowsTheSharedList)
 {
     *g_callsignChoices = {"", "KLM1234", "DLH5A", "bad \xff text"};

@@ -178,7 +178,8 @@ class Updater : public ParametersFileTest
 
 TEST_F(Updater, UpToDateDownloadsNothing)
 {
-    writeFile(g_airportsEncPath, "installed airports");
+    const std::string installedAirports = goodDataFile("airports");
+    writeFile(g_airportsEncPath, installedAirports);
     gf_setParameter(AIRPORTS_VERSION, "2.1.0");
     publish("\"airports\":" + versionJson(2, 1, 0));
 
@@ -189,7 +190,7 @@ TEST_F(Updater, UpToDateDownloadsNothing)
     EXPECT_TRUE(logHas("airports version up-to-date"));
     EXPECT_TRUE(logHas("dbase version not found"));
     EXPECT_TRUE(downloads().empty());
-    EXPECT_EQ(readFile(g_airportsEncPath), "installed airports");
+    EXPECT_EQ(readFile(g_airportsEncPath), installedAirports);
     EXPECT_FALSE(fs::exists("versions.json"));
     EXPECT_EQ(g_exitReason.load(), kExitNotYetSet);
 }
@@ -245,6 +246,125 @@ TEST_F(Updater, FailedComponentDownloadKeepsTheInstalledFileAndVersion)
     EXPECT_EQ(fileValue("DBASE_VERSION"), "3.4.5");
     EXPECT_EQ(filesIn(g_inputPath), (std::set<std::string>{"dbase.enc"}));
     EXPECT_FALSE(logHas("dbase updated to"));
+}
+
+enum class Damage
+{
+    bitFlipped, // one bit of a cipher chunk turned
+    cut,        // whole chunks, but not the FINAL one
+    plainText,  // not encrypted at all
+};
+
+struct DamagedCase
+{
+    const char* name;
+    const char* key;
+    StringParameter* setting;
+    const fs::path* file;
+    const char* section;
+    Damage damage;
+};
+
+const DamagedCase kDamagedCases[] = {
+    {"airports_bit_flipped", "airports", &AIRPORTS_VERSION, &g_airportsEncName, "airports",
+     Damage::bitFlipped},
+    {"dbase_cut", "dbase", &DBASE_VERSION, &g_dbaseEncName, "dbase", Damage::cut},
+    {"aig_plain_text", "aig", &AIG_VERSION, &g_aigRegcodesEncName, "aig", Damage::plainText},
+};
+
+class DamagedDataFile : public Updater, public ::testing::WithParamInterface<DamagedCase>
+{
+  protected:
+    fs::path installed() const { return g_inputPath / *GetParam().file; }
+
+    void damageInstalledFile()
+    {
+        const DamagedCase& c = GetParam();
+        std::string bytes = goodDataFile(c.section);
+        switch (c.damage)
+        {
+        case Damage::bitFlipped:
+            bytes[secret_stream::kHeaderBytes + 100] ^= 0x10;
+            break;
+        case Damage::cut:
+            bytes.resize(secret_stream::kHeaderBytes + secret_stream::kCipherChunkBytes);
+            break;
+        case Damage::plainText:
+            bytes = dataXml(c.section);
+            break;
+        }
+        writeFile(installed(), bytes);
+        gf_setParameter(*c.setting, "2.1.0");
+        publish("\"" + std::string(c.key) + "\":" + versionJson(2, 1, 0));
+    }
+};
+
+// An installed data file of the current version that does not read (a
+// disk fault, a cut copy) is fetched again like a missing one.
+TEST_P(DamagedDataFile, IsFetchedAgain)
+{
+    const DamagedCase& c = GetParam();
+    damageInstalledFile();
+    const std::string good = goodDataFile(c.section);
+    server.put("/downloads/12/" + c.file->string(), good);
+
+    EXPECT_TRUE(gf_checkForUpdates());
+
+    EXPECT_EQ(readFile(installed()), good);
+    EXPECT_TRUE(
+        logHas("==> " + installed().string() + " does not read (it does not decrypt); it is fetched again"))
+        << logText();
+    EXPECT_TRUE(logHas(std::string(c.key) + " updated to 2.1.0"));
+    EXPECT_EQ(filesIn(g_inputPath), (std::set<std::string>{c.file->string()}));
+}
+
+// When the fetch fails too, the log says which file and what to do (its
+// reader says it on the status line).
+TEST_P(DamagedDataFile, ThatCannotBeFetchedIsSaidWithWhatToDo)
+{
+    damageInstalledFile();
+
+    EXPECT_TRUE(gf_checkForUpdates());
+
+    EXPECT_TRUE(
+        logHas("==> " + installed().string() +
+               " does not read (it does not decrypt) and could not be fetched again: Vora fetches it again "
+               "at its next start when its update service can be reached; else install Vora again"))
+        << logText();
+    EXPECT_EQ(g_exitReason.load(), kExitNotYetSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedDataFile, ::testing::ValuesIn(kDamagedCases), caseName);
+
+// Whatever an interrupted update left (a kill in the middle of a download
+// or of unpacking the installer) is removed at the next start.
+TEST_F(Updater, LeftoversOfAnInterruptedUpdateAreRemoved)
+{
+    fs::create_directories(g_newVersionPath);
+    const std::vector<fs::path> leftovers{
+        "latest_version.zip",
+        "latest_version.zip.part",
+        g_installNewVersionExePath,
+        "versions.json.part",
+        g_inputPath / "airports.enc.new.part",
+        g_inputPath / "dbase.enc.new",
+        g_inputPath / "AIG-regcodes.enc.new.part",
+        (g_newVersionPath / g_installNewVersionExePath) += ".part",
+    };
+    for (const fs::path& file : leftovers)
+    {
+        writeFile(file, "cut");
+    }
+    writeFile(g_dbaseEncPath, "installed");
+
+    EXPECT_TRUE(gf_checkForUpdates());
+
+    for (const fs::path& file : leftovers)
+    {
+        EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_TRUE(logHas(file.string() + " left by an interrupted update removed")) << logText();
+    }
+    EXPECT_EQ(readFile(g_dbaseEncPath), "installed");
 }
 
 enum class Served
@@ -521,7 +641,7 @@ TEST_F(Updater, AServiceThatCannotBeReachedIsSaidOnce)
 
 TEST_F(Updater, ComponentWithoutNumbersCountsAsZero)
 {
-    writeFile(g_airportsEncPath, "installed airports");
+    writeFile(g_airportsEncPath, goodDataFile("airports"));
     server.put("/downloads/versions.json", "{\"msfs\":\"twelve\",\"airports\":{\"major\":\"x\"}}");
 
     EXPECT_TRUE(gf_checkForUpdates());

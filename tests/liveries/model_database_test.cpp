@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/code_pool.h"
+#include "core/data_file_check.h"
 #include "core/user_error.h"
 #include "dbase_fixture.h"
 #include "liveries/model_database.h"
@@ -65,12 +66,13 @@ TEST_F(DbaseTest, UnparsableTextIsRefusedWithWarningAndRemoved)
 
 TEST_F(DbaseTest, MissingOrUndecryptableFileIsReportedAndLeavesNoPlainFile)
 {
-    EXPECT_EQ(errorOf<std::runtime_error>([&] { readAsIs(); }), encPath().string() + " not available");
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { readAsIs(); }),
+              encPath().string() + " not available: " + gf_dataFileRemedy());
     EXPECT_FALSE(fs::exists(plainPath()));
 
     std::ofstream(encPath(), std::ios::binary) << std::string(100, 'x');
     EXPECT_EQ(errorOf<std::runtime_error>([&] { readAsIs(); }),
-              encPath().string() + " stream decrypt failed");
+              encPath().string() + " stream decrypt failed: it is damaged; " + gf_dataFileRemedy());
     EXPECT_FALSE(fs::exists(plainPath()));
 }
 

@@ -115,6 +115,19 @@ TEST_F(RegcodeTablesTest, ASingleNewRegistrationIsSummedUpInTheSingular)
     EXPECT_TRUE(logLinesWith("special liveries").empty());
 }
 
+// A report that cannot be written (a full disk: here a folder where its
+// temporary file would go) leaves the last one as it was.
+TEST_F(RegcodeTablesTest, AReportThatCannotBeWrittenKeepsTheLastOne)
+{
+    writeScanned({livery("DLH", "A320", "A320 one")});
+    writeAig(R"(<l t="A320 one" r="D-AIZB"/>)");
+    fs::create_directories("output/info/OfflineRegcodes.txt.tmp/blocked");
+    std::ofstream("output/info/OfflineRegcodes.txt") << "the last report\n";
+    gf_processScannedLiveries();
+    EXPECT_EQ(lines("output/info/OfflineRegcodes.txt"), Lines{"the last report"});
+    EXPECT_EQ(logLinesWith("==> could not write output/info/OfflineRegcodes.txt").size(), 1u);
+}
+
 TEST_F(RegcodeTablesTest, AMissingAigListIsLoggedAndTheUsersListsAreStillRead)
 {
     writeScanned({livery("DLH", "A320", "A320 one")});

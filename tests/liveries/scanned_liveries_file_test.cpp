@@ -74,6 +74,54 @@ TEST_P(ScannedLiveriesErrorTest, ThrowsTheUserErrorWithItsText)
 INSTANTIATE_TEST_SUITE_P(Cases, ScannedLiveriesErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+struct SetAsideCase
+{
+    const char* name;
+    const char* document; // nullptr: no file at all
+    const char* why;      // nullptr: the file stays
+};
+
+const SetAsideCase kSetAsideCases[] = {
+    {"cut_short", "<root><liveries><l a=\"DLH\"", "Error parsing start element tag at byte 25"},
+    {"bit_flipped_markup", "<root><liveries><l a=\"DLH\" m=\"A320\" t=\"x\"/></liveriez></root>",
+     "Start-end tags mismatch at byte 45"},
+    {"no_liveries_section", "<root><meta/></root>", "it has no <liveries> section"},
+    {"good", "<root><liveries><l a=\"DLH\" m=\"A320\" t=\"x\"/></liveries></root>", nullptr},
+    {"missing", nullptr, nullptr},
+};
+
+class ScannedLiveriesSetAsideTest : public ScannedLiveriesTest,
+                                    public ::testing::WithParamInterface<SetAsideCase>
+{
+};
+
+// A damaged file does not stop the start: it is kept as
+// LiveriesScanned0.xml and removed, so that the liveries are scanned again.
+TEST_P(ScannedLiveriesSetAsideTest, OnlyADamagedFileIsSetAside)
+{
+    const SetAsideCase& c = GetParam();
+    if (c.document != nullptr)
+        writeDocument(c.document);
+    EXPECT_EQ(gf_setAsideDamagedScannedLiveries(), c.why != nullptr);
+    const std::vector<std::string> lines = logLinesWith("is damaged");
+    if (c.why == nullptr)
+    {
+        EXPECT_EQ(fs::exists("output/LiveriesScanned.xml"), c.document != nullptr);
+        EXPECT_FALSE(fs::exists("output/LiveriesScanned0.xml"));
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    EXPECT_FALSE(fs::exists("output/LiveriesScanned.xml"));
+    std::ifstream kept("output/LiveriesScanned0.xml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.document);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string("==> output/LiveriesScanned.xml is damaged (") + c.why +
+                            "), saved as *.0.xml; the liveries are scanned again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScannedLiveriesSetAsideTest, ::testing::ValuesIn(kSetAsideCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(ScannedLiveriesTest, OptionalAttributesDefaultAndAnyElementNameIsALivery)
 {
     writeDocument(R"(<root><liveries>

@@ -90,6 +90,7 @@ class ParametersFileTest : public TempFolderTest
     {
         TempFolderTest::SetUp();
         resetParametersToDefaults();
+        detail::setParametersRead(false);
         g_stop = 0;
         g_userClosed = 0;
         detail::setParametersFile(file());

@@ -1,6 +1,10 @@
 #include "parameters_fixture.h"
 
 #include "core/encoding.h"
+#include "core/status_line.h"
+#include "core/text.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -110,9 +114,9 @@ TEST_F(ParametersFile, ValuesAreReadClampedAndLogged)
     } ints[] = {{&RANGE, 100},
                 {&MAX_FIT, 47},
                 {&CUSTOM_PARKING_PERCENTAGE, -1},
-                {&AR_ABOVE_HEIGHT, 20000}, // between the listed values: kept
-                {&MAX_HOLDING_MINUTES, 1}, // no number reads as 0, clamped
-                {&MATCHING_DEPTH, 1}};
+                {&AR_ABOVE_HEIGHT, 20000},  // between the listed values: kept
+                {&MAX_HOLDING_MINUTES, 20}, // no number: the default
+                {&MATCHING_DEPTH, 4}};
     for (const auto& c : ints)
     {
         EXPECT_EQ(c.parameter->current.load(), c.value) << c.parameter->name;
@@ -130,8 +134,8 @@ TEST_F(ParametersFile, ValuesAreReadClampedAndLogged)
     {
         EXPECT_EQ(c.parameter->current.load(), c.value) << c.parameter->name;
     }
-    EXPECT_EQ(SIM_CHOICE.value(), "anything at all");
-    EXPECT_EQ(gf_choiceIndex(SIM_CHOICE), std::nullopt);
+    EXPECT_EQ(SIM_CHOICE.value(), "MSFS 2020") << "no choice: the default";
+    EXPECT_EQ(gf_choiceIndex(SIM_CHOICE), 0u);
     EXPECT_EQ(DESTINATION.value(), "EHAM");
     EXPECT_EQ(BLOCK_CALLSIGN.value(), "");
     EXPECT_EQ(lfolder3.value(), "C:\\AI & more");
@@ -141,6 +145,112 @@ TEST_F(ParametersFile, ValuesAreReadClampedAndLogged)
     EXPECT_TRUE(logHas("\nDESTINATION=\"EHAM\"\n"));
     // The clamped value reaches the file only when the setting is next saved.
     EXPECT_EQ(fileValue("MAX_FIT"), "99");
+}
+
+struct UnfitCase
+{
+    const char* name;
+    const char* key;
+    std::string text;             // as in the file
+    std::string taken;            // the value read, and in the file afterwards
+    bool warned;                  // one line naming the setting, the file and the value
+    const char* inFile = nullptr; // the file's text afterwards when not `taken`
+};
+
+const UnfitCase kUnfitCases[] = {
+    {"destination_with_umlaut", "DESTINATION", "KÖLN", "", true},
+    {"destination_markup", "DESTINATION", "<b>EDDF</b>", "", true},
+    {"destination_of_five", "DESTINATION", "EDDFF", "", true},
+    {"destination_lower_case", "DESTINATION", "eddf", "eddf", false},
+    {"sim_choice_unknown", "SIM_CHOICE", "MSFS 2030", "MSFS 2020", true},
+    {"sim_choice_other_case", "SIM_CHOICE", "msfs 2024", "MSFS 2024", false},
+    {"sim_choice_blanks_around", "SIM_CHOICE", " MSFS 2024 ", "MSFS 2024", false},
+    {"sim_choice_as_the_combo_shows_a_beginning", "SIM_CHOICE", "msfs", "MSFS 2020", false},
+    {"package_order_named_in_lower_case", "AI_PACKAGE_SELECTOR", "aig", "AIG", false},
+    {"package_order_unknown", "AI_PACKAGE_SELECTOR", "AIG, JF, XYZ", "AIG, FSLTL, JF, MTL", true},
+    {"minutes_in_hexadecimal", "MAX_HOLDING_MINUTES", "0x3b", "20", true},
+    {"minutes_with_exponent", "MAX_HOLDING_MINUTES", "1e9", "20", true},
+    {"minutes_with_unit", "MAX_HOLDING_MINUTES", "30 min", "20", true},
+    {"range_with_blanks", "RANGE", " 25 ", "25", false, " 25 "},
+    {"range_beyond_64_bits", "RANGE", "99999999999999999999", "40", true},
+    {"window_x_plus_sign", "MAIN_WINDOW_X", "+123", "123", false, "+123"},
+    {"folder_of_five_mebibytes", "lfolder0", std::string(5 << 20, 'x'), "", true},
+    {"callsign_with_control_byte", "BLOCK_CALLSIGN", "DLH\x01", "", true},
+};
+
+class UnfitParameter : public ParametersFileTest, public ::testing::WithParamInterface<UnfitCase>
+{
+};
+
+// A value that does not fit its setting takes the setting's default, said
+// in one line with the setting, the file and the value (cut); a choice is
+// taken as the window's combo box shows it.
+TEST_P(UnfitParameter, TakesTheDefaultWithOneLine)
+{
+    const UnfitCase& c = GetParam();
+    pugi::xml_document doc;
+    pugi::xml_node parameter = doc.append_child("root").append_child("parameters").append_child("parameter");
+    parameter.append_attribute("name").set_value(c.key);
+    parameter.append_attribute("value").set_value(c.text.c_str());
+    ASSERT_TRUE(doc.save_file(file().c_str()));
+
+    EXPECT_FALSE(gf_readParameters());
+
+    std::string read;
+    for (const IntParameter* p : g_intParameters)
+        if (p->name == c.key)
+            read = std::to_string(p->current.load());
+    for (const IntListParameter* p : g_intListParameters)
+        if (p->name == c.key)
+            read = std::to_string(p->current.load());
+    for (const StringParameter* p : g_stringParameters)
+        if (p->name == c.key)
+            read = p->value();
+    for (const EditParameter* p : g_shownStringParameters)
+        if (p->name == c.key)
+            read = p->value();
+    EXPECT_EQ(read, c.taken);
+    EXPECT_EQ(fileValue(c.key), c.inFile != nullptr ? std::string(c.inFile) : c.taken);
+    const std::string line = fmt::format("==> {}=\"{}\" in {} does not fit the setting; ", c.key,
+                                         gf_shownText(c.text), file().string());
+    EXPECT_EQ(logHas(line), c.warned) << logText().substr(0, 3000);
+    EXPECT_LT(logText().size(), 20000u) << "no value is logged whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnfitParameter, ::testing::ValuesIn(kUnfitCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A restart reads the file again: only what changed is logged.
+TEST_F(ParametersFile, ARestartLogsOnlyTheValuesThatChanged)
+{
+    writeParameters(R"(<parameter name="RANGE" value="25"/><parameter name="DESTINATION" value="EDDF"/>)");
+    EXPECT_FALSE(gf_readParameters());
+    EXPECT_TRUE(logHas("\nRANGE=25\n"));
+    EXPECT_TRUE(logHas("\nALWAYS_ON_TOP=false\n"));
+    const std::size_t before = logText().size();
+
+    writeParameters(R"(<parameter name="RANGE" value="30"/><parameter name="DESTINATION" value="EDDF"/>)");
+    EXPECT_FALSE(gf_readParameters());
+    const std::string again = logText().substr(before);
+    EXPECT_NE(again.find("\nRANGE=30\n"), std::string::npos) << again;
+    EXPECT_EQ(again.find("ALWAYS_ON_TOP"), std::string::npos) << again;
+    EXPECT_EQ(again.find("DESTINATION"), std::string::npos) << again;
+    EXPECT_LT(again.size(), 1000u) << again;
+}
+
+// A settings folder that cannot be written loses the changes: the status
+// line says so and where.
+TEST_F(ParametersFile, SettingsThatCannotBeSavedAreSaidOnTheStatusLine)
+{
+    gf_resetStatusLine();
+    const fs::path blocked = dir() / "not-a-folder";
+    writeFile(blocked, "a file where the settings folder should be");
+    detail::setParametersFile(blocked / "parameters.xml");
+    RANGE.current = 25;
+    gf_saveParameter(RANGE);
+    EXPECT_EQ(gf_statusTexts().status,
+              "The settings cannot be saved in " + blocked.string() + ": changes last only until Vora ends");
+    gf_resetStatusLine();
 }
 
 TEST_F(ParametersFile, ReadingRefreshesEveryShownControlAfterwards)

@@ -5,6 +5,7 @@
 #include "core/status_line.h"
 #include "core/stop_request.h"
 #include "core/user_error.h"
+#include "service/rt_readers.h"
 #include "service/service_address_detail.h"
 #include "service/service_login.h"
 #include "service/service_panel.h"
@@ -30,7 +31,6 @@ enum class Outcome
     LoggedIn,
     ReaderError, // the session ends with "READER ERROR" and restarts after 15 s
     UserError,
-    NoDatabase,
 };
 
 struct LoginCase
@@ -70,13 +70,48 @@ const LoginCase kLoginCases[] = {
      nullptr,
      nullptr,
      "RealTraffic does not know this licence"},
-    {"database_down_500", kStandardLicence, Fault{.status = 500}, Outcome::NoDatabase},
-    {"status_401_taken_as_logged_in", kStandardLicence, Fault{.status = 401}, Outcome::LoggedIn, 0,
-     "empty GUID?"},
-    {"status_403_taken_as_logged_in", kStandardLicence, Fault{.status = 403}, Outcome::LoggedIn, 0,
-     "empty GUID?"},
-    {"status_as_text_taken_as_logged_in", kStandardLicence, Fault{.statusAsText = true}, Outcome::LoggedIn},
-    {"no_guid_still_logs_in", kStandardLicence, Fault{.omit = {"GUID"}}, Outcome::LoggedIn, 0, "empty GUID?"},
+    // The service cannot answer now: asked again, it logs in.
+    {"database_down_500_once", kStandardLicence, Fault{.status = 500, .message = "db down"},
+     Outcome::LoggedIn, 0, nullptr, nullptr,
+     "==> RT login: the service answers 500 (db down); asking again in 2.0 s"},
+    {"http_429_with_retry_after", kStandardLicence,
+     Fault{.status = 429, .httpStatus = 429, .times = 2, .retryAfter = "3"}, Outcome::LoggedIn, 0, nullptr,
+     nullptr, "==> RT login: HTTP status 429; asking again in 3.0 s"},
+    {"no_reply_once", kStandardLicence, Fault{.status = 503, .dropConnection = true}, Outcome::LoggedIn, 0,
+     nullptr, nullptr, "==> RT login: no reply ("},
+    // ... until it has not answered for too long.
+    {"http_503_for_good", kStandardLicence, Fault{.rawBody = "", .httpStatus = 503, .times = 0},
+     Outcome::ReaderError, 0, nullptr, nullptr, "RT login: no good reply from the service for 3"},
+    // A login is a 2xx reply with status 200 and a session id; anything
+    // else is a failed login, said in the log and on the status line.
+    {"status_401_is_no_login", kStandardLicence, Fault{.status = 401}, Outcome::ReaderError, 0, nullptr,
+     nullptr,
+     "The Authenticater has stopped with an error (the service answers 401 (GUID not found or expired))"},
+    {"status_403_is_no_login", kStandardLicence, Fault{.status = 403}, Outcome::ReaderError, 0, nullptr,
+     nullptr, "The Authenticater has stopped with an error (the service answers 403"},
+    {"http_401_is_no_login", kStandardLicence, Fault{.httpStatus = 401}, Outcome::ReaderError, 0, nullptr,
+     nullptr, "The Authenticater has stopped with an error (HTTP status 401)"},
+    {"http_401_page_is_no_login", kStandardLicence,
+     Fault{.rawBody = "<html>Unauthorized</html>", .httpStatus = 401}, Outcome::ReaderError, 0, nullptr,
+     nullptr, "The Authenticater has stopped with an error (HTTP status 401)"},
+    {"status_200_as_text_logs_in", kStandardLicence, Fault{.statusAsText = true}, Outcome::LoggedIn},
+    {"no_status_is_no_login", kStandardLicence, Fault{.omit = {"status"}}, Outcome::ReaderError, 0, nullptr,
+     nullptr, "The Authenticater has stopped with an error (a reply without status)"},
+    {"empty_object_is_no_login", kStandardLicence, Fault{.rawBody = "{}", .contentType = "application/json"},
+     Outcome::ReaderError, 0, nullptr, nullptr,
+     "The Authenticater has stopped with an error (a reply without status)"},
+    {"no_guid_is_no_login", kStandardLicence, Fault{.omit = {"GUID"}}, Outcome::ReaderError, 0, nullptr,
+     nullptr, "The Authenticater has stopped with an error (a reply without session id (GUID))"},
+    {"empty_guid_is_no_login", kStandardLicence, Fault{.set = {{"GUID", ""}}}, Outcome::ReaderError, 0,
+     nullptr, nullptr, "The Authenticater has stopped with an error (a reply without session id (GUID))"},
+    {"guid_of_another_type_is_no_login", kStandardLicence, Fault{.set = {{"GUID", 42}}}, Outcome::ReaderError,
+     0, nullptr, nullptr, "a reply without session id (GUID)"},
+    {"huge_guid_is_no_login", kStandardLicence, Fault{.set = {{"GUID", std::string(4096, 'a')}}},
+     Outcome::ReaderError, 0, nullptr, nullptr, "a session id (GUID) of 4096 bytes"},
+    // The service's word for what the user must do counts whatever the
+    // HTTP status.
+    {"expired_with_http_402", "RT-DEMO-EXPIRED-0003", Fault{.httpStatus = 402}, Outcome::UserError, 402,
+     nullptr, nullptr, "Your RealTraffic licence has expired"},
     {"float_type_is_standard", "RT-DEMO-PRO-0002", Fault{.set = {{"type", 2.0}}}, Outcome::LoggedIn, 0,
      nullptr, "RT standard account"},
     {"expiry_as_text_counts_as_absent", kStandardLicence, Fault{.set = {{"expiry", "soon"}}},
@@ -87,8 +122,6 @@ const LoginCase kLoginCases[] = {
      "==> authenticate: reply is no JSON"},
     {"reply_is_no_object", kStandardLicence, Fault{.rawBody = "[200]", .contentType = "application/json"},
      Outcome::ReaderError, 0, nullptr, nullptr, "==> authenticate: login reply is array, not an object"},
-    {"connection_dropped", kStandardLicence, Fault{.dropConnection = true}, Outcome::ReaderError, 0, nullptr,
-     nullptr, " Authentication failed: "},
 };
 
 class LoginTest : public SessionTest, public testing::WithParamInterface<LoginCase>
@@ -125,7 +158,8 @@ TEST_P(LoginTest, AnswersTheReply)
         EXPECT_EQ(g_exitReason.load(), kExitReaderError);
         EXPECT_EQ(g_restartDelay.load(), kDelayReaderError);
         EXPECT_TRUE(g_trafficReader.guid.empty());
-        EXPECT_EQ(gf_statusTexts().status, "");
+        EXPECT_TRUE(gf_statusTexts().status.starts_with("The Authenticater has stopped with an error"))
+            << gf_statusTexts().status;
         EXPECT_GT(LAST_EPOCH_TIME.current.load(), 0);
         break;
     case Outcome::UserError:
@@ -141,17 +175,6 @@ TEST_P(LoginTest, AnswersTheReply)
         EXPECT_EQ(g_stop.load(), 0);
         EXPECT_EQ(gf_statusTexts().status, c.logLine);
         EXPECT_GT(LAST_EPOCH_TIME.current.load(), 0);
-        break;
-    case Outcome::NoDatabase:
-        try
-        {
-            gf_authenticater();
-            ADD_FAILURE() << "no runtime error";
-        }
-        catch (const std::runtime_error& e)
-        {
-            EXPECT_STREQ(e.what(), "No RT database connection");
-        }
         break;
     }
     if (c.account != nullptr)
@@ -282,6 +305,58 @@ TEST_F(SessionTest, SecondSessionOfOneLicenceIsRefused)
             e.what(),
             "405: More than one RealTraffic session is not possible, do not run the RealTraffic app");
     }
+}
+
+// A login whose reply was lost on the way may have opened a session: the
+// service's 405 for it is waited out, not taken for a second program.
+TEST_F(SessionTest, A405AfterALostLoginReplyIsWaitedOut)
+{
+    m_service->addFault("/v5/auth", Fault{.status = 200, .dropConnection = true});
+    m_service->addFault("/v5/auth", Fault{.status = 405});
+    EXPECT_NO_THROW(gf_authenticater());
+    EXPECT_EQ(g_authenticated.load(), 1) << m_log.text();
+    EXPECT_TRUE(m_log.contains("==> RT login: the service answers 405 (This license already has an active "
+                               "session), a session of this program not closed; asking again in"))
+        << m_log.text();
+}
+
+// A logout that did not get through leaves the session holding the
+// licence: it is closed before the next login.
+TEST_F(SessionTest, ASessionTheLogoutLeftOpenIsClosedBeforeTheNextLogin)
+{
+    gf_authenticater();
+    ASSERT_EQ(g_authenticated.load(), 1);
+    m_service->addFault("/v5/deauth", Fault{.status = 503});
+    g_trafficReader.deauthenticate();
+    ASSERT_EQ(m_service->sessions().size(), 1u);
+    gf_resetRtReaders(); // as before a restart
+    g_authenticated.store(0);
+
+    EXPECT_NO_THROW(gf_authenticater());
+    EXPECT_EQ(g_authenticated.load(), 1) << m_log.text();
+    EXPECT_TRUE(m_log.contains("Closing the session the last logout left open")) << m_log.text();
+    EXPECT_EQ(m_service->log("/v5/deauth").size(), 2u);
+    EXPECT_EQ(m_service->sessions().size(), 1u);
+}
+
+// While the session left open cannot be closed, the service's 405 is the
+// program's own session: it is waited out as a passing fault (and the
+// session restarts), not taken for a second program.
+TEST_F(SessionTest, A405ForASessionLeftOpenIsWaitedOut)
+{
+    gf_authenticater();
+    ASSERT_EQ(g_authenticated.load(), 1);
+    m_service->addFault("/v5/deauth", Fault{.status = 503, .times = 0});
+    g_trafficReader.deauthenticate();
+    gf_resetRtReaders();
+    g_authenticated.store(0);
+
+    EXPECT_NO_THROW(gf_authenticater());
+    EXPECT_EQ(g_authenticated.load(), 0);
+    EXPECT_EQ(g_exitReason.load(), kExitReaderError);
+    EXPECT_TRUE(m_log.contains("(This license already has an active session), a session of this program not "
+                               "closed; asking again in"))
+        << m_log.text();
 }
 
 TEST_F(SessionTest, DaysLeftAndTheirPlural)

@@ -4,8 +4,9 @@
 #include "core/globals.h"
 #include "core/status_line.h"
 #include "core/stop_request.h"
-#include "service/service_login.h"
 #include "service/rt_readers.h"
+#include "service/service_address_detail.h"
+#include "service/service_login.h"
 #include "service/service_panel.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
@@ -159,13 +160,14 @@ TEST_F(SessionTest, AnErrorPageInPlaceOfEveryReplyIsLoggedOnceWithACount)
         return n;
     };
     EXPECT_EQ(count(page), 1u) << m_log.text();
-    EXPECT_EQ(count("==> receive: "), 1u) << m_log.text();
+    EXPECT_EQ(count("==> Traffic: HTTP status 504; asking again in "), 1u) << m_log.text();
 
     m_service->clearFaults();
     ASSERT_TRUE(
         waitFor([&] { return m_log.contains("more times: trcurl_/v5/traffic HTTP status 504, not JSON"); }))
         << m_log.text();
-    EXPECT_TRUE(m_log.contains("more times: receive: reply is no JSON")) << m_log.text();
+    EXPECT_TRUE(m_log.contains("more times: Traffic: HTTP status 504; asking again in ")) << m_log.text();
+    EXPECT_TRUE(m_log.contains("Traffic: the service answers again after ")) << m_log.text();
 }
 
 // A stalled login ends as soon as the program stops, quietly.
@@ -321,6 +323,8 @@ TEST_P(OversizedReply, IsRefusedAtTheCapAndTheReaderGoesOn)
     ASSERT_TRUE(
         waitFor([&] { return m_log.contains("==> curl traffic code:63 = Maximum file size exceeded"); }))
         << m_log.text();
+    EXPECT_EQ(gf_statusTexts().status,
+              "A reply of the RT server to /v5/traffic was larger than 32 MiB and was refused");
     const std::size_t after = liveRequests().size();
     EXPECT_TRUE(waitFor([&] { return liveRequests().size() >= after + 2; })) << m_log.text();
     stopReaders();
@@ -348,6 +352,29 @@ TEST_F(SessionTest, ALoginBombFailsTheLogin)
     EXPECT_EQ(g_authenticated.load(), 0);
     EXPECT_TRUE(m_log.contains("Maximum file size exceeded")) << m_log.text();
     EXPECT_LE(g_weatherReader.authReply.capacity(), kKeptReplyCapacity);
+}
+
+// Traffic a day away from this computer's clock would be flown as if it
+// were now: it is said once, in the log and on the status line.
+TEST_F(SessionTest, TrafficADayOffTheClockIsSaidOnce)
+{
+    const fakert::Scenario scenario = m_service->scenario();
+    m_service->stop();
+    m_service =
+        std::make_unique<fakert::FakeRtService>(scenario, [] { return fakert::systemClock() - 86400.0; });
+    m_service->start();
+    detail::setRtApiBase(m_service->baseUrl());
+    gf_resetStatusLine();
+    logInAndWaitForWeather();
+    setRunning(true);
+    startTrafficReader();
+    ASSERT_TRUE(waitFor([this] { return liveRequests().size() >= 3; })) << m_log.text();
+    const std::string text =
+        "The RT traffic is 24.0 hours behind this computer's clock: check its date and time";
+    EXPECT_EQ(gf_statusTexts().status, text);
+    const std::string log = m_log.text();
+    EXPECT_NE(log.find("==> " + text), std::string::npos) << log;
+    EXPECT_EQ(log.find(text), log.rfind(text)) << "said once";
 }
 
 // A normal stop aborts the transfers on purpose: no warning about it.

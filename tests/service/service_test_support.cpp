@@ -1,5 +1,6 @@
 #include "service_test_support.h"
 
+#include "core/code_pool.h"
 #include "core/globals.h"
 #include "core/library_init.h"
 #include "core/log_detail.h"
@@ -9,6 +10,7 @@
 #include "liveries/model_database.h"
 #include "service/rt_readers.h"
 #include "service/service_login.h"
+#include "service/service_login_detail.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "simlink/sim_client.h"
@@ -20,6 +22,28 @@
 
 namespace ovr::test
 {
+
+namespace
+{
+
+// The program's model database interns the empty code first, so that id 0
+// reads as "no code" in every pool. A test binary has no database: without
+// this the first code any test interns becomes id 0, and a record without
+// an airline would show that code in every later test.
+class EmptyCodesFirst : public testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        gf_airlineId("");
+        gf_modelId("");
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_emptyCodesFirst =
+    testing::AddGlobalTestEnvironment(new EmptyCodesFirst);
+
+} // namespace
 
 LogCapture::LogCapture()
 {
@@ -42,6 +66,7 @@ std::string LogCapture::text() const
 void resetServiceState()
 {
     gf_resetRtReaders();
+    detail::forgetLingeringSessions();
     g_stop.store(0);
     g_userClosed.store(0);
     g_exitReason.store(kExitNotYetSet);

@@ -5,6 +5,7 @@
 #include "liveries/model_database.h"
 #include "service/service_address_detail.h"
 #include "service/service_login.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "service/traffic_handover_detail.h"
@@ -92,6 +93,7 @@ void SessionTest::TearDown()
     setUserPosition(0.0, 0.0, 0.0);
     resetServiceState();
     detail::setLowestRateLimitMs(kLowestRateLimitMs);
+    detail::setOutageLimit(std::chrono::milliseconds(0));
 }
 
 void SessionTest::startWeatherReader()

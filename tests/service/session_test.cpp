@@ -10,6 +10,7 @@
 #include "service/qnh.h"
 #include "service/service_address_detail.h"
 #include "service/service_login.h"
+#include "service/service_outage.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
 #include "service/traffic_reader.h"
@@ -238,6 +239,7 @@ class SessionEndTest : public SessionTest, public testing::WithParamInterface<En
 TEST_P(SessionEndTest, StatusEndsBothReadersAndTheSession)
 {
     const EndCase& c = GetParam();
+    detail::setOutageLimit(1s);
     Fault fault{.status = c.status, .times = 0};
     if (c.path == "/v5/traffic")
     {
@@ -265,8 +267,11 @@ const EndCase kEndCases[] = {
      "==> Traffic RT API: parameter fault", "Traffic Reader"},
     {"live_403_is_a_system_error", "/v5/traffic", 403, kExitSystemError, 0,
      "==> Traffic RT API: no data for this kind of account", "Traffic Reader"},
-    {"live_500_is_a_system_error", "/v5/traffic", 500, kExitSystemError, 0, "==> Traffic RT API error: 500",
+    {"live_418_is_a_system_error", "/v5/traffic", 418, kExitSystemError, 0, "==> Traffic RT API error: 418",
      "Traffic Reader"},
+    // A service that stays unavailable: a new session logs in again.
+    {"live_500_for_good_restarts", "/v5/traffic", 500, kExitReaderError, 15,
+     "==> Traffic RT API: the service stays unavailable, restart Vora", "Traffic Reader"},
     {"nearest_metar_401_restarts", "/v5/nearestmetar", 401, kExitReaderError, 15,
      "==> re-authentication to RT API is needed, restart Vora", "Weather Reader"},
     {"nearest_metar_400_is_a_system_error", "/v5/nearestmetar", 400, kExitSystemError, 0,

@@ -28,6 +28,7 @@
 #include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/not_created.h"
 #include "traffic/received_intake.h"
 #include "traffic/received_intake_detail.h"
 #include "traffic/received_traffic.h"
@@ -897,6 +898,30 @@ INSTANTIATE_TEST_SUITE_P(
         NotCreatedCase{"an_unknown_type", "QQ77", "KLM", "PH-AAC", "not a known model"},
         NotCreatedCase{"a_helicopter_while_they_are_off", "EC35", "KLM", "PH-AAC", "category 5 not admitted"}),
     [](const ::testing::TestParamInfo<NotCreatedCase>& i) { return std::string(i.param.label); });
+
+// A reply full of aircraft that no model fits names the first of them and
+// counts the rest once their minute is over; the next minute names again.
+TEST_F(IntakeTest, ManyAircraftKeptOutAreCountedNotEachNamed)
+{
+    const auto unknownAt = [](std::uint32_t n) {
+        TrafficRecord r = record(0x400600 + n, 1000.0);
+        r.key.model = gf_modelId("QQ77");
+        return r;
+    };
+    for (std::uint32_t n = 0; n < 50; ++n)
+    {
+        gf_takeReceivedAc(unknownAt(n));
+    }
+    gf_tellFoldedNotCreated();
+    EXPECT_EQ(logWith("not created: not a known model").size(), 20u);
+    EXPECT_TRUE(logWith("more aircraft not created").empty());
+
+    g_clock.fetch_add(6000);
+    gf_tellFoldedNotCreated();
+    EXPECT_EQ(logWith("30 more aircraft not created in the last minute").size(), 1u);
+    gf_takeReceivedAc(unknownAt(50));
+    EXPECT_EQ(logWith("not created: not a known model").size(), 21u);
+}
 
 // An active aircraft `nm` east of the user.
 LiveAc eastOfUser(std::uint32_t key, double nm, double northFeet = 0.0)

@@ -86,7 +86,8 @@ struct FakeRtService::Impl
     explicit Impl(Scenario scenario, Clock c) : clock(std::move(c)), core(std::move(scenario)) {}
 
     void serve(const httplib::Request& req, httplib::Response& res);
-    std::optional<Fault> takeFault(const std::string& path, const FormFields& fields);
+    std::optional<Fault> takeFault(const std::string& path, const FormFields& fields, double now);
+    void queueFault(std::string path, Fault fault);
     void waitOrStop(std::chrono::milliseconds delay);
     bool stoppingNow();
     // A reply padded with blanks, or followed by blanks for ever.
@@ -97,7 +98,14 @@ struct FakeRtService::Impl
     // guards the core, the faults and the observer
     mutable std::mutex mutex;
     ServiceCore core;
-    std::map<std::string, std::vector<Fault>, std::less<>> faults;
+    // A fault with when it was queued and first used (the clock's seconds).
+    struct QueuedFault
+    {
+        Fault fault;
+        double added = 0.0;
+        std::optional<double> firstUse{};
+    };
+    std::map<std::string, std::vector<QueuedFault>, std::less<>> faults;
     std::function<void(const LogEntry&)> observer;
     RequestLog log;
 
@@ -112,25 +120,42 @@ struct FakeRtService::Impl
     int port = 0;
 };
 
-std::optional<Fault> FakeRtService::Impl::takeFault(const std::string& path, const FormFields& fields)
+std::optional<Fault> FakeRtService::Impl::takeFault(const std::string& path, const FormFields& fields,
+                                                    double now)
 {
-    const auto queue = faults.find(path);
-    if (queue == faults.end())
+    for (const std::string& key : {path, std::string(kEveryPath)})
     {
-        return std::nullopt;
-    }
-    for (auto it = queue->second.begin(); it != queue->second.end(); ++it)
-    {
-        if (it->when && !it->when(fields))
+        const auto queue = faults.find(key);
+        if (queue == faults.end())
         {
             continue;
         }
-        Fault taken = *it;
-        if (it->times > 0 && --it->times == 0)
+        for (auto it = queue->second.begin(); it != queue->second.end();)
         {
-            queue->second.erase(it);
+            const Fault& f = it->fault;
+            const double seconds = std::chrono::duration<double>(f.lasting).count();
+            if (f.lasting.count() > 0 && it->firstUse && now >= *it->firstUse + seconds)
+            {
+                it = queue->second.erase(it);
+                continue;
+            }
+            if ((f.when && !f.when(fields)) ||
+                now < it->added + std::chrono::duration<double>(f.after).count())
+            {
+                ++it;
+                continue;
+            }
+            if (!it->firstUse)
+            {
+                it->firstUse = now;
+            }
+            Fault taken = f;
+            if (it->fault.times > 0 && --it->fault.times == 0)
+            {
+                queue->second.erase(it);
+            }
+            return taken;
         }
-        return taken;
     }
     return std::nullopt;
 }
@@ -193,7 +218,7 @@ void FakeRtService::Impl::serve(const httplib::Request& req, httplib::Response& 
         // The documented service compresses whenever the client accepts it.
         compress = core.scenario().strict && entry.acceptEncoding.find("gzip") != std::string::npos;
         entry.time = clock();
-        fault = takeFault(entry.path, entry.fields);
+        fault = takeFault(entry.path, entry.fields, entry.time);
         entry.faulted = fault.has_value();
         if (fault && fault->rawBody)
         {
@@ -228,6 +253,10 @@ void FakeRtService::Impl::serve(const httplib::Request& req, httplib::Response& 
         waitOrStop(fault->delay);
     }
     res.status = out.httpStatus;
+    if (fault && fault->retryAfter)
+    {
+        res.set_header("Retry-After", *fault->retryAfter);
+    }
     if (fault && (fault->padMiB > 0 || fault->endless))
     {
         sendPadded(*fault, compress, out, res);
@@ -278,7 +307,7 @@ FakeRtService::FakeRtService(Scenario scenario, Clock clock)
 {
     for (const PathFault& f : m_impl->core.scenario().faults)
     {
-        m_impl->faults[f.path].push_back(f.fault);
+        m_impl->queueFault(f.path, f.fault);
     }
 }
 
@@ -388,10 +417,15 @@ std::string FakeRtService::baseUrl() const
     return fmt::format("http://127.0.0.1:{}", port());
 }
 
+void FakeRtService::Impl::queueFault(std::string path, Fault fault)
+{
+    faults[std::move(path)].push_back(QueuedFault{std::move(fault), clock(), std::nullopt});
+}
+
 void FakeRtService::addFault(std::string path, Fault fault)
 {
     std::lock_guard lock(m_impl->mutex);
-    m_impl->faults[std::move(path)].push_back(std::move(fault));
+    m_impl->queueFault(std::move(path), std::move(fault));
 }
 
 void FakeRtService::clearFaults()

@@ -3,10 +3,14 @@
 // a body that is not JSON at all (a proxy's HTML error page, nothing, half a
 // document), a slow reply, a body that trickles in, a connection dropped
 // before the body, a gzip-compressed body, a reply padded to megabytes or
-// gigabytes (compressed: a gzip bomb) and a body that never ends.
+// gigabytes (compressed: a gzip bomb) and a body that never ends; a
+// Retry-After header; and a time window in which it applies (a service down
+// for a few seconds in the middle of a session).
 //
 // Faults of one path wait in a queue; a request takes the first one whose
-// condition it meets, and the fault is used up after `times` requests.
+// condition it meets, and the fault is used up after `times` requests or
+// once its time is over. Faults of the path "*" apply to every endpoint,
+// after the endpoint's own.
 #pragma once
 
 #include "fake-rt/form_body.h"
@@ -57,11 +61,21 @@ struct Fault
     // Blanks follow the body for ever, as fast as the client takes them.
     bool endless = false;
     // Requests it applies to; 0 or less: every matching request until the
-    // faults are cleared.
+    // faults are cleared (or its time is over).
     int times = 1;
+    // The reply's Retry-After header as given: seconds, or an HTTP date.
+    std::optional<std::string> retryAfter{};
+    // It applies only from this long after it was added (a scenario's
+    // faults: after the service was made), and only for this long after the
+    // first request it applied to (0: no limit).
+    std::chrono::milliseconds after{0};
+    std::chrono::milliseconds lasting{0};
     // Only requests whose fields it accepts; all when empty.
     std::function<bool(const FormFields&)> when{};
 };
+
+// The path of faults that apply to every endpoint.
+inline constexpr const char* kEveryPath = "*";
 
 // A fault with the endpoint it is for, as a scenario file or the command
 // line gives it.

@@ -25,6 +25,10 @@ using nlohmann::json;
 
 std::string endpointPath(const std::string& name)
 {
+    if (name == kEveryPath || name == "all")
+    {
+        return kEveryPath;
+    }
     const std::array<std::string_view, 5> paths{kAuthPath, kDeauthPath, kTrafficPath, kNearestMetarPath,
                                                 kWeatherPath};
     for (std::string_view p : paths)
@@ -89,8 +93,9 @@ PathFault faultFromJson(const json& j)
         fail("must be an object");
     }
     static const std::set<std::string> kKeys{
-        "path", "when", "status", "message", "http", "delay_ms",       "trickle_ms", "drop",   "garbage",
-        "html", "raw",  "gzip",   "omit",    "set",  "status_as_text", "times",      "pad_mb", "endless"};
+        "path",           "when",    "status", "message", "http",        "delay_ms", "trickle_ms",
+        "drop",           "garbage", "html",   "raw",     "gzip",        "omit",     "set",
+        "status_as_text", "times",   "pad_mb", "endless", "retry_after", "after_s",  "for_s"};
     for (const auto& [key, value] : j.items())
     {
         if (!kKeys.contains(key))
@@ -223,6 +228,25 @@ PathFault faultFromJson(const json& j)
     {
         f.statusAsText = booleanOf(j.at("status_as_text"), "status_as_text");
     }
+    if (j.contains("retry_after"))
+    {
+        const json& v = j.at("retry_after");
+        f.retryAfter = v.is_number_integer() ? std::to_string(v.get<int>()) : textOf(v, "retry_after");
+    }
+    if (j.contains("after_s"))
+    {
+        f.after = std::chrono::seconds(integerOf(j.at("after_s"), "after_s"));
+    }
+    if (j.contains("for_s"))
+    {
+        f.lasting = std::chrono::seconds(integerOf(j.at("for_s"), "for_s"));
+        // A time window means every request in it unless a count is given.
+        f.times = 0;
+    }
+    if (f.after.count() < 0 || f.lasting.count() < 0)
+    {
+        fail("after_s and for_s must not be negative");
+    }
     if (j.contains("times"))
     {
         f.times = integerOf(j.at("times"), "times");
@@ -265,7 +289,7 @@ PathFault faultFromSpec(std::string_view spec)
             }
             j[key] = names;
         }
-        else if (key == "message" || key == "raw" || key == "path" || key == "when")
+        else if (key == "message" || key == "raw" || key == "path" || key == "when" || key == "retry_after")
         {
             j[key] = std::string(value);
         }

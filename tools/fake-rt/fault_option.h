@@ -3,7 +3,7 @@
 // the same things:
 //
 //   path            auth, deauth, traffic, nearestmetar, weather (or the
-//                   endpoint's path, "/v5/traffic")
+//                   endpoint's path, "/v5/traffic"), or * for all of them
 //   when            live, buffered or parked: only that kind of traffic
 //                   request
 //   status, message a refusal with this "status" (and "message")
@@ -23,12 +23,19 @@
 //                   without its status)
 //   set             reply members put in over the endpoint's own (an object)
 //   status_as_text  "status" sent as a text
-//   times           requests it applies to (default 1; 0 or less: all)
+//   times           requests it applies to (default 1; 0 or less: all;
+//                   with for_s, all unless given)
+//   retry_after     the Retry-After header: seconds, or an HTTP date
+//   after_s         it applies only from this many seconds after it was
+//                   added (a scenario's: after the service started)
+//   for_s           it applies for this many seconds from its first use
 //
 // On the command line: PATH:KEY=VALUE,KEY=VALUE,FLAG, e.g.
 // "traffic:when=live,status=500,times=3", "weather:html",
 // "traffic:omit=status", "auth:delay_ms=8000",
-// "traffic:when=live,pad_mb=4096,gzip,times=0". omit takes names joined by
+// "traffic:when=live,pad_mb=4096,gzip,times=0",
+// "traffic:when=live,status=500,after_s=60,for_s=8",
+// "*:http=503,raw=,retry_after=5,for_s=60". omit takes names joined by
 // '+'; set is not offered there.
 #pragma once
 
