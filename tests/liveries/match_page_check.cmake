@@ -1,42 +1,20 @@
-# cmake -DPROBE=<vora-probe> -DFIXTURE=<fixture folder> -DDBASE=<dbase.enc> -DAIG=<AIG-regcodes.enc>
-#       -DPAGE=<docs/matching.md> -DWORK=<folder> -P match_page_check.cmake
+# cmake -DPROBE=<vora-probe> -DPAGE=<docs/matching.md> -DDIR=<folder> -P match_page_check.cmake
 # Runs the worked example of docs/matching.md as the page says: its list of
-# aircraft, matched by vora-probe match (seed 7, depth 4) on the fixture's
-# tables, must print the page's output byte for byte; at depth 2 the lines
-# the page names get no livery and the first eight stay as they are.
-file(READ ${PAGE} page)
-string(FIND "${page}" "## A worked example" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "docs/matching.md has no worked example")
-endif()
-string(SUBSTRING "${page}" ${at} -1 example)
-# The example's first two fenced blocks: the list, then the output.
-string(REGEX MATCHALL "```\n[^`]*```" blocks "${example}")
-list(LENGTH blocks count)
-if(count LESS 2)
-  message(FATAL_ERROR "docs/matching.md's worked example lacks its list or its output")
-endif()
-list(GET blocks 0 list_block)
-list(GET blocks 1 output_block)
-string(REGEX REPLACE "^```\n" "" list_text "${list_block}")
-string(REGEX REPLACE "```$" "" list_text "${list_text}")
-string(REGEX REPLACE "^```\n" "" expected "${output_block}")
-string(REGEX REPLACE "```$" "" expected "${expected}")
-
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/input ${WORK}/output)
-file(COPY_FILE ${DBASE} ${WORK}/input/dbase.enc)
-file(COPY_FILE ${AIG} ${WORK}/input/AIG-regcodes.enc)
-file(COPY_FILE ${FIXTURE}/LiveriesScanned.xml ${WORK}/output/LiveriesScanned.xml)
-file(WRITE ${WORK}/aircraft.csv "${list_text}")
+# aircraft, matched by vora-probe match (seed 7, depth 4) in the example's
+# working folder that the build lays out, must print the page's output byte
+# for byte; at depth 2 the lines the page names get no livery and the first
+# eight stay as they are. The list is taken from the page again, so that a
+# page edited since the build is what is checked.
+include(${CMAKE_CURRENT_LIST_DIR}/match_page.cmake)
+match_page_blocks(${PAGE} list_text expected)
+file(WRITE ${DIR}/aircraft.csv "${list_text}")
 foreach(depth 4 2)
-  execute_process(COMMAND ${PROBE} match ${WORK} ${WORK}/aircraft.csv --seed 7 --depth ${depth}
+  execute_process(COMMAND ${PROBE} match ${DIR} ${DIR}/aircraft.csv --seed 7 --depth ${depth}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out_${depth} ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vora-probe match at depth ${depth}: exit code ${rc}\n${err}")
   endif()
 endforeach()
-file(REMOVE_RECURSE ${WORK})
 if(NOT out_4 STREQUAL expected)
   message(FATAL_ERROR "docs/matching.md's example prints otherwise now:\n${out_4}")
 endif()

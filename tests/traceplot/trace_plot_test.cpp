@@ -276,9 +276,151 @@ TEST(Picture, ShowsStandsStaticsAndTracksInTheirPanels)
     // the whole area the live track that is far from the airport.
     EXPECT_GT(countColour(img, kPanelSize, kPictureWidth, kStandColour), 40);
     EXPECT_GT(countColour(img, kPanelSize, kPictureWidth, kStaticColour), 40);
-    EXPECT_GT(countColour(img, 0, kPanelSize, 0xE6194B), 9);
-    EXPECT_EQ(countColour(img, kPanelSize, kPictureWidth, 0xE6194B), 0);
+    EXPECT_GT(countColour(img, 0, kPanelSize, traceColour(0)), 9);
+    EXPECT_EQ(countColour(img, kPanelSize, kPictureWidth, traceColour(0)), 0);
 
     const ovr::win::Image bare = drawTrace(trace, {});
     EXPECT_EQ(countColour(bare, 0, kPictureWidth, kStandColour), 0);
+}
+
+namespace
+{
+
+bool lf_meet(const LabelBox& p, const LabelBox& q)
+{
+    return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+}
+
+} // namespace
+
+TEST(Labels, ACrowdGetsLabelsThatOverlapNothing)
+{
+    const LabelBox bounds{0, 0, 600, 400};
+    const LabelBox title{4, 4, 200, 18};
+    struct Case
+    {
+        const char* name;
+        std::vector<LabelWish> wishes;
+        std::size_t leastPlaced;
+    };
+    std::vector<LabelWish> onePoint;
+    std::vector<LabelWish> cluster;
+    std::vector<LabelWish> atTheEdge;
+    std::vector<LabelWish> apart;
+    for (int i = 0; i < 40; ++i)
+    {
+        onePoint.push_back(LabelWish{300, 200, 50 + i % 3 * 8, 17});
+        cluster.push_back(LabelWish{290 + i % 7 * 3, 190 + i / 7 * 3, 58, 17});
+        // The ends of altitude traces: all at the panel's right edge.
+        atTheEdge.push_back(LabelWish{599, 380 - i * 2, 58, 17});
+    }
+    for (int i = 0; i < 6; ++i)
+        apart.push_back(LabelWish{60 + i * 100, 100 + i * 40, 58, 17});
+    // A point outside the panel has no label in it.
+    apart.push_back(LabelWish{700, 100, 58, 17});
+    const Case cases[] = {{"one point", onePoint, 24}, {"cluster", cluster, 24}, {"edge", atTheEdge, 12},
+                          {"apart", apart, 6}};
+    for (const Case& c : cases)
+    {
+        const std::vector<std::optional<LabelBox>> boxes = placeLabels(c.wishes, bounds, {title});
+        ASSERT_EQ(boxes.size(), c.wishes.size()) << c.name;
+        std::size_t placed = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+        {
+            if (!boxes[i])
+                continue;
+            ++placed;
+            const LabelBox& b = *boxes[i];
+            EXPECT_EQ(b.w, c.wishes[i].w) << c.name;
+            EXPECT_EQ(b.h, c.wishes[i].h) << c.name;
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 600 && b.y + b.h <= 400) << c.name << " " << i;
+            EXPECT_FALSE(lf_meet(b, title)) << c.name << " " << i;
+            for (std::size_t j = 0; j < boxes.size(); ++j)
+            {
+                if (j == i)
+                    continue;
+                if (boxes[j])
+                {
+                    EXPECT_FALSE(lf_meet(b, *boxes[j])) << c.name << " " << i << " " << j;
+                }
+                // Nor does it hide the dot of another point.
+                const LabelWish& w = c.wishes[j];
+                if (w.x != c.wishes[i].x || w.y != c.wishes[i].y)
+                {
+                    EXPECT_FALSE(lf_meet(b, LabelBox{w.x - 3, w.y - 3, 7, 7})) << c.name << " " << i << " " << j;
+                }
+            }
+        }
+        EXPECT_GE(placed, c.leastPlaced) << c.name;
+    }
+    // Points apart keep their labels right beside them; at the right edge the
+    // label goes to the left of its point.
+    const std::vector<std::optional<LabelBox>> boxes = placeLabels(apart, bounds);
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        ASSERT_TRUE(boxes[i]);
+        EXPECT_EQ(boxes[i]->x, i == 5 ? apart[i].x - 5 - apart[i].w : apart[i].x + 5) << i;
+    }
+    EXPECT_FALSE(boxes[6]);
+}
+
+TEST(Picture, EachLiveAircraftHasAColourOfItsOwn)
+{
+    // Distances in RGB, which understate how far apart the eye sees them:
+    // no repeat, no near-repeat, none lost in the background or taken for
+    // another mark.
+    const auto distance = [](std::uint32_t p, std::uint32_t q)
+    {
+        double d2 = 0.0;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            const double d = static_cast<double>((p >> shift) & 0xFFu) - static_cast<double>((q >> shift) & 0xFFu);
+            d2 += d * d;
+        }
+        return std::sqrt(d2);
+    };
+    double closest = 1e9;
+    for (std::size_t i = 0; i < kTraceColours; ++i)
+    {
+        for (const std::uint32_t other : {0xFFFFFFu, kStandColour, kStaticColour, kUserColour, kOtherColour})
+            EXPECT_GT(distance(traceColour(i), other), 35.0) << i << fmt::format(" {:06X}", traceColour(i));
+        for (std::size_t j = 0; j < i; ++j)
+            closest = std::min(closest, distance(traceColour(i), traceColour(j)));
+        EXPECT_EQ(traceColour(i + kTraceColours), traceColour(i));
+    }
+    EXPECT_GT(closest, 20.0);
+}
+
+TEST(Picture, ATouchdownIsMarkedOnTheMapAndTheAltitudes)
+{
+    // The same two moments, once coming down on the ground, once staying in
+    // the air a few feet above it: only the first is a touchdown.
+    const auto traceLanding = [](bool onGround)
+    {
+        return traceOf(table(1000, {object(4, "DLH1", false, "Vora", 50.0500, 8.5600, 1864, false),
+                                    object(6, "DLH3*", false, "Vora", 50.0485, 8.5650, 370, true)}) +
+                       table(2000, {object(4, "DLH1", false, "Vora", 50.0490, 8.5690, 370, onGround),
+                                    object(6, "DLH3*", false, "Vora", 50.0485, 8.5650, 370, true)}));
+    };
+    const auto blackIn = [](const ovr::win::Image& img, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += img.at(x, y) == 0x000000 ? 1 : 0;
+        return n;
+    };
+    const ovr::win::Image landed = drawTrace(traceLanding(true), {});
+    const ovr::win::Image flown = drawTrace(traceLanding(false), {});
+    const int mapTop = kLegendHeight + 1;
+    const int mapBottom = kLegendHeight + kPanelSize - 1;
+    const int altitudeTop = kLegendHeight + kPanelSize + 1;
+    const int altitudeBottom = landed.height - 1;
+    // The diamond's black edge: 20 pixels, some under the dot drawn last.
+    EXPECT_GE(blackIn(landed, 1, mapTop, kPictureWidth - 1, mapBottom) -
+                  blackIn(flown, 1, mapTop, kPictureWidth - 1, mapBottom),
+              20);
+    EXPECT_GE(blackIn(landed, 1, altitudeTop, kPictureWidth - 1, altitudeBottom) -
+                  blackIn(flown, 1, altitudeTop, kPictureWidth - 1, altitudeBottom),
+              10);
 }

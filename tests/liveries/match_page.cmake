@@ -1,0 +1,25 @@
+# match_page_blocks(PAGE LIST OUTPUT): the worked example of docs/matching.md,
+# its first two fenced blocks after "## A worked example": the aircraft list
+# and the output the page says vora-probe match prints. Shared by the test that
+# runs the page and the build step that lays the example out.
+function(match_page_blocks page list_var output_var)
+  file(READ ${page} text)
+  string(FIND "${text}" "## A worked example" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "docs/matching.md has no worked example")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 example)
+  string(REGEX MATCHALL "```\n[^`]*```" blocks "${example}")
+  list(LENGTH blocks count)
+  if(count LESS 2)
+    message(FATAL_ERROR "docs/matching.md's worked example lacks its list or its output")
+  endif()
+  foreach(i 0 1)
+    list(GET blocks ${i} block)
+    string(REGEX REPLACE "^```\n" "" block "${block}")
+    string(REGEX REPLACE "```$" "" block "${block}")
+    set(block_${i} "${block}")
+  endforeach()
+  set(${list_var} "${block_0}" PARENT_SCOPE)
+  set(${output_var} "${block_1}" PARENT_SCOPE)
+endfunction()
