@@ -43,8 +43,34 @@ constexpr double kRotorHoverPitchDeg = -2.0;
 constexpr double kRotorCruisePitchDeg = 3.0;
 constexpr double kRotorCruiseKt = 120.0;
 
+// Degrees per tick, in and out alike: a roll-out at a third of the roll-in
+// rate flew on straight with the wings still banked for half a minute.
 constexpr std::array<double, 6> kBankRateDeg{0.035, 0.0275, 0.02, 0.015, 0.1, 0.06};
-constexpr std::array<double, 6> kBankOutRateDeg{0.01, 0.0085, 0.0075, 0.005, 0.03, 0.03};
+// On a landing the bank is held within this much per foot above the wheels
+// (a 25-degree turn above 270 ft, wings level by the touchdown).
+constexpr double kLandingBankDegPerFt = 0.1;
+constexpr double kLandingLevelFt = 15.0;
+
+double lf_rollRate(const LiveAc& ac)
+{
+    return kBankRateDeg[gf_cat(ac.category)] * kDegToRad;
+}
+
+// Turning `diff` at `step` per tick, banked into the turn: the wings roll
+// level once no more is left than the nose turns while they do, so that
+// they are level as the nose reaches its course (rolled out only when the
+// turn had ended, they flew on straight still banked). Returns whether
+// they roll level.
+bool lf_rollOut(LiveAc& ac, double diff, double step)
+{
+    const bool bankedIntoTurn = ac.cur.bank != 0.0 && (ac.cur.bank > 0.0) == (diff > 0.0);
+    if (!bankedIntoTurn || std::fabs(diff) > step * std::fabs(ac.cur.bank) / lf_rollRate(ac))
+    {
+        return false;
+    }
+    ac.motion.bankTarget = 0.0;
+    return true;
+}
 
 // The turn per tick of a coordinated turn at that speed and bank, never
 // quicker than the aircraft's own turn step.
@@ -196,6 +222,7 @@ void gf_airHeadingTick(LiveAc& ac)
 {
     const double diff = gf_turn(ac.cur.heading, ac.course);
     const double step = std::fabs(ac.headingStep);
+    lf_rollOut(ac, diff, step);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
         if (step > 0.0)
@@ -213,10 +240,15 @@ void gf_airHeadingTick(LiveAc& ac)
 
 void gf_bankTick(LiveAc& ac)
 {
-    const std::size_t c = gf_cat(ac.category);
-    const double target = ac.motion.bankTarget;
-    const bool rollingOut = std::fabs(target) < std::fabs(ac.cur.bank);
-    const double rate = (rollingOut ? kBankOutRateDeg[c] : kBankRateDeg[c]) * kDegToRad;
+    double target = ac.motion.bankTarget;
+    if (gf_landing(ac.phase))
+    {
+        // Wings level at the touchdown.
+        const double most =
+            std::max(0.0, ac.aboveGround - ac.staticCgHeight - kLandingLevelFt) * kLandingBankDegPerFt * kDegToRad;
+        target = std::clamp(target, -most, most);
+    }
+    const double rate = lf_rollRate(ac);
     const double d = target - ac.cur.bank;
     ac.cur.bank = std::fabs(d) <= rate ? target : ac.cur.bank + (d > 0.0 ? rate : -rate);
 }
@@ -427,8 +459,20 @@ void gf_turnFirstTick(LiveAc& ac)
     }
     // Inside the circle the turn flies, it would only orbit the sample:
     // straight on until the sample can be reached.
-    if (!lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
+    // Near enough round, the wings roll level over the rest of the turn;
+    // should the sample draw off again, they roll back into it. Flown
+    // straight, they are level.
+    if (lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
     {
+        m.bankTarget = 0.0;
+    }
+    else
+    {
+        if (!lf_rollOut(ac, off, m.turnFirstStep))
+        {
+            const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+            m.bankTarget = off >= 0.0 ? bank : -bank;
+        }
         ac.cur.heading = gf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
         m.turnFirstTurned += m.turnFirstStep;
     }
