@@ -47,8 +47,8 @@ constexpr double kRotorCruiseKt = 120.0;
 // rate flew on straight with the wings still banked for half a minute.
 constexpr std::array<double, 6> kBankRateDeg{0.035, 0.0275, 0.02, 0.015, 0.1, 0.06};
 // On a landing the bank is held within this much per foot above the wheels
-// (a 25-degree turn above 270 ft, wings level by the touchdown).
-constexpr double kLandingBankDegPerFt = 0.1;
+// (a 25-degree turn above 515 ft, wings level by the touchdown).
+constexpr double kLandingBankDegPerFt = 0.05;
 constexpr double kLandingLevelFt = 15.0;
 
 double lf_rollRate(const LiveAc& ac)

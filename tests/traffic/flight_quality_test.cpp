@@ -205,7 +205,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"irregular_final", "altitude", "p90 522 ft (CLH5IF), worst 624 ft (CLH5IF)"},
     {"irregular_final", "weave", "worst 26 of 66 s rolling (UAE5IW)"},
     {"irregular_final", "rolling-error", "p90 5873 m (CLH5IF), worst 5873 m (CLH5IF)"},
-    {"irregular_final", "touchdown-bank", "worst 15.4 degrees (CLH5IF at 300 s)"},
     {"irregular_final", "off-speed", "worst 39 s (CAL51 from 183 s: 81 kt against 162 kt)"},
     {"irregular_final", "slow-airborne", "worst 22 s (CLH5IF, slowest 56 kt, its kind at least 95 kt)"},
     {"irregular_final", "ground-accel",
