@@ -42,6 +42,10 @@ constexpr double kLeastTurnFirstKt = 60.0;
 constexpr double kRotorHoverPitchDeg = -2.0;
 constexpr double kRotorCruisePitchDeg = 3.0;
 constexpr double kRotorCruiseKt = 120.0;
+// A rotorcraft lands at most this much faster than it came down, and at
+// least at 500 ft/min (feet per tick).
+constexpr double kRotorLandingShare = 1.5;
+constexpr double kRotorLandingStep = 500.0 / 6000.0;
 
 // Degrees per tick, in and out alike: a roll-out at a third of the roll-in
 // rate flew on straight with the wings still banked for half a minute.
@@ -334,6 +338,20 @@ namespace
 void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
+    if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 && gf_slowRotorcraft(ac, ac.samples[0], n))
+    {
+        // Hovering, a rotorcraft climbs or descends at its data's rate, read
+        // over the samples ahead: sample by sample, the jitter of their play
+        // moments made a staircase of holds and drops.
+        const double step = std::clamp(gf_segmentRateFpm(ac) / 6000.0, -kSteepestDescentStep, gf_climbLimit(ac));
+        ac.verticalStep = step;
+        ac.motion.targetAltitude =
+            std::max(ac.cur.altitude +
+                         step * static_cast<double>(std::max(kRateSpanTicks, n.playMoment - g_clock.load())),
+                     ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight));
+        ac.segmentVerticalSpeed = step * 6000.0;
+        return;
+    }
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
@@ -359,6 +377,14 @@ void lf_verticalSteps(LiveAc& ac, double t)
         {
             const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
             step = std::min(lf_descentRate(ac) / 6000.0, -toWheels / t);
+            if (ac.category == AircraftCategory::rotorcraft)
+            {
+                // Onto the pad at about the rate it came down at: a short
+                // segment to the first sample on the ground dropped it the
+                // last feet at once.
+                const double rate = std::max(std::fabs(std::min(ac.verticalStep, 0.0)), kRotorLandingStep);
+                step = std::max(step, -kRotorLandingShare * rate);
+            }
         }
         ac.verticalStep = std::clamp(step, -kSteepestDescentStep, 0.0);
         // Towards the ground the landing goes on until the simulator reports it.
