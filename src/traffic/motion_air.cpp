@@ -310,7 +310,7 @@ void lf_airStep(LiveAc& ac)
     {
         speed = f.groundSpeed > 0.0 ? f.groundSpeed : 100.0;
     }
-    else if (ac.situation() == Situation::flying && !ac.landingMark())
+    else if (ac.situation() == Situation::flying)
     {
         // The samples' play moments jitter by a second or two from one reply
         // to the next, and the first request's snapshots sit a few seconds off
