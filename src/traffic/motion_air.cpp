@@ -290,7 +290,14 @@ void lf_airStep(LiveAc& ac)
     if (gf_slowRotorcraft(ac, f, n))
     {
         // Hovering or creeping, a rotorcraft takes the samples' own time:
-        // the height it changes in a hover is flown over that time.
+        // the height it changes in a hover is flown over that time. A
+        // sample a few metres off is the scatter of its positions, not a
+        // move: it holds its place.
+        if (gf_distanceNm(gf_here(ac), gf_at(n)) * kMetresPerNm <= kRotorcraftMovesMetres)
+        {
+            n.latitude = ac.cur.latitude;
+            n.longitude = ac.cur.longitude;
+        }
         n.playMoment = std::max(n.playMoment, g_clock.load() + kShortestSegment);
         gf_noteSegmentSpeed(ac, gf_distanceNm(gf_at(f), gf_at(n)));
         return;

@@ -162,7 +162,6 @@ const std::vector<KnownBreak> kUntilMended = {
      "largest 2.7 m/s per second (DLH453 at 405 s); 1 leaps (DLH453 from 428 s)"},
     {"stand_nose", "stop-creep", "worst 5 of 36 s judged (DLH2SN from 58 s)"},
     {"turn_round", "stop-creep", "worst 3 of 48 s judged (DLH2TR from 127 s)"},
-    {"helicopter_pad", "stop-creep", "worst 12 of 52 s judged (CHX41 from 230 s)"},
     {"ground_with_file", "altitude", "p90 174 ft (DLH5GP), worst 196 ft (DLH5GP)"},
     {"ground_with_file", "rolling-error", "p90 30 m (DLH5DP), worst 417 m (DLH5GP)"},
     {"ground_with_file", "slow-airborne", "worst 17 s (CLH6TP, slowest 84 kt, its kind at least 95 kt)"},
