@@ -160,7 +160,10 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
 {
     MotionState& m = ac.motion;
     m.turnFirst = 1;
-    m.turnFirstSpeedKt = std::max(speedKt, kLeastTurnFirstKt);
+    // A light aircraft or a glider turns at its own speed: at an airliner's
+    // least it flew a thermal's circles half as fast again as its data.
+    const double least = gf_leastAirSpeedKt(ac.category);
+    m.turnFirstSpeedKt = std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
     // A believable turn, tighter when that would swing wide past the
     // sample, up to the tightest the aircraft flies.
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
@@ -312,12 +315,13 @@ void lf_airStep(LiveAc& ac)
         return;
     }
     const double d = gf_distanceNm(gf_at(f), gf_at(n));
+    const bool flying = ac.situation() == Situation::flying && !(ac.landingMark() && n.airborne == 0);
     double speed = 0.0;
     if (ac.landingMark() && n.airborne == 0)
     {
         speed = f.groundSpeed > 0.0 ? f.groundSpeed : 100.0;
     }
-    else if (ac.situation() == Situation::flying)
+    else if (flying)
     {
         // The samples' play moments jitter by a second or two from one reply
         // to the next, and the first request's snapshots sit a few seconds off
@@ -325,6 +329,9 @@ void lf_airStep(LiveAc& ac)
         // between 200 and 600 kt at cruise. In flight the speed changes as an
         // aircraft's can, and the slack of the play moments takes up the rest.
         speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
+        // Never below what its kind flies at: over the short way between
+        // the reports of a glider circling in a thermal it crawled at 3 kt.
+        speed = std::max(speed, gf_leastAirSpeedKt(ac.category));
     }
     else
     {
@@ -332,6 +339,15 @@ void lf_airStep(LiveAc& ac)
     }
     const std::int64_t ticks = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
     lf_retimeNext(ac, std::max(ticks, kShortestSegment));
+    if (flying && !ac.landingMark())
+    {
+        // Late beyond the play moments' slack, the segment still flies no
+        // faster than its speed, which has the catch-up in it: held to the
+        // slack, a glider covered 400 m in a second. A landing keeps to the
+        // slack: the runway does not wait.
+        const std::int64_t least = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
+        n.playMoment = std::max(n.playMoment, g_clock.load() + std::max(least, kShortestSegment));
+    }
     gf_noteSegmentSpeed(ac, d);
 }
 

@@ -49,6 +49,7 @@ constexpr double kRotorcraftSlowKt = 40.0;
 
 constexpr std::array<double, 6> kRotationSpeedKt{90, 110, 140, 150, 220, 0};
 constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
+constexpr std::array<double, 6> kLeastAirSpeedKt{35, 70, 95, 105, 110, 0};
 
 } // namespace
 
@@ -199,6 +200,11 @@ double gf_rotationSpeedKt(AircraftCategory category)
 double gf_maxBankDeg(AircraftCategory category)
 {
     return kMaxBankDeg[gf_cat(category)];
+}
+
+double gf_leastAirSpeedKt(AircraftCategory category)
+{
+    return kLeastAirSpeedKt[gf_cat(category)];
 }
 
 namespace

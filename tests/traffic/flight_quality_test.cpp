@@ -181,8 +181,6 @@ const std::vector<KnownBreak> kUntilMended = {
      "largest 2.3 m/s per second (DLH5FH at 352 s); 1 leaps (DLH5FR from 302 s)"},
     {"frozen_positions", "one-object", "DLH5FZ 2 objects, DLH5FR 2 objects"},
     {"glider_thermal", "airborne-error", "median 299 m, p90 914 m"},
-    {"glider_thermal", "off-speed", "worst 24 s (DEKDI from 105 s: 60 kt against 45 kt)"},
-    {"glider_thermal", "slow-airborne", "worst 51 s (DEKDI, slowest 3 kt, its kind at least 35 kt)"},
     {"stale_airborne", "airborne-while-ground", "worst 18 s (DLH5SA)"},
     {"stale_airborne", "slow-airborne", "worst 9 s (DLH5SA, slowest 60 kt, its kind at least 95 kt)"},
     {"stale_airborne", "up-with-data-on-ground", "DLH5SA 13 s"},
