@@ -507,16 +507,15 @@ void gf_turnFirstTick(LiveAc& ac)
         return;
     }
     // Inside the circle the turn flies, it would only orbit the sample:
-    // straight on until the sample can be reached.
-    // Near enough round, the wings roll level over the rest of the turn;
-    // should the sample draw off again, they roll back into it. Flown
-    // straight, they are level.
+    // straight on, wings level, until the sample can be reached.
     if (lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
     {
         m.bankTarget = 0.0;
     }
     else
     {
+        // Near enough round, the wings roll level over the rest of the turn;
+        // should the sample draw off again, they roll back into it.
         if (!lf_rollOut(ac, off, m.turnFirstStep))
         {
             const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
