@@ -154,7 +154,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"demo", "late-creation", "longest 89 s (DLH140 from 57 s)"},
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
     {"sparse", "ground-accel", "largest 4.9 m/s per second (DLH402 at 77 s); 1 leaps (DLH402 from 76 s)"},
-    {"no_vertical_rate_noisy", "ground-accel", "largest 3.2 m/s per second (DLH431 at 402 s); 1 leaps (DLH431 from 403 s)"},
     {"hold_short", "ground-accel",
      "largest 8.2 m/s per second (DLH463 at 252 s); 3 leaps (DLH463 from 236 s)"},
     {"records_stop", "stop-creep", "worst 12 of 39 s judged (DLH464 from 109 s)"},
