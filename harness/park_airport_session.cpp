@@ -92,7 +92,7 @@ void ParkAirportSession::flyAway(double latitude, double longitude)
 }
 
 fakert::Scenario ParkAirportSession::startFeed(const std::filesystem::path& folder, const std::string& serviceFile,
-                                              std::vector<std::string> unlogged)
+                                              std::vector<std::string> unlogged, bool airportFile)
 {
     const sim::Scenario simulator = sim::loadScenarioFile(folder / "sim-strict.json");
     fakert::Scenario service = fakert::loadScenario(folder / serviceFile, static_cast<double>(kSessionEpoch));
@@ -102,7 +102,10 @@ fakert::Scenario ParkAirportSession::startFeed(const std::filesystem::path& fold
                           static_cast<float>(service.airport.elevationFt),
                           static_cast<std::int32_t>(service.stands.size())}};
     start(simulator, service, std::move(unlogged));
-    writeDemoParkingFile(service);
+    if (airportFile)
+    {
+        writeDemoParkingFile(service);
+    }
     return service;
 }
 

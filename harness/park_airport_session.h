@@ -51,10 +51,11 @@ class ParkAirportSession : public VirtualSession
     void flyAway(double latitude, double longitude);
     // Starts a session on a feed (a fake-service scenario file of `folder`)
     // against the strict stand-in (sim-strict.json there), at the feed's
-    // airport under the demo's code EDDF with its stands in a parking file,
-    // logged in with the harness's licence. After recordTo(), if at all.
+    // airport under the demo's code EDDF, with its stands in a parking file
+    // unless `airportFile` is false, logged in with the harness's licence.
+    // After recordTo(), if at all.
     fakert::Scenario startFeed(const std::filesystem::path& folder, const std::string& serviceFile,
-                               std::vector<std::string> unlogged = {});
+                               std::vector<std::string> unlogged = {}, bool airportFile = true);
 };
 
 } // namespace ovr::test

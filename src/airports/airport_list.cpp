@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace ovr
@@ -31,6 +32,8 @@ constexpr double kClosestAirportNm = 5.0;
 constexpr double kStartBestNm = 100.0;
 
 std::atomic<bool> s_airportsRead{false};
+// Counts the lists read or cleared, so that an index of one is made anew.
+std::atomic<unsigned> s_listGeneration{0};
 
 bool lf_icaoLess(const Airport& a, const Airport& b)
 {
@@ -149,6 +152,7 @@ bool readAirportList(const std::filesystem::path& encryptedPath, const std::file
     airports.shrink_to_fit();
     g_airports = std::move(airports);
     g_knownAirports = std::move(known);
+    s_listGeneration.fetch_add(1);
     s_airportsRead.store(true);
     return !g_airports.empty();
 }
@@ -157,6 +161,7 @@ void resetAirportList()
 {
     g_airports.clear();
     g_knownAirports.clear();
+    s_listGeneration.fetch_add(1);
     s_airportsRead.store(false);
 }
 
@@ -219,6 +224,69 @@ const Airport* gf_findClosestAirport(double latitude, double longitude)
         return neighbour;
     }
     return current;
+}
+
+namespace
+{
+
+// The airport list's places and heights ordered by latitude: the airports
+// near a position lie in one band of it. Made anew when the list is another
+// (the tests fill their own).
+struct FieldPoint
+{
+    double latitude;
+    double longitude;
+    double elevation;
+};
+
+struct LatitudeIndex
+{
+    std::mutex mutex;
+    unsigned generation = ~0u;
+    const Airport* data = nullptr;
+    std::size_t size = 0;
+    std::vector<FieldPoint> byLatitude;
+};
+
+LatitudeIndex g_latitudeIndex;
+
+} // namespace
+
+std::optional<double> gf_fieldElevationNear(double latitude, double longitude, double maxNm)
+{
+    const std::scoped_lock lock(g_latitudeIndex.mutex);
+    LatitudeIndex& index = g_latitudeIndex;
+    if (index.generation != s_listGeneration.load() || index.data != g_airports.data() ||
+        index.size != g_airports.size())
+    {
+        index.byLatitude.clear();
+        index.byLatitude.reserve(g_airports.size());
+        for (const Airport& airport : g_airports)
+        {
+            index.byLatitude.push_back(
+                FieldPoint{airport.latitude, airport.longitude, static_cast<double>(airport.elevation)});
+        }
+        std::ranges::sort(index.byLatitude, {}, &FieldPoint::latitude);
+        index.generation = s_listGeneration.load();
+        index.data = g_airports.data();
+        index.size = g_airports.size();
+    }
+    // One minute of latitude is one nautical mile.
+    const double band = maxNm / 60.0;
+    const LatLon at{latitude, longitude};
+    std::optional<double> elevation;
+    double best = maxNm;
+    for (auto it = std::ranges::lower_bound(index.byLatitude, latitude - band, {}, &FieldPoint::latitude);
+         it != index.byLatitude.end() && it->latitude <= latitude + band; ++it)
+    {
+        const double d = gf_distanceNm(at, LatLon{it->latitude, it->longitude});
+        if (d <= best)
+        {
+            best = d;
+            elevation = it->elevation;
+        }
+    }
+    return elevation;
 }
 
 } // namespace ovr

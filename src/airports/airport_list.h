@@ -34,6 +34,11 @@ const Airport* gf_findAirport(const IcaoCode& icao);
 // airport's stands.
 const Airport* gf_findClosestAirport(double latitude, double longitude);
 
+// The elevation (feet) of the airport nearest the position within `maxNm`,
+// or none. Any thread: the search keeps its own index of the list by
+// latitude, made anew when the list is another.
+std::optional<double> gf_fieldElevationNear(double latitude, double longitude, double maxNm);
+
 // The airport code that a free text names: the first 4-character token that
 // the service supports and the list knows, else the last supported token.
 std::optional<IcaoCode> gf_findAirportCodeInText(std::string_view text);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "airports/airport.h"
@@ -21,5 +22,14 @@ extern std::string g_reservedStand;
 // Guards g_parkAirport, g_reservedStand and the traffic's list of park
 // airports where another thread than the main loop's reads or changes them.
 extern std::mutex g_parkAirportsMutex;
+
+// A field within this of an aircraft is the one it stands, rolls or flies
+// low over.
+inline constexpr double kFieldNearNm = 5.0;
+
+// The elevation (feet) of the field under a position: the park airport's
+// when it lies within kFieldNearNm, else the nearest listed airport's
+// within it, else none. Takes g_parkAirportsMutex.
+std::optional<double> gf_fieldElevationAt(double latitude, double longitude);
 
 } // namespace ovr

@@ -38,6 +38,16 @@ bool gf_requestStop(std::int32_t reason, std::int32_t delaySeconds)
     return true;
 }
 
+bool gf_explainStop(std::int32_t was, std::int32_t reason, std::int32_t delaySeconds)
+{
+    if (g_stop.load() == 0 || !g_exitReason.compare_exchange_strong(was, reason))
+    {
+        return false;
+    }
+    g_restartDelay.store(delaySeconds);
+    return true;
+}
+
 void gf_requestUserClose()
 {
     g_userClosed.exchange(1);

@@ -54,6 +54,10 @@ bool gf_isRestartReason(std::int32_t reason);
 // true back.
 bool gf_requestStop(std::int32_t reason, std::int32_t delaySeconds);
 
+// A later cause explains an earlier one: when the session is stopping for
+// `was`, the reason becomes `reason` with its delay; true when it did.
+bool gf_explainStop(std::int32_t was, std::int32_t reason, std::int32_t delaySeconds);
+
 // The user closed the window, production mode ended, or a stop check of the
 // start-up found a stop: sets g_userClosed and g_stop and makes the reason
 // "USER CLOSED SIM" unless one is already set. The delay is left alone.

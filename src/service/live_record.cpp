@@ -40,7 +40,6 @@ constexpr std::size_t kMaxRegistrationLength = 12;
 constexpr std::size_t kMaxFieldLength = 64;
 constexpr std::uint32_t kLowestLiveHexId = 10000; // and below: not a live aircraft
 constexpr double kNoPositionDegrees = 0.0001;
-constexpr double kGroundRadiusNm = 5.0;
 constexpr double kTwoPi = 6.283185307179586;
 
 struct AirspeedBand
@@ -198,16 +197,9 @@ bool lf_decode(const LiveArray& a, TrafficRecord& r, TrafficReader& reader)
         }
     }
 
-    if (r.sample.airborne == 0)
-    {
-        const ParkSite park = gf_parkSiteSnapshot();
-        if (!park.exists() ||
-            gf_distanceNm(LatLon{park.airport.latitude, park.airport.longitude}, position) > kGroundRadiusNm)
-        {
-            return false;
-        }
-    }
-
+    // A record on the ground is handed over wherever it is: an aircraft
+    // that landed away from the park airport rolls out on its records, and
+    // the intake decides which new ones to place.
     r.sample.track = gf_numberAt(a.at(LivePosition::track));
     if (r.sample.track == 0.0 && r.trueHeading)
     {

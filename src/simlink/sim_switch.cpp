@@ -65,7 +65,11 @@ void gf_switchSimVersion()
 
 void gf_simDisconnected(bool versionSwitch)
 {
-    if (g_stop.load() != 0)
+    // A request that failed as the simulator closed may have stopped the
+    // session before the simulator's quit came through: the closed simulator
+    // is why it ends, and no restart waits for one to come back.
+    const bool explained = !versionSwitch && gf_explainStop(kExitSimConnectError, kExitSimWasClosed, 0);
+    if (g_stop.load() != 0 && !explained)
     {
         return;
     }

@@ -153,6 +153,10 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
             return true;
         }
     }
+    if (ac.motion.pushedAlong != 0 && gf_stillBacking(ac, to, course))
+    {
+        return true;
+    }
     const auto behind = [&](const PositionSample& p)
     { return std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(p)))) > 0.75 * kPi; };
     const auto fewMetres = [&](const PositionSample& p)
@@ -170,6 +174,52 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
         return after.onGround != 0 || after.airborne != 0 || !behind(after) || fewMetres(after);
     }
     return true;
+}
+
+std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
+{
+    if (ac.samples.size() < 2 || ac.samples[0].airborne != 0 || ac.samples[0].headingKnown != 0)
+    {
+        return std::nullopt;
+    }
+    const LatLon from = gf_at(ac.samples[0]);
+    // The first move beyond the scatter, at a tug's pace.
+    const PositionSample* moved = nullptr;
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt)
+        {
+            return std::nullopt;
+        }
+        if (gf_distanceNm(from, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
+        {
+            moved = &s;
+            break;
+        }
+    }
+    if (moved == nullptr)
+    {
+        return std::nullopt;
+    }
+    const double way = gf_bearing(from, gf_at(*moved));
+    std::optional<double> nose;
+    double nearest = kLongestInferredPushMetres / kMetresPerNm;
+    g_stands.forEachNear(from, nearest,
+                         [&](const Stand& stand, std::size_t)
+                         {
+                             const LatLon at{stand.latitude, stand.longitude};
+                             const double d = gf_distanceNm(at, from);
+                             // Out of it backwards: away from the stand, more
+                             // than a right angle off the way it faces.
+                             if (d < nearest && gf_distanceNm(at, gf_at(*moved)) > d &&
+                                 std::fabs(gf_turn(gf_wrap(stand.heading), way)) > kPi / 2.0)
+                             {
+                                 nearest = d;
+                                 nose = gf_wrap(stand.heading);
+                             }
+                         });
+    return nose;
 }
 
 double gf_wayBeyondScatter(const LiveAc& ac)
@@ -240,6 +290,13 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     const double across = north * ux - east * uy;
     if (along < kLeastCurveMetres)
     {
+        // Just off a stop, the aircraft sets off from standing: it is where
+        // it is reported, not where the pace of the samples after puts it.
+        const bool offStop = (k == 1 ? ac.samples[0] : ac.samples[k - 1]).onGround != 0;
+        if (offStop)
+        {
+            return;
+        }
         // Scattered back to where the aircraft is, or behind it, while the
         // samples after it go on: where its time puts it at their pace, not
         // a turn round.

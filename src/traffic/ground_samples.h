@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "core/geometry.h"
 #include "traffic/live_aircraft.h"
@@ -32,6 +33,10 @@ bool gf_movesBackwards(const PositionSample& to, double course);
 // where an aircraft that rolled a little past a stop would otherwise turn
 // round to reach it.
 bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
+// The nose of an aircraft about to be created on the ground whose samples,
+// saying nothing of its nose, lead slowly out of a stand against the
+// stand's heading (a pushback seen from its middle): the stand's heading.
+std::optional<double> gf_pushedOffStandNose(const LiveAc& aircraft);
 // Where the rolling samples lead from here: to the first one beyond the
 // scatter of the positions, else to the next.
 double gf_wayBeyondScatter(const LiveAc& aircraft);

@@ -35,8 +35,8 @@ constexpr double kSpeedStepLeastMetres = 100.0;
 constexpr double kTakeOffRollKt = 43.0;
 // Off the runway: the nose has turned this far from the touchdown's heading.
 constexpr double kTurnedOffDeg = 15.0;
-// The throttle of a roll by its speed now and at the next sample (knots):
-// index 4 from the first pair on, 2, 1, else idle.
+// The throttle of a take-off roll by its speed now and at the next sample
+// (knots): index 4 from the first pair on, 2, 1, else idle.
 struct RollThrottle
 {
     double nowKt;
@@ -44,6 +44,11 @@ struct RollThrottle
     std::uint32_t index;
 };
 constexpr RollThrottle kRollThrottle[] = {{25.0, 30.0, 4}, {20.0, 25.0, 2}, {15.0, 20.0, 1}};
+// Taxiing, the throttle follows the speed: at idle it rolls on or slows,
+// a little thrust gains a few knots, half of it a good many; a taxi
+// never runs at take-off thrust.
+constexpr double kTaxiGainsKt = 2.0;
+constexpr double kTaxiGainsMuchKt = 8.0;
 // The turn step of a ground segment: a turn of up to 45 degrees is spread
 // over the segment once it has 1.2 times the time it needs, over no less
 // than 10 degrees' worth or 30 m; a wider one is quickened, and one of 90
@@ -60,6 +65,15 @@ std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
     if (ac.category == AircraftCategory::rotorcraft)
     {
         return 4;
+    }
+    // The take-off roll runs up to take-off thrust once its samples run
+    // away to take-off speeds; up to then, as on the taxiways, the throttle
+    // follows the speed.
+    const bool rolls = ac.takeOffMark() && (nextKt >= kTakeOffRollKt || nowKt >= kTakeOffRollKt);
+    if (!rolls)
+    {
+        const double gains = nextKt - nowKt;
+        return gains > kTaxiGainsMuchKt ? 2 : gains > kTaxiGainsKt ? 1 : 0;
     }
     for (const RollThrottle& r : kRollThrottle)
     {
@@ -119,6 +133,11 @@ void lf_prepareRoll(LiveAc& ac)
         ac.samples.erase(ac.samples.begin() + 1);
     }
     m.backing = gf_backsTo(ac, ac.samples[1]) ? 1 : 0;
+    if (m.backing == 0)
+    {
+        // The pushback it was created in is over.
+        m.pushedAlong = 0;
+    }
 }
 
 // The turn between the next two segments: a sharp slow one slows down in
@@ -158,6 +177,10 @@ void lf_planTurn(LiveAc& ac)
     if (!gf_curveSet(ac) && ac.samples[1].onGround == 0)
     {
         gf_turnOnTheMove(ac);
+    }
+    else if (!gf_curveSet(ac))
+    {
+        gf_turnWhereItStands(ac);
     }
 }
 
@@ -209,6 +232,16 @@ bool nextPosGround(LiveAc& ac)
         // it may still be in.
         gf_movePhase(ac, ac.takeOffMark() ? Phase::takeOffRoll : Phase::taxi,
                      PhaseCause::downWithoutTouchdown);
+        // Down from a landing's or a climb's set-up, it rolls as any
+        // taxiing aircraft does: spoilers in, the flaps of a departure,
+        // the taxi lights, the throttle by its speed.
+        if (ac.category != AircraftCategory::rotorcraft)
+        {
+            gf_setSpoilers(ac, false);
+            gf_sendTouchdownData(ac, 0.0, 0.0);
+            gf_setFlaps(ac, ac.landedHere != 0 ? 0 : 1);
+            gf_sendLights(ac, kTaxiLights);
+        }
     }
     switch (ac.phase)
     {
@@ -239,6 +272,7 @@ bool nextPosGround(LiveAc& ac)
     }
     if (lf_waitToRoll(ac))
     {
+        gf_turnWhereItStands(ac);
         return false;
     }
     lf_planTurn(ac);

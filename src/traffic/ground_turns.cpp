@@ -27,6 +27,9 @@ constexpr double kQuickestGroundTurn = 0.2 * kDegToRad;
 // An aircraft turning round where it stands rolls on once its way lies this
 // close ahead; the rest of the turn is rolled.
 constexpr double kPivotUntil = 30.0 * kDegToRad;
+// Faster than a taxi (on a runway) it rolls round a way that turns back
+// behind the nose.
+constexpr double kPivotFromMostKt = 25.0;
 // On a rolled curve the nose stays on its tangent up to this (25 degrees a
 // second), so that it does not lag a quick bend, but a tangent that swings
 // faster, as on a short bend that leaves along a nose a little past the way
@@ -167,7 +170,12 @@ void gf_turnOnTheMove(LiveAc& ac)
     }
     // The nose the roll leaves along.
     double leaves = ac.cur.heading;
-    if (ac.motion.backing == 0 && turn > kPi / 2.0)
+    // Only from a taxi does an aircraft turn round where it stands: rolling
+    // off a runway, stopping dead to turn would be a jolt no wheels give,
+    // and it rolls the bend instead.
+    const PositionSample& f = ac.samples[0];
+    const bool taxies = f.onGround != 0 || f.groundSpeed <= kPivotFromMostKt;
+    if (ac.motion.backing == 0 && turn > kPi / 2.0 && taxies)
     {
         // The way turns back behind the nose, as where a feed shows an
         // aircraft turning round within one report: no path that leaves
@@ -196,6 +204,25 @@ void gf_turnOnTheMove(LiveAc& ac)
     {
         ac.motion.directTurn = std::fabs(gf_turn(leaves, nose)) > kStraightEnough ? 1 : 0;
     }
+}
+
+void gf_turnWhereItStands(LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    // A rotorcraft on its pad turns as its own motion has it.
+    if (n.onGround == 0 || n.headingKnown == 0 || ac.category == AircraftCategory::rotorcraft)
+    {
+        return;
+    }
+    // Standing, the nose is where the data says: an aircraft that stops as
+    // it lines up, or turns at a hold, turns there, and stands still after.
+    const double off = std::fabs(gf_turn(ac.cur.heading, gf_wrap(n.trueHeading)));
+    if (off <= kStraightEnough)
+    {
+        return;
+    }
+    ac.motion.pivotTo = gf_wrap(n.trueHeading);
+    ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil(off / kQuickestGroundTurn));
 }
 
 void gf_pivotTowards(LiveAc& ac, double target)

@@ -29,6 +29,9 @@ void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
 void gf_curveTick(LiveAc& aircraft);
 // Turns the aircraft where it stands, as quickly as wheels turn it.
 void gf_pivotTowards(LiveAc& aircraft, double target);
+// Towards a standing sample: the nose turns where the aircraft stands to
+// the heading the sample reports.
+void gf_turnWhereItStands(LiveAc& aircraft);
 // Turns the nose towards the heading as it rolls, at the turn step.
 void gf_turnTowards(LiveAc& aircraft, double target);
 

@@ -63,11 +63,35 @@ constexpr double kPullOutStepNm = 0.00162;  // 3 m
 constexpr double kLongestBridgedPauseS = 120.0;
 constexpr double kBridgeAheadDeg = 60.0;
 constexpr double kSlowestBridgeKt = 10.0;
+// A landed aircraft whose samples climb this far above the runway goes
+// round again (a touch-and-go).
+constexpr double kClimbsAwayFt = 200.0;
 constexpr double kBridgeSpeedFactor = 1.5;
+
+// A stop of a taxiing aircraft shorter than this between two rolling
+// reports is a pause in the records, not a stop.
+constexpr std::int64_t kShortestStopTicks = 300;
+// A taxiing aircraft slower than this that reports standing still stops
+// where it reports it.
+constexpr double kStandingKt = 0.5;
+constexpr double kStopsFromKt = 10.0;
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
     return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
+}
+
+// How long an aircraft stood between its last rolling sample and a new
+// rolling one, where a standing one lies between: until it set off for the
+// new one, at most as long as the way there takes at the speed it reaches
+// (it sets off briskly). A position frozen while the aircraft rolled on
+// leaves no time standing.
+std::int64_t lf_stopTicks(const PositionSample& lastRolling, const PositionSample& standing,
+                          const PositionSample& next)
+{
+    const double knots = std::max(next.groundSpeed, kRollingKt);
+    const double setOff = gf_distanceNm(gf_at(standing), gf_at(next)) * kTicksPerHour / knots;
+    return next.playMoment - static_cast<std::int64_t>(setOff) - lastRolling.playMoment;
 }
 
 // While it is pushed straight back, a sample tells which way the tail will
@@ -314,9 +338,16 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        const std::int64_t play = sample.playMoment;
+        const PositionSample reported = sample;
         sample = newest;
-        sample.playMoment = play;
+        sample.playMoment = reported.playMoment;
+        sample.feedTime = reported.feedTime;
+        if (reported.headingKnown != 0)
+        {
+            // Where it stands its nose is where the report says.
+            sample.headingKnown = 1;
+            sample.trueHeading = reported.trueHeading;
+        }
         sample.groundSpeed = 0.0;
         sample.onGround = 1;
         return true;
@@ -330,12 +361,13 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
 
 // A taxiing aircraft waited on the spot through a short pause in its
 // records, and the next one lies ahead along its way at a taxi speed over
-// the pause: it drives on there instead of going and coming back anew. The
-// intake has taken the sample already: the record taken before it is the
-// last one before the pause.
+// the pause: it drives on there instead of going and coming back anew. A
+// next one in the air ahead is a take-off whose roll the records lack: it
+// is rolled. The intake has taken the sample already: the record taken
+// before it is the last one before the pause.
 static bool lf_bridgesGroundPause(const LiveAc& ac, const PositionSample& sample)
 {
-    if (ac.situation() != Situation::taxi || !ac.groundMode() || sample.airborne != 0 || ac.intake.beforeHeld == 0)
+    if (ac.situation() != Situation::taxi || !ac.groundMode() || ac.intake.beforeHeld == 0)
     {
         return false;
     }
@@ -367,8 +399,11 @@ static void lf_takeOffWatch(LiveAc& ac, const PositionSample& sample)
             lf_markTakeOff(ac);
         }
     }
-    else if (newest.airborne != 0 && sample.airborne != 0)
+    else if (newest.airborne != 0 && sample.airborne != 0 &&
+             sample.altitude > ac.cur.altitude - ac.aboveGround + kClimbsAwayFt)
     {
+        // Its samples climb away from the runway again. Reports of the
+        // air that go on at the height before the touchdown are stale.
         gf_movePhase(ac, Phase::takeOffRoll, PhaseCause::touchAndGo);
         gf_goAgain(ac);
         ac.landedHere = 0;
@@ -431,8 +466,11 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
                             // A short stop is a pause in the records. A long
                             // one is kept wherever the aircraft goes on from:
                             // it rolls on from where it stopped, and without
-                            // the stop it crept through it.
-                            if (ac.samples[newest].playMoment - s.playMoment < 1500)
+                            // the stop it crept through it. It lasts until
+                            // the aircraft sets off to the new sample, not
+                            // only to the last standing report taken: those
+                            // of a stop come seldom.
+                            if (lf_stopTicks(s, ac.samples[newest], sample) < kShortestStopTicks)
                             {
                                 ac.samples.resize(i + 1);
                             }
@@ -449,8 +487,23 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
         if (ac.situation() != Situation::birth)
         {
             lf_takeOffWatch(ac, sample);
+            gf_fillMissingRoll(ac, sample);
         }
+        const bool stopsThere = ac.situation() == Situation::taxi && !ac.samples.empty() && sample.airborne == 0 &&
+                                sample.onGround == 0 && sample.groundSpeed <= kStandingKt &&
+                                ac.samples.back().onGround == 0 && ac.samples.back().airborne == 0 &&
+                                ac.samples.back().groundSpeed <= kStopsFromKt;
         ac.samples.push_back(sample);
+        if (stopsThere)
+        {
+            // It rolls there and stands: the intake keeps few reports of a
+            // stop, and the first may lie a few metres on from the last
+            // rolling one.
+            PositionSample stands = sample;
+            stands.onGround = 1;
+            stands.playMoment = sample.playMoment + 1;
+            ac.samples.push_back(stands);
+        }
         if (ac.situation() != Situation::birth && ac.samples.size() == 2 && ac.samples[0].onGround != 0 &&
             ac.samples[1].onGround != 0)
         {

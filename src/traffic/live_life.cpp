@@ -107,7 +107,8 @@ void lf_updateActive(LiveAc& ac)
     {
         return;
     }
-    if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+    // Standing, it may still turn where it stands.
+    if (!ac.samples.empty() && (ac.samples.front().onGround == 0 || ac.motion.pivotTicks > 0))
     {
         lf_curveStep(ac);
     }

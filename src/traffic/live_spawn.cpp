@@ -32,6 +32,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
+#include "traffic/ground_samples.h"
 #include "traffic/ground_stand.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
@@ -58,9 +59,6 @@ constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
-// An aircraft created in the air within this of a known field is created
-// above the field's elevation.
-constexpr double kFieldNearNm = 5.0;
 constexpr std::string_view kNoLivery = "no match found";
 
 LatLon lf_userAt()
@@ -159,36 +157,6 @@ void lf_placeOnGround(LiveAc& ac)
         }
     }
     ac.attitudeTicks = 1;
-}
-
-// The elevation of the field near a position that the program knows: the
-// park airport's, else that of the nearest listed airport within reach.
-std::optional<double> lf_fieldElevationNear(LatLon at)
-{
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        if (!g_parkAirport.icao.empty() &&
-            gf_distanceNm(at, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
-        {
-            return static_cast<double>(g_parkAirport.elevation);
-        }
-    }
-    const Airport* nearest = nullptr;
-    double best = kFieldNearNm;
-    for (const Airport& airport : g_airports)
-    {
-        const double d = gf_distanceNm(at, LatLon{airport.latitude, airport.longitude});
-        if (d <= best)
-        {
-            best = d;
-            nearest = &airport;
-        }
-    }
-    if (nearest == nullptr)
-    {
-        return std::nullopt;
-    }
-    return static_cast<double>(nearest->elevation);
 }
 
 double lf_typicalCgHeight(const LiveAc& ac)
@@ -478,14 +446,10 @@ void lf_initialAttitude(LiveAc& ac)
     ac.cur.altitude = front.altitude;
     if (front.airborne == 0 && front.altitude == 0.0)
     {
-        // A ground sample carries no altitude: at the park airport the
-        // aircraft appears at its elevation, not below the ground, until the
-        // simulator reports the ground under it.
-        const std::lock_guard lock(g_parkAirportsMutex);
-        if (!g_parkAirport.icao.empty())
-        {
-            ac.cur.altitude = static_cast<double>(g_parkAirport.elevation);
-        }
+        // A ground sample carries no altitude: the aircraft appears at its
+        // field's elevation, not below the ground, until the simulator
+        // reports the ground under it.
+        ac.cur.altitude = gf_fieldElevationAt(front.latitude, front.longitude).value_or(0.0);
     }
     if (front.airborne == 0)
     {
@@ -494,7 +458,7 @@ void lf_initialAttitude(LiveAc& ac)
         ac.staticCgHeight = lf_typicalCgHeight(ac);
         ac.cur.altitude += ac.staticCgHeight;
     }
-    else if (const std::optional<double> field = lf_fieldElevationNear(gf_at(front)))
+    else if (const std::optional<double> field = gf_fieldElevationAt(front.latitude, front.longitude))
     {
         // A pressure altitude a few feet below the field's elevation is no
         // reason to create the aircraft inside the ground.
@@ -518,15 +482,25 @@ void lf_initialAttitude(LiveAc& ac)
     {
         heading = ac.respawnHeading;
     }
-    else if (ac.situation() == Situation::parked)
+    else if (ac.situation() == Situation::parked && front.headingKnown == 0)
     {
         heading = ac.sim.heading;
     }
     else if (front.airborne == 0 && front.headingKnown != 0)
     {
-        // On the ground the nose is where the data says, standing or pushed
-        // back as much as rolling: a track is no heading.
+        // On the ground the nose is where the data says, on its stand,
+        // standing or pushed back as much as rolling: a track is no heading.
         heading = front.trueHeading;
+    }
+    else if (const std::optional<double> standNose = front.airborne == 0 && ac.situation() != Situation::parked
+                                                         ? gf_pushedOffStandNose(ac)
+                                                         : std::nullopt)
+    {
+        // Seen from the middle of its pushback: the nose is the stand's,
+        // never along its first move backwards.
+        heading = *standNose;
+        ac.motion.backing = 1;
+        ac.motion.pushedAlong = 1;
     }
     else if (ac.samples[1].onGround != 0)
     {

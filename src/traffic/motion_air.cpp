@@ -42,9 +42,39 @@ constexpr double kLeastTurnFirstKt = 60.0;
 constexpr double kRotorHoverPitchDeg = -2.0;
 constexpr double kRotorCruisePitchDeg = 3.0;
 constexpr double kRotorCruiseKt = 120.0;
+// A rotorcraft lands at most this much faster than it came down, and at
+// least at 500 ft/min (feet per tick).
+constexpr double kRotorLandingShare = 1.5;
+constexpr double kRotorLandingStep = 500.0 / 6000.0;
 
+// Degrees per tick, in and out alike: a roll-out at a third of the roll-in
+// rate flew on straight with the wings still banked for half a minute.
 constexpr std::array<double, 6> kBankRateDeg{0.035, 0.0275, 0.02, 0.015, 0.1, 0.06};
-constexpr std::array<double, 6> kBankOutRateDeg{0.01, 0.0085, 0.0075, 0.005, 0.03, 0.03};
+// On a landing the bank is held within this much per foot above the wheels
+// (a 25-degree turn above 515 ft, wings level by the touchdown).
+constexpr double kLandingBankDegPerFt = 0.05;
+constexpr double kLandingLevelFt = 15.0;
+
+double lf_rollRate(const LiveAc& ac)
+{
+    return kBankRateDeg[gf_cat(ac.category)] * kDegToRad;
+}
+
+// Turning `diff` at `step` per tick, banked into the turn: the wings roll
+// level once no more is left than the nose turns while they do, so that
+// they are level as the nose reaches its course (rolled out only when the
+// turn had ended, they flew on straight still banked). Returns whether
+// they roll level.
+bool lf_rollOut(LiveAc& ac, double diff, double step)
+{
+    const bool bankedIntoTurn = ac.cur.bank != 0.0 && (ac.cur.bank > 0.0) == (diff > 0.0);
+    if (!bankedIntoTurn || std::fabs(diff) > step * std::fabs(ac.cur.bank) / lf_rollRate(ac))
+    {
+        return false;
+    }
+    ac.motion.bankTarget = 0.0;
+    return true;
+}
 
 // The turn per tick of a coordinated turn at that speed and bank, never
 // quicker than the aircraft's own turn step.
@@ -130,7 +160,10 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
 {
     MotionState& m = ac.motion;
     m.turnFirst = 1;
-    m.turnFirstSpeedKt = std::max(speedKt, kLeastTurnFirstKt);
+    // A light aircraft or a glider turns at its own speed: at an airliner's
+    // least it flew a thermal's circles half as fast again as its data.
+    const double least = gf_leastAirSpeedKt(ac.category);
+    m.turnFirstSpeedKt = std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
     // A believable turn, tighter when that would swing wide past the
     // sample, up to the tightest the aircraft flies.
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
@@ -196,6 +229,7 @@ void gf_airHeadingTick(LiveAc& ac)
 {
     const double diff = gf_turn(ac.cur.heading, ac.course);
     const double step = std::fabs(ac.headingStep);
+    lf_rollOut(ac, diff, step);
     if (std::fabs(diff) <= step || step <= 0.0)
     {
         if (step > 0.0)
@@ -213,10 +247,15 @@ void gf_airHeadingTick(LiveAc& ac)
 
 void gf_bankTick(LiveAc& ac)
 {
-    const std::size_t c = gf_cat(ac.category);
-    const double target = ac.motion.bankTarget;
-    const bool rollingOut = std::fabs(target) < std::fabs(ac.cur.bank);
-    const double rate = (rollingOut ? kBankOutRateDeg[c] : kBankRateDeg[c]) * kDegToRad;
+    double target = ac.motion.bankTarget;
+    if (gf_landing(ac.phase))
+    {
+        // Wings level at the touchdown.
+        const double most =
+            std::max(0.0, ac.aboveGround - ac.staticCgHeight - kLandingLevelFt) * kLandingBankDegPerFt * kDegToRad;
+        target = std::clamp(target, -most, most);
+    }
+    const double rate = lf_rollRate(ac);
     const double d = target - ac.cur.bank;
     ac.cur.bank = std::fabs(d) <= rate ? target : ac.cur.bank + (d > 0.0 ? rate : -rate);
 }
@@ -254,7 +293,14 @@ void lf_airStep(LiveAc& ac)
     if (gf_slowRotorcraft(ac, f, n))
     {
         // Hovering or creeping, a rotorcraft takes the samples' own time:
-        // the height it changes in a hover is flown over that time.
+        // the height it changes in a hover is flown over that time. A
+        // sample a few metres off is the scatter of its positions, not a
+        // move: it holds its place.
+        if (gf_distanceNm(gf_here(ac), gf_at(n)) * kMetresPerNm <= kRotorcraftMovesMetres)
+        {
+            n.latitude = ac.cur.latitude;
+            n.longitude = ac.cur.longitude;
+        }
         n.playMoment = std::max(n.playMoment, g_clock.load() + kShortestSegment);
         gf_noteSegmentSpeed(ac, gf_distanceNm(gf_at(f), gf_at(n)));
         return;
@@ -269,12 +315,13 @@ void lf_airStep(LiveAc& ac)
         return;
     }
     const double d = gf_distanceNm(gf_at(f), gf_at(n));
+    const bool flying = ac.situation() == Situation::flying && !(ac.landingMark() && n.airborne == 0);
     double speed = 0.0;
     if (ac.landingMark() && n.airborne == 0)
     {
         speed = f.groundSpeed > 0.0 ? f.groundSpeed : 100.0;
     }
-    else if (ac.situation() == Situation::flying && !ac.landingMark())
+    else if (flying)
     {
         // The samples' play moments jitter by a second or two from one reply
         // to the next, and the first request's snapshots sit a few seconds off
@@ -282,6 +329,9 @@ void lf_airStep(LiveAc& ac)
         // between 200 and 600 kt at cruise. In flight the speed changes as an
         // aircraft's can, and the slack of the play moments takes up the rest.
         speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
+        // Never below what its kind flies at: over the short way between
+        // the reports of a glider circling in a thermal it crawled at 3 kt.
+        speed = std::max(speed, gf_leastAirSpeedKt(ac.category));
     }
     else
     {
@@ -289,6 +339,15 @@ void lf_airStep(LiveAc& ac)
     }
     const std::int64_t ticks = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
     lf_retimeNext(ac, std::max(ticks, kShortestSegment));
+    if (flying && !ac.landingMark())
+    {
+        // Late beyond the play moments' slack, the segment still flies no
+        // faster than its speed, which has the catch-up in it: held to the
+        // slack, a glider covered 400 m in a second. A landing keeps to the
+        // slack: the runway does not wait.
+        const std::int64_t least = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
+        n.playMoment = std::max(n.playMoment, g_clock.load() + std::max(least, kShortestSegment));
+    }
     gf_noteSegmentSpeed(ac, d);
 }
 
@@ -302,6 +361,20 @@ namespace
 void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
+    if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 && gf_slowRotorcraft(ac, ac.samples[0], n))
+    {
+        // Hovering, a rotorcraft climbs or descends at its data's rate, read
+        // over the samples ahead: sample by sample, the jitter of their play
+        // moments made a staircase of holds and drops.
+        const double step = std::clamp(gf_segmentRateFpm(ac) / 6000.0, -kSteepestDescentStep, gf_climbLimit(ac));
+        ac.verticalStep = step;
+        ac.motion.targetAltitude =
+            std::max(ac.cur.altitude +
+                         step * static_cast<double>(std::max(kRateSpanTicks, n.playMoment - g_clock.load())),
+                     ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight));
+        ac.segmentVerticalSpeed = step * 6000.0;
+        return;
+    }
     if (n.altitude >= ac.cur.altitude && n.airborne != 0)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
@@ -327,6 +400,14 @@ void lf_verticalSteps(LiveAc& ac, double t)
         {
             const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
             step = std::min(lf_descentRate(ac) / 6000.0, -toWheels / t);
+            if (ac.category == AircraftCategory::rotorcraft)
+            {
+                // Onto the pad at about the rate it came down at: a short
+                // segment to the first sample on the ground dropped it the
+                // last feet at once.
+                const double rate = std::max(std::fabs(std::min(ac.verticalStep, 0.0)), kRotorLandingStep);
+                step = std::max(step, -kRotorLandingShare * rate);
+            }
         }
         ac.verticalStep = std::clamp(step, -kSteepestDescentStep, 0.0);
         // Towards the ground the landing goes on until the simulator reports it.
@@ -426,9 +507,20 @@ void gf_turnFirstTick(LiveAc& ac)
         return;
     }
     // Inside the circle the turn flies, it would only orbit the sample:
-    // straight on until the sample can be reached.
-    if (!lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
+    // straight on, wings level, until the sample can be reached.
+    if (lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
     {
+        m.bankTarget = 0.0;
+    }
+    else
+    {
+        // Near enough round, the wings roll level over the rest of the turn;
+        // should the sample draw off again, they roll back into it.
+        if (!lf_rollOut(ac, off, m.turnFirstStep))
+        {
+            const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+            m.bankTarget = off >= 0.0 ? bank : -bank;
+        }
         ac.cur.heading = gf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
         m.turnFirstTurned += m.turnFirstStep;
     }

@@ -22,6 +22,10 @@ constexpr double kMostCatchUp = 1.25;
 // made up over this time, at no less than this share of the aircraft's own
 // speed.
 constexpr double kCatchUpHorizonS = 45.0;
+// On a landing over this: the runway does not wait, and met sample by
+// sample (speeds of 52 to 264 kt against a steady 150) it had the aircraft
+// surge and crawl on final.
+constexpr double kLandingCatchUpHorizonS = 15.0;
 constexpr double kLeastCruiseShare = 0.75;
 // How fast an aircraft may gain or lose speed over the ground from one
 // segment to the next: an airliner's take-off run or braking, or its level
@@ -45,6 +49,7 @@ constexpr double kRotorcraftSlowKt = 40.0;
 
 constexpr std::array<double, 6> kRotationSpeedKt{90, 110, 140, 150, 220, 0};
 constexpr std::array<double, 6> kMaxBankDeg{40, 35, 30, 20, 90, 75};
+constexpr std::array<double, 6> kLeastAirSpeedKt{35, 70, 95, 105, 110, 0};
 
 } // namespace
 
@@ -197,6 +202,11 @@ double gf_maxBankDeg(AircraftCategory category)
     return kMaxBankDeg[gf_cat(category)];
 }
 
+double gf_leastAirSpeedKt(AircraftCategory category)
+{
+    return kLeastAirSpeedKt[gf_cat(category)];
+}
+
 namespace
 {
 
@@ -278,7 +288,8 @@ double gf_easedSpeed(const LiveAc& ac)
     // speed, in seconds; made up over the horizon, not within the segment.
     const double due = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load())) / 100.0;
     const double early = due - d / own * 3600.0;
-    const double speed = own * kCatchUpHorizonS / std::max(kCatchUpHorizonS + early, kCatchUpHorizonS / 2.0);
+    const double horizon = ac.landingMark() && n.airborne != 0 ? kLandingCatchUpHorizonS : kCatchUpHorizonS;
+    const double speed = own * horizon / std::max(horizon + early, horizon / 2.0);
     return std::clamp(speed, own * kLeastCruiseShare, std::max(own, std::min(own * kMostCatchUp, kFastestCatchUpKt)));
 }
 

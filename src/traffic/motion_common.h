@@ -53,6 +53,9 @@ std::size_t gf_cat(AircraftCategory category);
 // Per-category tables, categories 0..5.
 double gf_rotationSpeedKt(AircraftCategory category);
 double gf_maxBankDeg(AircraftCategory category);
+// The least speed over the ground an aircraft of the category flies at: its
+// stall speed with the flaps out, less a headwind (0 for a rotorcraft).
+double gf_leastAirSpeedKt(AircraftCategory category);
 // A rotorcraft between two samples in the air that hovers or moves slowly:
 // it flies their own time and points where the feed says its nose is.
 bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to);

@@ -34,6 +34,37 @@ constexpr RollOn kTakeOffRollOn[] = {{30.0, 40.0, 0.0},      {60.0, 80.0, 0.0}, 
                                      {140.0, 150.0, 600.0},  {160.0, 170.0, 1200.0},
                                      {std::numeric_limits<double>::infinity(), 180.0, 2400.0}};
 
+// A taxiing aircraft whose records end while it rolls comes to rest ahead
+// at a taxi's braking rather than stopping dead at its last sample.
+constexpr double kRollsOnKt = 5.0;
+constexpr double kTaxiBrakingMs2 = 1.0;
+constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
+
+// The made-up sample where a taxiing aircraft that was still rolling at its
+// last received sample comes to rest; false when it stood or backed.
+bool lf_rollToRest(LiveAc& ac)
+{
+    const PositionSample& last = ac.samples.front();
+    const double kt = std::max(ac.motion.segmentSpeedKt, last.groundSpeed);
+    if (ac.situation() != Situation::taxi || last.feedTime == 0.0 || kt <= kRollsOnKt)
+    {
+        return false;
+    }
+    const double v = kt * kMetresPerSecondPerKt;
+    const double metres = v * v / (2.0 * kTaxiBrakingMs2);
+    PositionSample rest = last;
+    const LatLon at = gf_destinationPoint(gf_at(rest), ac.cur.heading, metres * kFeetPerNm / kMetresPerNm);
+    rest.latitude = at.lat;
+    rest.longitude = at.lon;
+    rest.feedTime = 0.0;
+    // Its speed is the braking's mean: a speed of none is a stop, which
+    // the aircraft keeps where it is.
+    rest.groundSpeed = kt / 2.0;
+    rest.playMoment += static_cast<std::int64_t>(2.0 * metres / v * 100.0);
+    ac.samples.push_back(rest);
+    return true;
+}
+
 bool lf_waitOnTheSpot(LiveAc& ac)
 {
     for (const LiveAc& other : g_liveAircraft)
@@ -50,6 +81,13 @@ bool lf_waitOnTheSpot(LiveAc& ac)
     if (AIRBORNE_ONLY.current.load())
     {
         return false;
+    }
+    if (lf_rollToRest(ac))
+    {
+        ac.extrapolated = 1;
+        ac.extrapolationStart = g_clock.load();
+        ac.extrapolationCount = 1;
+        return true;
     }
     if (ac.extrapolated == 0)
     {

@@ -1,5 +1,6 @@
 // Made-up samples when a stream runs out: a taxiing or pushed-back aircraft
-// waits on the spot, 3 s at a time, up to the holding limit; one in the air
+// waits on the spot, 3 s at a time, up to the holding limit (one still
+// rolling at its last record first brakes to a stop ahead); one in the air
 // flies on at 95 % of its speed for eight 8-s samples; a take-off or a
 // roll-out runs on at the speeds of its kind; then the aircraft goes.
 // Main-loop thread only.

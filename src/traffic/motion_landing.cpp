@@ -13,6 +13,7 @@
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
 #include "traffic/motion_extend.h"
+#include "traffic/motion_takeoff.h"
 #include "traffic/queues.h"
 
 namespace ovr
@@ -156,8 +157,14 @@ void gf_landingBegins(LiveAc& ac)
 void gf_onTouchdown(LiveAc& ac)
 {
     // Landed while its take-off's mark still holds (a circuit): it rolls
-    // as a take-off does.
-    gf_movePhase(ac, ac.departing != 0 ? Phase::touchAndGo : Phase::rollOut, PhaseCause::touchdown);
+    // as a take-off does only when its samples climb away again; else the
+    // landing ends the circuit and it rolls out.
+    const bool goesAgain = ac.departing != 0 && gf_climbsAway(ac, ac.cur.altitude - ac.aboveGround);
+    if (!goesAgain)
+    {
+        ac.departing = 0;
+    }
+    gf_movePhase(ac, goesAgain ? Phase::touchAndGo : Phase::rollOut, PhaseCause::touchdown);
     ac.landedHere = 1;
     ac.parkedDurationMark = 1;
     ac.touchdownHeading = ac.cur.heading;

@@ -78,7 +78,12 @@ void lf_beginSegment(LiveAc& ac)
     PositionSample& next = ac.samples[1];
     // A rotorcraft in the air at the same place hovers: it does not stand.
     const bool hovers = ac.category == AircraftCategory::rotorcraft && next.airborne != 0;
-    if (next.onGround == 0 && gf_samePlace(next, front) && !hovers)
+    // One on the ground whose data stands within a few metres stands: the
+    // scatter of its positions is no move to turn its nose to.
+    const bool rotorStands = ac.category == AircraftCategory::rotorcraft && ac.groundMode() &&
+                             next.airborne == 0 &&
+                             gf_distanceNm(gf_here(ac), gf_at(next)) * kMetresPerNm <= kRotorcraftMovesMetres;
+    if (next.onGround == 0 && (gf_samePlace(next, front) || rotorStands) && !hovers)
     {
         next.onGround = 1;
     }

@@ -36,6 +36,9 @@ struct MotionState
     // The samples show the aircraft leaving its stand: the pushback or the
     // pull-out follows them instead of a path of its own.
     std::uint8_t leavesAlongData = 0;
+    // Created in the middle of a pushback that its samples show without a
+    // nose: it goes on backing along them as a tug takes it.
+    std::uint8_t pushedAlong = 0;
     std::uint8_t turnSide = 0;      // 1 turns clockwise (to the right of the heading)
     std::uint8_t turnSideKnown = 0;
     LatLon pushEndLeft;

@@ -25,8 +25,70 @@ constexpr double kWellAboveGroundFt = 200.0;
 
 constexpr std::int32_t kLowestTakeOffCount = -1000;
 constexpr double kFullThrottlePercent = 100.0;
+// A roll that the records lack is filled in as an airliner rolls: 5 kt a
+// second from where it stood (0 to 140 kt in 28 s), a sample every 10 kt.
+constexpr double kRollAccelerationKtPerS = 5.0;
+constexpr double kRollSampleStepKt = 10.0;
+// Records at least this much further than the roll needs are a roll the
+// records lack; nearer ones are the roll's own.
+constexpr double kRollRoomShare = 1.1;
 
 } // namespace
+
+void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
+{
+    if (ac.samples.empty() || up.airborne == 0 || !ac.takeOffMark() ||
+        ac.category == AircraftCategory::rotorcraft)
+    {
+        return;
+    }
+    // The waits made up while the records were missing end where the roll
+    // begins.
+    while (ac.samples.size() > 1 && ac.samples.back().feedTime == 0.0 && ac.samples.back().onGround != 0)
+    {
+        ac.samples.pop_back();
+    }
+    const PositionSample last = ac.samples.back();
+    const double vr = gf_rotationSpeedKt(ac.category);
+    const double from = last.onGround != 0 ? 0.0 : last.groundSpeed;
+    if (last.airborne != 0 || from >= vr)
+    {
+        return;
+    }
+    const auto rollNm = [&](double kt) { return (kt * kt - from * from) / (2.0 * kRollAccelerationKtPerS) / 3600.0; };
+    const double wayNm = gf_distanceNm(gf_at(last), gf_at(up));
+    if (wayNm <= rollNm(vr) * kRollRoomShare)
+    {
+        return;
+    }
+    const double climbS = (wayNm - rollNm(vr)) * 3600.0 / ((vr + std::max(vr, up.groundSpeed)) / 2.0);
+    const double rollS = (vr - from) / kRollAccelerationKtPerS;
+    // Late when the records came too late for the whole roll: it begins now
+    // and the climb makes up the time.
+    const std::int64_t begins = std::max(up.playMoment - gf_toTicks((climbS + rollS) * 100.0),
+                                         std::max(last.playMoment, g_clock.load()) + 1);
+    const double bearing = gf_bearing(gf_at(last), gf_at(up));
+    for (double kt = std::min(vr, from + kRollSampleStepKt);; kt = std::min(vr, kt + kRollSampleStepKt))
+    {
+        PositionSample s = last;
+        const LatLon at = gf_destinationPoint(gf_at(last), bearing, rollNm(kt) * kFeetPerNm);
+        s.latitude = at.lat;
+        s.longitude = at.lon;
+        s.groundSpeed = kt;
+        s.track = bearing * kRadToDeg;
+        s.headingKnown = 0;
+        s.onGround = 0;
+        s.verticalRate = 0.0;
+        s.feedTime = 0.0;
+        s.playMoment = begins + gf_toTicks((kt - from) / kRollAccelerationKtPerS * 100.0);
+        ac.samples.push_back(s);
+        if (kt >= vr)
+        {
+            break;
+        }
+    }
+    up.playMoment = std::max(up.playMoment, ac.samples.back().playMoment + gf_toTicks(climbS * 100.0 / 1.25));
+}
 
 void gf_takeOffTick(LiveAc& ac)
 {

@@ -13,6 +13,10 @@ namespace ovr
 
 // The take-off roll begins.
 void lf_markTakeOff(LiveAc& aircraft);
+// A departure whose records go from the ground into the air, `up`, further
+// on than its roll takes: the roll is filled in, accelerating along the way
+// to `up`, which is put back when the roll could not begin in time.
+void gf_fillMissingRoll(LiveAc& aircraft, PositionSample& up);
 // The rotation.
 void lf_startTakeOff(LiveAc& aircraft);
 // A rotorcraft leaves the ground straight up.

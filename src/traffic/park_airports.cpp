@@ -65,6 +65,10 @@ bool g_standsReadForCalc = false;
 // The position of the last distance computation.
 LatLon g_lastDistancePos{};
 
+// The airport without a file that the log was last told of: the search runs
+// every few seconds while the user stands there, and once is enough.
+IcaoCode g_toldNoFileAt;
+
 // The index of the stand of that name in the stand list, or none.
 std::optional<std::size_t> lf_standIndex(std::string_view name)
 {
@@ -280,8 +284,10 @@ void lf_findParkAirport(double latitude, double longitude, double aboveGroundFt,
         }
         if (!hasFile)
         {
+            const bool tell = airport->icao != g_toldNoFileAt;
+            g_toldNoFileAt = airport->icao;
             gf_setStatus(fmt::format("User aircraft on the ground at {}, no airport file found", airport->icao.text()),
-                         true);
+                         tell);
             return;
         }
         gf_log(fmt::format("User aircraft on the ground at {}", airport->icao.text()));

@@ -7,11 +7,14 @@
 
 #include "airports/park_airport.h"
 #include "core/code_pool.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/parameters.h"
 #include "core/user_error.h"
+#include "core/user_on_ground.h"
 #include "liveries/model_lookups.h"
 #include "liveries/registration_lookup.h"
+#include "service/traffic_reader.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_intake.h"
 #include "traffic/live_life.h"
@@ -26,20 +29,37 @@ namespace
 {
 
 constexpr double kLowAltitudeFt = 10000.0;
-constexpr double kNearParkElevationFt = 108.0;
-constexpr double kNoParkElevationFt = -1000.0;
+constexpr double kNearFieldElevationFt = 108.0;
 
-// Records of aircraft standing or rolling at the park airport's elevation
-// are ground traffic the intake does not place on its own.
-bool lf_nearParkElevation(double altitude)
+// Records in the air at their field's elevation are of aircraft standing or
+// rolling there: ground traffic that the intake does not place on its own.
+bool lf_nearFieldElevation(const TrafficRecord& record)
 {
+    const double altitude = record.sample.altitude;
     if (!(altitude > 0.0 && altitude < kLowAltitudeFt))
     {
         return false;
     }
-    const double elevation =
-        g_parkAirport.icao.empty() ? kNoParkElevationFt : static_cast<double>(g_parkAirport.elevation);
-    return std::fabs(altitude - elevation) <= kNearParkElevationFt;
+    const std::optional<double> field = gf_fieldElevationAt(record.sample.latitude, record.sample.longitude);
+    return field && std::fabs(altitude - *field) <= kNearFieldElevationFt;
+}
+
+// An aircraft that first shows up on the ground is placed where the user can
+// see it: at the park airport, or around the user standing on the ground.
+// Ground traffic is reported from every airport in range, and filling all of
+// them would take the slots of the traffic the user meets.
+bool lf_groundTrafficShown(const TrafficRecord& record)
+{
+    const LatLon at{record.sample.latitude, record.sample.longitude};
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirport.icao.empty() &&
+            gf_distanceNm(at, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
+        {
+            return true;
+        }
+    }
+    return g_userOnGround.load() != 0 && gf_distanceNm(at, g_trafficReader.refPos.load()) <= kFieldNearNm;
 }
 
 // Too soon, a jump of speed or of place: the judgement keeps what it
@@ -78,7 +98,7 @@ void lf_takeNewAc(const TrafficRecord& record)
         gf_logNotCreated(record, record.hexId, fmt::format("category {} not admitted", gf_categoryIndex(category)));
         return;
     }
-    if (lf_nearParkElevation(record.sample.altitude))
+    if (lf_nearFieldElevation(record) || (record.sample.airborne == 0 && !lf_groundTrafficShown(record)))
     {
         return;
     }
@@ -106,7 +126,7 @@ void lf_takeRecord(const TrafficRecord& record)
     {
         return;
     }
-    if (ac->sim.simState == SimState::buffer && lf_nearParkElevation(record.sample.altitude))
+    if (ac->sim.simState == SimState::buffer && lf_nearFieldElevation(record))
     {
         return;
     }

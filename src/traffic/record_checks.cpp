@@ -4,19 +4,22 @@
 //   1  too soon after the last record: dropped;
 //   2  a landed aircraft reported in the air far from where it rolls: the
 //      airframe's next flight, a new appearance (removed, created anew);
-//   3  a report in the air that repeats the last taken place while claiming
-//      to move is a frozen position and adds nothing: the aircraft stays
-//      taken to be where it was first reported there, at that time, so that
-//      the catching up after it is one aircraft going on, not a jump;
+//   3  a report that repeats the last taken place while claiming to move
+//      (in the air, or rolling on the ground) is a frozen position and adds
+//      nothing: the aircraft stays taken to be where it was first reported
+//      there, at that time, so that the catching up after it is one
+//      aircraft going on, not a jump;
 //   4  the last taken record lies well off the way between the one taken
 //      before it and this one, which follow each other without it: that lone
 //      record is taken back out of the stream, and this one is taken;
 //   5  it follows the last taken record (believable speeds, a place within
-//      reach in the time since, not backwards against its track nor far
-//      short of the way its speed flies): taken;
-//   6  it follows the record refused before it: a new place is confirmed
-//      and the old track did not resume, so the aircraft is created anew
-//      there (only a speed that disagreed: taken);
+//      reach in the time since, not backwards against its track): taken;
+//      a way shorter than its speed flies is no reason to refuse it: the
+//      aircraft waited, slowed or circled, or its positions froze a while;
+//   6  it follows the record refused before it: a place the aircraft
+//      cannot have reached since the last taken one is confirmed, so it is
+//      created anew there; a refused record the next one confirms within
+//      reach is taken;
 //   7  otherwise it is refused and kept for step 6.
 //
 // The first two are the ones a pilot notices most: an aircraft that turns
@@ -66,17 +69,24 @@ constexpr double kDirectionKt = 60.0;
 // Off both tracks by more than this: backwards (a turn between two reports
 // leaves the way between them near the middle of their tracks).
 constexpr double kBackwardsDeg = 120.0;
-// Less than this share of the way the slower speed flies in the time: the
-// aircraft did not get there (a turn between reports shortens the way by
-// much less, unless it circles between them).
-constexpr double kShortShare = 0.5;
+// A record that replaces the last taken one as a lone bad record must
+// follow the one taken before that closely: at least this share of the way
+// the slower speed flies in the time. A stale position sent with a new
+// time lies a short way from the record before the last (the two
+// agree) while the last one that it would replace was right.
+constexpr double kCloseShare = 0.5;
 // A record this far off the way between its neighbours (and more than this
 // share of that way) is a lone bad one; a turn between reports bends the way
 // by less (by half of it only in a half circle between them).
 constexpr double kOffTheWayNm = 0.3;
 constexpr double kOffTheWayShare = 0.5;
-// Same place: a frozen position repeats its report to the metre.
+// Same place: a frozen position repeats its report to the metre, or, at a
+// speed that carries an aircraft farther between two reports, stays within
+// the scatter of the positions about it. (An aircraft circling between its
+// reports comes back near a place now and then, not report after report.)
 constexpr double kSamePlaceDeg = 1e-5;
+constexpr double kFrozenLeastKt = 30.0;
+constexpr double kFrozenScatterNm = 0.016198704103671708; // 30 m
 // Reports within this of where the aircraft came to rest, and slow, keep
 // it at rest.
 constexpr double kRestNm = 0.010799136069114472; // 20 m
@@ -98,6 +108,21 @@ double lf_trackDifference(double a, double b)
 bool lf_samePlace(const PositionSample& a, const PositionSample& b)
 {
     return std::fabs(a.latitude - b.latitude) < kSamePlaceDeg && std::fabs(a.longitude - b.longitude) < kSamePlaceDeg;
+}
+
+// The record repeats the last taken place while its speed says the
+// aircraft moves on: its position froze (exactly, or within its scatter).
+bool lf_frozen(const PositionSample& taken, const PositionSample& next)
+{
+    if (next.groundSpeed <= kSlowKt)
+    {
+        return false;
+    }
+    if (lf_samePlace(taken, next))
+    {
+        return true;
+    }
+    return next.groundSpeed >= kFrozenLeastKt && gf_distanceNm(lf_at(taken), lf_at(next)) < kFrozenScatterNm;
 }
 
 // The data time of a taken record (an aircraft made without one counts from
@@ -135,7 +160,24 @@ bool lf_redundant(const LiveAc& ac, const PositionSample& last, const PositionSa
 bool lf_follows(const PositionSample& earlier, const PositionSample& next, double seconds)
 {
     return gf_speedsAgree(earlier.groundSpeed, next.groundSpeed) && gf_placesAgree(earlier, next, seconds) &&
-           gf_wayAgrees(earlier, next, seconds);
+           gf_wayAgrees(earlier, next);
+}
+
+// The record follows the earlier one as an aircraft going on along its
+// way, not merely within reach of it: it lies at least half the way the
+// slower speed flies in the time.
+bool lf_followsClosely(const PositionSample& earlier, const PositionSample& next, double seconds)
+{
+    if (!lf_follows(earlier, next, seconds))
+    {
+        return false;
+    }
+    if (earlier.groundSpeed < kDirectionKt || next.groundSpeed < kDirectionKt)
+    {
+        return true;
+    }
+    const double flown = std::min(earlier.groundSpeed, next.groundSpeed) * std::max(0.0, seconds) / 3600.0;
+    return flown < 2.0 * kDirectionNm || gf_distanceNm(lf_at(earlier), lf_at(next)) >= kCloseShare * flown;
 }
 
 // Takes the record back out of the stream while it is still ahead of the
@@ -184,7 +226,7 @@ bool lf_loneBetween(const LiveAc& ac, const PositionSample& next)
 {
     const IntakeRefs& refs = ac.intake;
     if (refs.beforeHeld == 0 || lf_samePlace(refs.taken, next) ||
-        !lf_follows(refs.before, next, next.feedTime - lf_timeOf(refs.before, ac.lastDataTime)))
+        !lf_followsClosely(refs.before, next, next.feedTime - lf_timeOf(refs.before, ac.lastDataTime)))
     {
         return false;
     }
@@ -245,18 +287,13 @@ bool gf_placesAgree(const PositionSample& last, const PositionSample& next, doub
     return impliedKt <= std::max(kLeastReachKt, kReachFactor * fastest + kReachMarginKt);
 }
 
-bool gf_wayAgrees(const PositionSample& last, const PositionSample& next, double seconds)
+bool gf_wayAgrees(const PositionSample& last, const PositionSample& next)
 {
     if (last.groundSpeed < kDirectionKt || next.groundSpeed < kDirectionKt)
     {
         return true;
     }
     const double d = gf_distanceNm(lf_at(last), lf_at(next));
-    const double flown = std::min(last.groundSpeed, next.groundSpeed) * std::max(0.0, seconds) / 3600.0;
-    if (flown >= 2.0 * kDirectionNm && d < kShortShare * flown)
-    {
-        return false;
-    }
     if (d < kDirectionNm)
     {
         return true;
@@ -284,7 +321,7 @@ bool gf_recordFits(LiveAc& ac, const TrafficRecord& record)
         removeAircraftFromSim(ac);
         return false;
     }
-    if (next.airborne != 0 && next.groundSpeed > kSlowKt && lf_samePlace(refs.taken, next))
+    if (lf_frozen(refs.taken, next))
     {
         return false;
     }
@@ -306,10 +343,11 @@ bool gf_recordFits(LiveAc& ac, const TrafficRecord& record)
     const double sinceRefused = record.dataTime - refs.refusedTime;
     if (refs.refusedHeld != 0 && sinceRefused > kMinUpdateSeconds && lf_follows(refs.refused, next, sinceRefused))
     {
-        if (!gf_placesAgree(refs.taken, next, sinceTaken) || !gf_wayAgrees(refs.taken, next, sinceTaken))
+        if (!gf_placesAgree(refs.taken, next, sinceTaken))
         {
             // Confirmed somewhere it cannot have flown to, and the old track
-            // did not resume: it appears there anew rather than crossing.
+            // did not resume: it appears there anew rather than crossing. A
+            // way behind it within reach is one it circled round to.
             refs.refusedHeld = 0;
             gf_log(fmt::format("{} {} moved {:.1f} NM in {:.0f} s, created again there", "gf_recordFits",
                                gf_flightText(ac), gf_distanceNm(lf_at(refs.taken), lf_at(next)), dt));

@@ -25,8 +25,8 @@ bool gf_speedsAgree(double lastKt, double nextKt);
 bool gf_placesAgree(const PositionSample& last, const PositionSample& next, double seconds);
 // The way from one record to the next, `seconds` later, is one the aircraft
 // can have gone: an aircraft too fast for a pushback or tow is not reported
-// clearly backwards against both records' tracks, nor at less than half the
-// way its speed flies.
-bool gf_wayAgrees(const PositionSample& last, const PositionSample& next, double seconds);
+// clearly backwards against both records' tracks. A way short for its speed
+// is one it waited, slowed or circled on.
+bool gf_wayAgrees(const PositionSample& last, const PositionSample& next);
 
 } // namespace ovr

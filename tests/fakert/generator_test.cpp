@@ -535,6 +535,66 @@ TEST(TrackDefects, PointsOnTheGroundAtTheFieldElevation)
                  std::runtime_error);
 }
 
+TEST(TrackDefects, ReportTimesMakeIrregularReportsEachRepeatedUntilTheNext)
+{
+    const TrafficGenerator g(defectiveTrackScenario({{"report_times", {3, 48, 52, 97}}}));
+    EXPECT_FALSE(trackAt(g, 2.0).has_value()) << "nothing before the first report";
+    const std::optional<LiveAircraft> at3 = trackAt(g, 3.0);
+    const std::optional<LiveAircraft> at47 = trackAt(g, 47.0);
+    const std::optional<LiveAircraft> at52 = trackAt(g, 52.0);
+    const std::optional<LiveAircraft> at250 = trackAt(g, 250.0);
+    ASSERT_TRUE(at3 && at47 && at52 && at250);
+    EXPECT_DOUBLE_EQ(at47->dataTime, at3->dataTime);
+    EXPECT_DOUBLE_EQ(at47->pos.lon, at3->pos.lon);
+    EXPECT_DOUBLE_EQ(at52->dataTime, kStartTime + 52.0);
+    EXPECT_DOUBLE_EQ(at250->dataTime, kStartTime + 97.0) << "the last report stands until the track ends";
+    EXPECT_FALSE(trackAt(g, 301.0).has_value());
+    EXPECT_THROW(defectiveTrackScenario({{"report_times", {10, 5}}}), std::runtime_error);
+    EXPECT_THROW(defectiveTrackScenario({{"report_times", {10}}, {"interval_s", 5}}), std::runtime_error);
+}
+
+// On the ground at 364 ft from 100 s on: a landing at 150 s whose reports
+// keep the altitude and the airborne flag of 140 s until 160 s.
+Scenario landingScenario(const nlohmann::json& defects)
+{
+    nlohmann::json points = {{{"t", 0}, {"lat", 50.0}, {"lon", 8.0}, {"alt_ft", 2000}, {"gs_kt", 140}},
+                             {{"t", 150}, {"lat", 50.0}, {"lon", 8.1}, {"alt_ft", 364}, {"gs_kt", 130}, {"on_ground", true}},
+                             {{"t", 300}, {"lat", 50.0}, {"lon", 8.15}, {"alt_ft", 364}, {"gs_kt", 20}, {"on_ground", true}}};
+    nlohmann::json track = defects;
+    track["points"] = points;
+    return defectiveTrackScenario(track);
+}
+
+TEST(TrackDefects, AStaleSpanKeepsTheHeightAndTheAirborneFlagWhileThePositionGoesOn)
+{
+    const TrafficGenerator g(landingScenario({{"stale", {{140, 160}}}}));
+    const std::optional<LiveAircraft> stale = trackAt(g, 155.0);
+    const std::optional<LiveAircraft> before = trackAt(g, 140.0);
+    const std::optional<LiveAircraft> after = trackAt(g, 160.0);
+    ASSERT_TRUE(stale && before && after);
+    EXPECT_TRUE(stale->onGround) << "the truth: on the runway";
+    EXPECT_EQ(stale->array[14], 0) << "sent: in the air";
+    EXPECT_EQ(stale->array[4], before->array[4]) << "the altitude of the span's start";
+    EXPECT_GT(stale->pos.lon, before->pos.lon);
+    EXPECT_EQ(after->array[14], 1);
+}
+
+TEST(TrackDefects, WithoutGroundFlagOrHeadingsTheReportsSendNull)
+{
+    const TrafficGenerator g(landingScenario({{"ground_flag", false}, {"headings", false}}));
+    const std::optional<LiveAircraft> air = trackAt(g, 100.0);
+    const std::optional<LiveAircraft> ground = trackAt(g, 200.0);
+    ASSERT_TRUE(air && ground);
+    for (const LiveAircraft* a : {&*air, &*ground})
+    {
+        EXPECT_TRUE(a->array[14].is_null());
+        EXPECT_TRUE(a->array[24].is_null());
+        EXPECT_TRUE(a->array[25].is_null());
+    }
+    EXPECT_TRUE(ground->onGround);
+    EXPECT_THROW(defectiveTrackScenario({{"ground_flag", 0}}), std::runtime_error);
+}
+
 // Noisy reports: each part of the noise, drawn per report.
 TEST(TrackNoise, PositionsScatterAroundTheTrackAndAReportSentAgainIsTheSame)
 {
@@ -597,6 +657,26 @@ TEST(TrackNoise, GroundSpeedsStickAtAnEarlierValue)
         before = sent;
     }
     EXPECT_EQ(longestHeld, 9) << "a speed is sent for ten seconds";
+}
+
+TEST(TrackNoise, SomeReportsLackTheGroundFlagAndTheRestOfTheNoiseStays)
+{
+    const TrafficGenerator g(landingScenario({{"noise", {{"scatter_m", 10}, {"ground_flag_dropped", 0.3}}}}));
+    const TrafficGenerator scattered(landingScenario({{"noise", {{"scatter_m", 10}}}}));
+    int missing = 0;
+    int reports = 0;
+    for (double t = 160.0; t < 300.0; t += 1.0)
+    {
+        const std::optional<LiveAircraft> a = trackAt(g, t);
+        ASSERT_TRUE(a.has_value());
+        ++reports;
+        missing += a->array[14].is_null() ? 1 : 0;
+        EXPECT_TRUE(a->array[14].is_null() || a->array[14] == 1) << t;
+        EXPECT_DOUBLE_EQ(a->pos.lat, trackAt(scattered, t)->pos.lat) << "the scatter is drawn as before";
+    }
+    EXPECT_GT(missing, reports / 6);
+    EXPECT_LT(missing, reports / 2);
+    EXPECT_THROW(landingScenario({{"noise", {{"ground_flag_dropped", 1.5}}}}), std::runtime_error);
 }
 
 // A pushback on the ground due south of the track's start: standing with the

@@ -173,8 +173,9 @@ const LiveCase kLiveCases[] = {
      },
      true},
     {"on_the_ground_4_9_nm_from_the_park_airport", [](json& a) { onGroundNear(a, 4.9); }, true, {}, true},
-    {"on_the_ground_5_1_nm_from_the_park_airport", [](json& a) { onGroundNear(a, 5.1); }, false, {}, true},
-    {"on_the_ground_without_a_park_airport", [](json& a) { onGroundNear(a, 1.0); }, false},
+    // A landed aircraft rolls on wherever it landed.
+    {"on_the_ground_5_1_nm_from_the_park_airport", [](json& a) { onGroundNear(a, 5.1); }, true, {}, true},
+    {"on_the_ground_without_a_park_airport", [](json& a) { onGroundNear(a, 1.0); }, true},
     {"neither_callsign_nor_registration", [](json& a) { a[13] = "null", a[9] = "null"; }, false},
     {"pseudo_type_drops", [](json& a) { a[8] = "GRND"; }, false},
     {"glider_category_drops", [](json& a) { a[28] = "B1"; }, false},

@@ -1,4 +1,5 @@
 // The altitude, callsign and aircraft-type filters of the live records.
+#include "airports/airport_list.h"
 #include "core/parameters.h"
 #include "core/status_line.h"
 #include "service/traffic_filters.h"
@@ -80,14 +81,17 @@ TEST_P(AltitudeFilterTest, CorrectsAndDecides)
     TrafficReader reader;
     reader.readerQnh.store(c.qnh);
     reader.parkElevation = c.parkElevation;
-    if (c.parkAirportAltitude)
+    TrafficRecord record;
+    if (c.parkAirportAltitude || c.parkElevation)
     {
+        // The aircraft is at its park airport.
         Airport park = frankfurt();
-        park.elevation = *c.parkAirportAltitude;
+        park.elevation = c.parkAirportAltitude.value_or(park.elevation);
         setParkAirport(park);
+        record.sample.latitude = park.latitude;
+        record.sample.longitude = park.longitude;
     }
     AIRBORNE_ONLY.current.store(c.airborneOnly);
-    TrafficRecord record;
     record.sample.groundSpeed = c.groundSpeed;
     EXPECT_EQ(lf_checkAltitude(arrayWith(4, c.reported), record, reader), c.accepted);
     EXPECT_DOUBLE_EQ(record.sample.altitude, c.altitude);
@@ -95,6 +99,69 @@ TEST_P(AltitudeFilterTest, CorrectsAndDecides)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AltitudeFilterTest, testing::ValuesIn(kAltitudeCases),
                          caseName<AltitudeCase>);
+
+// Away from the park airport an aircraft rolls at its own field's height,
+// and the service's ground flag, where it is sent, says it rolls: neither a
+// fast taxi there nor a take-off roll is taken for flight.
+struct FieldGroundCase
+{
+    const char* name;
+    json onGroundFlag; // position 14
+    double reported;   // position 4, at the standard pressure
+    double groundSpeed;
+    bool nearField;  // an airport at 1,400 ft 2 NM off, not the park airport
+    double altitude; // afterwards; 0 is on the ground
+};
+
+const FieldGroundCase kFieldGroundCases[] = {
+    {"taxiing_fast_at_another_field", nullptr, 1406.75, 45.0, true, 0.0},
+    {"ground_flag_in_the_take_off_roll", 1, 1456.75, 130.0, true, 0.0},
+    {"no_ground_flag_in_the_climb", 0, 1456.75, 130.0, true, 1450.0},
+    {"ground_flag_far_above_the_field_is_wrong", 1, 3406.75, 130.0, true, 3400.0},
+    {"ground_flag_at_cruise_is_wrong", 1, 30006.75, 450.0, false, 30000.0},
+    {"no_field_near_no_band", nullptr, 1406.75, 45.0, false, 1400.0},
+};
+
+class FieldGroundTest : public testing::TestWithParam<FieldGroundCase>
+{
+  protected:
+    void SetUp() override { resetServiceState(); }
+    void TearDown() override
+    {
+        g_airports.clear();
+        resetServiceState();
+    }
+    LogCapture m_log;
+};
+
+TEST_P(FieldGroundTest, TheRecordIsOnTheGroundWhereItsFieldOrItsFlagSays)
+{
+    const FieldGroundCase& c = GetParam();
+    setParkAirport(frankfurt());
+    if (c.nearField)
+    {
+        g_airports = {Airport{IcaoCode("EDFE"), IataCode{}, 49.8, 8.64, 1400.0f, 0}};
+    }
+    TrafficReader reader;
+    reader.readerQnh.store(1013);
+    reader.parkElevation = 364.0;
+    json a = json::array();
+    for (int i = 0; i < 48; ++i)
+    {
+        a.push_back(nullptr);
+    }
+    a[4] = c.reported;
+    a[14] = c.onGroundFlag;
+    static ReplyReader replies;
+    TrafficRecord record;
+    record.sample.latitude = 49.8 + 2.0 / 60.0;
+    record.sample.longitude = 8.64;
+    record.sample.groundSpeed = c.groundSpeed;
+    EXPECT_TRUE(lf_checkAltitude(replies.liveArray(a.dump()), record, reader));
+    EXPECT_DOUBLE_EQ(record.sample.altitude, c.altitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldGroundTest, testing::ValuesIn(kFieldGroundCases), caseName<FieldGroundCase>);
 
 // A rotorcraft hovers and creeps: neither its speed nor a height near the
 // field's puts it on the ground, only the feed's ground flag or a height at
@@ -133,6 +200,9 @@ TEST_P(RotorcraftAltitudeTest, OnlyTheGroundFlagOrTheFieldPutsItOnTheGround)
     TrafficReader reader;
     reader.readerQnh.store(1013);
     reader.parkElevation = 500.0;
+    Airport park = frankfurt();
+    park.elevation = 500.0f;
+    setParkAirport(park);
     json a = json::array();
     for (int i = 0; i < 48; ++i)
     {
@@ -143,6 +213,8 @@ TEST_P(RotorcraftAltitudeTest, OnlyTheGroundFlagOrTheFieldPutsItOnTheGround)
     a[28] = c.emitter;
     static ReplyReader replies;
     TrafficRecord record;
+    record.sample.latitude = park.latitude;
+    record.sample.longitude = park.longitude;
     record.sample.groundSpeed = c.groundSpeed;
     EXPECT_TRUE(lf_checkAltitude(replies.liveArray(a.dump()), record, reader));
     EXPECT_DOUBLE_EQ(record.sample.altitude, c.altitude);

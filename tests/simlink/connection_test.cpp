@@ -382,6 +382,22 @@ TEST_P(ConnectionEnd, EndsTheSessionWithSimWasClosed)
     EXPECT_TRUE(client.ended());
 }
 
+// On a busy machine a request can fail on the closing simulator before its
+// quit is dispatched: the session still ends as closed, not restarting to
+// wait for a simulator.
+TEST_F(ConnectionEnd, ARequestFailingAsTheSimulatorQuitsEndsAsClosed)
+{
+    startWorld();
+    ClientThread client;
+    ASSERT_TRUE(waitUntil([] { return g_simRunning.load() == 1; }));
+    gf_onSimRequestError();
+    EXPECT_EQ(gf_exitReasonText(g_exitReason.load()), "SIMCONNECT ERROR");
+    world().quit();
+    ASSERT_TRUE(waitUntil([] { return g_exitReason.load() == kExitSimWasClosed; }));
+    EXPECT_EQ(g_restartDelay.load(), 0);
+    client.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, ConnectionEnd, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& quit)
                          { return quit.param ? "Quit" : "FailingConnection"; });

@@ -39,6 +39,11 @@ struct Point
     double headingDeg = 90.0;
     bool gear = false;
     double flaps = 0.0;
+    double bankDeg = 0.0;
+    double throttle = 0.0;
+    // The speed the feed reports here; none: the speed of the step to the
+    // next point.
+    std::optional<double> gsKt = std::nullopt;
 };
 
 double latOf(const Point& p)
@@ -51,12 +56,14 @@ double lonOf(const Point& p)
     return kLon0 + p.eastM / (kMetresPerDegree * std::cos(kLat0 * 3.14159265358979 / 180.0));
 }
 
-// The feed reports the nose as the point's heading, and the track and
-// speed of the step to the next point (of the last step at the end).
+// The feed reports the nose as the point's heading (unless it sends none),
+// and the track and speed of the step to the next point (of the last step
+// at the end).
 FeedAircraft feedOf(const std::string& key, const std::string& callsign, const std::vector<Point>& points,
-                    const std::string& category = "A3")
+                    const std::string& category = "A3", bool noseSent = true,
+                    const std::string& type = "A20N")
 {
-    FeedAircraft a{key, callsign, "D-" + key, category, {}};
+    FeedAircraft a{key, callsign, "D-" + key, category, type, {}};
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         const Point& p = points[i];
@@ -68,8 +75,9 @@ FeedAircraft feedOf(const std::string& key, const std::string& callsign, const s
         const double radians = metres > 0.0 ? std::atan2(east, north) : 0.0;
         const double track = std::fmod(radians * 180.0 / 3.14159265358979 + 360.0, 360.0);
         const double knots = to.t > from.t ? metres / (to.t - from.t) * 3600.0 / 1852.0 : 0.0;
-        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground, p.altFt, track,
-                                           knots, p.headingDeg});
+        a.positions.push_back(FeedPosition{kEpochS + p.t, latOf(p), lonOf(p), p.altFt, p.ground, p.altFt,
+                                           track, p.gsKt.value_or(knots),
+                                           noseSent ? std::optional<double>(p.headingDeg) : std::nullopt});
     }
     return a;
 }
@@ -83,8 +91,8 @@ TracedObject objectOf(long long id, const std::string& callsign, const std::vect
     o.kind = ObjectKind::live;
     o.callsign = callsign;
     for (const Point& p : points)
-        o.samples.push_back(
-            Sample{(p.t + delay) * 1000.0, latOf(p), lonOf(p), p.altFt, p.ground, p.headingDeg, p.gear, p.flaps, 0.0});
+        o.samples.push_back(Sample{(p.t + delay) * 1000.0, latOf(p), lonOf(p), p.altFt, p.ground,
+                                   p.headingDeg, p.gear, p.flaps, 0.0, p.bankDeg, p.throttle});
     return o;
 }
 
@@ -112,9 +120,10 @@ std::vector<Point> landing(double fpm)
 }
 
 // A trace of the objects with a table every second from their first moment
-// to their last (or `untilMs`); the user stands at the fixed point when
-// `user` is set.
-Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, double untilMs = 0.0)
+// (or `fromMs`) to their last (or `untilMs`); the user stands at the fixed
+// point when `user` is set.
+Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, double untilMs = 0.0,
+              double fromMs = std::numeric_limits<double>::infinity())
 {
     Trace trace;
     trace.objects = objects;
@@ -129,7 +138,7 @@ Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, doubl
         }
     }
     std::vector<double>& times = trace.tableTimesMs;
-    for (double t = first; t <= std::max(last, untilMs); t += 1000.0)
+    for (double t = std::min(first, fromMs); t <= std::max(last, untilMs); t += 1000.0)
         times.push_back(t);
     trace.lastTableMs = times.empty() ? 0.0 : times.back();
     if (user)
@@ -146,13 +155,15 @@ Trace traceOf(const std::vector<TracedObject>& objects, bool user = false, doubl
 
 FlightCheck check(const std::vector<TracedObject>& objects, const std::vector<FeedAircraft>& feed,
                   std::optional<double> delay = std::nullopt, std::optional<double> rangeNm = std::nullopt,
-                  double untilMs = 0.0)
+                  double untilMs = 0.0, const std::vector<StandPoint>& stands = {},
+                  double fromMs = std::numeric_limits<double>::infinity())
 {
     CheckOptions options;
     options.epochMsAtZero = kEpochS * 1000.0;
     options.delayS = delay;
     options.rangeNm = rangeNm;
-    return checkFlights(traceOf(objects, rangeNm.has_value(), untilMs), feed, options);
+    options.stands = stands;
+    return checkFlights(traceOf(objects, rangeNm.has_value(), untilMs, fromMs), feed, options);
 }
 
 std::vector<bool> passes(const FlightCheck& c)
@@ -184,6 +195,17 @@ enum Limit
     kWrongWay,
     kCreep,
     kWeave,
+    kRollingError,
+    kBackingNose,
+    kUnflownMove,
+    kBankedStraight,
+    kTouchdownBank,
+    kOffSpeed,
+    kSlowAirborne,
+    kStopCreep,
+    kGroundAccel,
+    kLateCreation,
+    kTaxiThrottle,
     kLimitCount
 };
 
@@ -219,7 +241,7 @@ TEST(TraceRead, ObjectsCarryTheirAttitudeConfigurationGroundAndTheClock)
     std::istringstream in(
         R"({"t_ms":0,"kind":"clock","epoch_ms":1780308000500})"
         "\n"
-        R"({"t_ms":1000,"kind":"objects","objects":[{"id":3,"atc_id":"DLH1","owner":"Vora","lat":50,"lon":8,"alt_ft":900,"on_ground":false,"heading_deg":251.5,"gear_down":true,"flaps_percent":37.5,"ground_ft":364}]})"
+        R"({"t_ms":1000,"kind":"objects","objects":[{"id":3,"atc_id":"DLH1","owner":"Vora","atc_model":"A20N","lat":50,"lon":8,"alt_ft":900,"on_ground":false,"heading_deg":251.5,"gear_down":true,"flaps_percent":37.5,"ground_ft":364,"bank_deg":-12.5,"throttle_percent":[62.0,60.0]}]})"
         "\n");
     const Trace trace = readTrace(in);
     ASSERT_TRUE(trace.epochMsAtZero.has_value());
@@ -230,6 +252,9 @@ TEST(TraceRead, ObjectsCarryTheirAttitudeConfigurationGroundAndTheClock)
     EXPECT_TRUE(s.gearDown);
     EXPECT_DOUBLE_EQ(s.flapsPercent, 37.5);
     EXPECT_DOUBLE_EQ(s.groundFt, 364.0);
+    EXPECT_DOUBLE_EQ(s.bankDeg, -12.5);
+    EXPECT_DOUBLE_EQ(s.throttlePercent, 62.0) << "the first engine's";
+    EXPECT_EQ(trace.objects[0].atcModel, "A20N");
 }
 
 TEST(FlightCheck, AFaithfulFlightPassesAndTheDelayIsFound)
@@ -357,6 +382,93 @@ std::vector<Point> taxiRoundACorner()
     return points;
 }
 
+// On the ground at 8 m/s east, standing from 60 s to 80 s, then on.
+std::vector<Point> taxiWithShortStop()
+{
+    std::vector<Point> points;
+    double east = 0.0;
+    for (int t = 0; t <= 160; ++t)
+    {
+        points.push_back(Point{static_cast<double>(t), 0.0, east, 0.0, true});
+        east += t < 60 || t >= 80 ? 8.0 : 0.0;
+    }
+    return points;
+}
+
+// In cruise at 100 m/s, from 40 s to 70 s turning right at 3 degrees a
+// second, banked as that turn banks an aircraft.
+std::vector<Point> turnInCruise()
+{
+    constexpr double kSpeed = 100.0;
+    constexpr double kRate = 3.0;
+    const double bank =
+        std::atan(kSpeed * kRate * 3.14159265358979 / 180.0 / 9.80665) * 180.0 / 3.14159265358979;
+    std::vector<Point> points;
+    double north = 0.0;
+    double east = 0.0;
+    double heading = 90.0;
+    for (int t = 0; t <= 120; ++t)
+    {
+        const bool turning = t >= 40 && t < 70;
+        points.push_back(Point{static_cast<double>(t), north, east, 8000.0, false, heading, false, 0.0,
+                               turning ? bank : 0.0});
+        // Along the mean heading of the second to come.
+        const double next = heading + (turning ? kRate : 0.0);
+        const double mean = (heading + next) / 2.0 * 3.14159265358979 / 180.0;
+        north += kSpeed * std::cos(mean);
+        east += kSpeed * std::sin(mean);
+        heading = next;
+    }
+    return points;
+}
+
+// From standing, the take-off roll east at 2.5 m/s per second to 75 m/s,
+// then on at that speed, all on the ground, at full throttle.
+std::vector<Point> takeoffRoll()
+{
+    std::vector<Point> points;
+    for (int t = 0; t <= 60; ++t)
+    {
+        const double s = static_cast<double>(t);
+        const double east = t <= 30 ? 1.25 * s * s : 1125.0 + 75.0 * (s - 30.0);
+        points.push_back(Point{s, 0.0, east, 0.0, true, 90.0, true, 20.0, 0.0, 100.0});
+    }
+    return points;
+}
+
+// On the ground at 55 m/s, slowing by 9 m/s a second to 19 m/s, 2 s at
+// that, and back as fast: a stop-and-go no aircraft makes.
+std::vector<Point> stopAndGo()
+{
+    const std::vector<double> speeds = {55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 46, 37, 28, 19, 19, 19,
+                                        28, 37, 46, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55, 55};
+    std::vector<Point> points;
+    double east = 0.0;
+    for (std::size_t i = 0; i < speeds.size(); ++i)
+    {
+        points.push_back(Point{static_cast<double>(i), 0.0, east, 0.0, true});
+        east += speeds[i];
+    }
+    return points;
+}
+
+// A landing whose reports on the runway freeze for 20 s while the speed
+// they report goes on; the program flies the roll-out as it was.
+std::vector<Point> landingFrozenOnTheRunway()
+{
+    std::vector<Point> points = landing(600.0);
+    for (Point& p : points)
+        p.gsKt = 70.0 * 3600.0 / 1852.0;
+    for (std::size_t i = 150; i < 170; ++i)
+    {
+        points[i].eastM = points[149].eastM;
+    }
+    return points;
+}
+
+// The stand the pushbacks start from, its nose east.
+const std::vector<StandPoint> kStandEast = {StandPoint{"A1", kLat0, kLon0, 90.0}};
+
 // Each flight breaks the limits named and no other.
 struct LimitCase
 {
@@ -366,7 +478,17 @@ struct LimitCase
     std::function<void(std::vector<Point>&)> spoil;
     std::vector<Limit> broken;
     const char* category = "A3"; // the feed's emitter category; A7 a helicopter
+    bool noseSent = true;        // the feed reports the heading
+    const char* type = "A20N";
+    // Where the flight's truth lies in a frozen feed: what the program flew
+    // when not the feed's positions.
+    std::function<std::vector<Point>()> flownFrom = nullptr;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FlightLimits : public testing::TestWithParam<LimitCase>
 {
@@ -376,10 +498,11 @@ TEST_P(FlightLimits, BreakOnlyWhatTheFlightBreaks)
 {
     const LimitCase& lc = GetParam();
     const std::vector<Point> sent = lc.feed();
-    std::vector<Point> flown = sent;
+    std::vector<Point> flown = lc.flownFrom ? lc.flownFrom() : sent;
     lc.spoil(flown);
-    const FlightCheck c =
-        check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent, lc.category)}, kDelayS);
+    const FlightCheck c = check({objectOf(5, "DLH1", flown)},
+                                {feedOf("3C0001", "DLH1", sent, lc.category, lc.noseSent, lc.type)}, kDelayS,
+                                std::nullopt, 0.0, kStandEast, kDelayS * 1000.0);
     std::vector<bool> expected(kLimitCount, true);
     for (Limit l : lc.broken)
         expected[l] = false;
@@ -389,28 +512,32 @@ TEST_P(FlightLimits, BreakOnlyWhatTheFlightBreaks)
 
 const LimitCase kLimitCases[] = {
     {"faithful_cruise", [] { return straight(120, 100.0, 8000.0); }, [](std::vector<Point>&) {}, {}},
-    {"ground_10_s_while_flying", [] { return straight(120, 100.0, 3000.0); },
+    {"ground_10_s_while_flying",
+     [] { return straight(120, 100.0, 3000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 50; ++i)
              p[i].ground = p[i].gear = true;
      },
      {}},
-    {"ground_11_s_while_flying", [] { return straight(120, 100.0, 3000.0); },
+    {"ground_11_s_while_flying",
+     [] { return straight(120, 100.0, 3000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 51; ++i)
              p[i].ground = p[i].gear = true;
      },
      {kGroundWhileAirborne}},
-    {"ground_while_flying_low_is_not_counted", [] { return straight(120, 60.0, 400.0); },
+    {"ground_while_flying_low_is_not_counted",
+     [] { return straight(120, 60.0, 400.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 80; ++i)
              p[i].ground = p[i].gear = true;
      },
      {}},
-    {"jump_sideways", [] { return straight(120, 100.0, 8000.0); },
+    {"jump_sideways",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 60; i < 63; ++i)
@@ -452,16 +579,19 @@ const LimitCase kLimitCases[] = {
              q.headingDeg = 270.0;
          return p;
      },
-     [](std::vector<Point>&) {}, {}},
+     [](std::vector<Point>&) {},
+     {}},
     {"pushback_nose_trailing", pushbackThenTaxi, [](std::vector<Point>&) {}, {}},
-    {"pushback_nose_leading", pushbackThenTaxi,
+    {"pushback_nose_leading",
+     pushbackThenTaxi,
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 60; i <= 90; ++i)
              p[i].headingDeg = 270.0;
      },
-     {kWrongWay}},
-    {"taxi_flown_backwards", [] { return straight(300, 8.0, 0.0, true); },
+     {kWrongWay, kBackingNose}},
+    {"taxi_flown_backwards",
+     [] { return straight(300, 8.0, 0.0, true); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 100; i < 110; ++i)
@@ -470,7 +600,8 @@ const LimitCase kLimitCases[] = {
      {kWrongWay}},
     {"taxi_round_a_corner", taxiRoundACorner, [](std::vector<Point>&) {}, {}},
     // Past the corner by 20 degrees and back: an overshoot, not a swing.
-    {"taxi_overshooting_a_corner", taxiRoundACorner,
+    {"taxi_overshooting_a_corner",
+     taxiRoundACorner,
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 71; i < 75; ++i)
@@ -478,7 +609,8 @@ const LimitCase kLimitCases[] = {
      },
      {}},
     // 15 degrees either side of the track, to and fro every eight seconds.
-    {"taxi_swinging", [] { return straight(300, 8.0, 0.0, true); },
+    {"taxi_swinging",
+     [] { return straight(300, 8.0, 0.0, true); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 100; i < 200; ++i)
@@ -486,23 +618,26 @@ const LimitCase kLimitCases[] = {
      },
      {kWeave}},
     {"standing_still", taxiWithStop, [](std::vector<Point>&) {}, {}},
-    {"creeping_while_standing", taxiWithStop,
+    {"creeping_while_standing",
+     taxiWithStop,
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 100; i < p.size(); ++i)
              p[i].eastM += std::min(static_cast<double>(i - 100), 10.0);
      },
-     {kCreep}},
-    {"turning_while_standing", taxiWithStop,
+     {kCreep, kStopCreep}},
+    {"turning_while_standing",
+     taxiWithStop,
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 100; i < 180; ++i)
              p[i].headingDeg = 90.0 + std::min(5.0 * static_cast<double>(i - 100), 70.0);
      },
-     {kCreep}},
+     {kCreep, kStopCreep}},
     // Six seconds behind the feed until it stands: it rolls on after the
     // feed has stopped, which is no creeping.
-    {"rolling_into_the_stop_late", taxiWithStop,
+    {"rolling_into_the_stop_late",
+     taxiWithStop,
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 66; i-- > 1;)
@@ -511,7 +646,8 @@ const LimitCase kLimitCases[] = {
      {}},
     // 20 m/s faster, then slower, five seconds each: within 100 m of the
     // feed, but surging back and forth.
-    {"surging_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+    {"surging_in_cruise",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 0; i < p.size(); ++i)
@@ -521,31 +657,42 @@ const LimitCase kLimitCases[] = {
          }
      },
      {kSurge}},
-    {"one_hop_ahead", [] { return straight(120, 100.0, 8000.0); },
+    {"one_hop_ahead",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 60; i < p.size(); ++i)
              p[i].eastM += 20.0;
      },
      {}},
-    {"gear_down_at_6000_ft_agl", [] { return straight(120, 100.0, 6000.0); },
-     [](std::vector<Point>& p) { p[30].gear = true; }, {kGear}},
-    {"gear_down_at_4000_ft_agl", [] { return straight(120, 100.0, 4000.0); },
-     [](std::vector<Point>& p) { p[30].gear = true; }, {}},
+    {"gear_down_at_6000_ft_agl",
+     [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[30].gear = true; },
+     {kGear}},
+    {"gear_down_at_4000_ft_agl",
+     [] { return straight(120, 100.0, 4000.0); },
+     [](std::vector<Point>& p) { p[30].gear = true; },
+     {}},
     // Created in the air with the simulator's gear: the first snapshot may
     // come before the program could raise it, the second may not.
-    {"gear_down_when_created_only", [] { return straight(120, 100.0, 6000.0); },
-     [](std::vector<Point>& p) { p[0].gear = true; }, {}},
-    {"gear_down_after_creation", [] { return straight(120, 100.0, 6000.0); },
-     [](std::vector<Point>& p) { p[0].gear = p[1].gear = true; }, {kGear}},
-    {"flown_500_m_to_the_side", [] { return straight(120, 100.0, 8000.0); },
+    {"gear_down_when_created_only",
+     [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[0].gear = true; },
+     {}},
+    {"gear_down_after_creation",
+     [] { return straight(120, 100.0, 6000.0); },
+     [](std::vector<Point>& p) { p[0].gear = p[1].gear = true; },
+     {kGear}},
+    {"flown_500_m_to_the_side",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
              q.northM += 500.0;
      },
      {kError}},
-    {"flaps_up_on_the_approach", [] { return landing(600.0); },
+    {"flaps_up_on_the_approach",
+     [] { return landing(600.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
@@ -566,14 +713,17 @@ const LimitCase kLimitCases[] = {
              p[i].flaps = 0.0;
      },
      {}},
-    {"helicopter_without_flaps_and_gear", [] { return landing(600.0); },
+    {"helicopter_without_flaps_and_gear",
+     [] { return landing(600.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
              q.flaps = 0.0, q.gear = false;
      },
-     {}, "A7"},
-    {"gear_up_at_the_touchdown", [] { return landing(600.0); },
+     {},
+     "A7"},
+    {"gear_up_at_the_touchdown",
+     [] { return landing(600.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
@@ -582,7 +732,8 @@ const LimitCase kLimitCases[] = {
      {kGearAtTouchdown}},
     // Created on the ground a few feet up with the simulator's gear, it
     // settles: no landing.
-    {"ground_spawn_settles", [] { return straight(60, 0.0, 0.0, true); },
+    {"ground_spawn_settles",
+     [] { return straight(60, 0.0, 0.0, true); },
      [](std::vector<Point>& p)
      {
          p[0].ground = p[1].ground = false;
@@ -590,56 +741,65 @@ const LimitCase kLimitCases[] = {
          p[1].altFt = 6.0;
      },
      {}},
-    {"three_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+    {"three_s_sideways_in_cruise",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 50; i < 53; ++i)
              p[i].headingDeg = 130.0;
      },
      {kAirCrab}},
-    {"two_s_sideways_in_cruise", [] { return straight(120, 100.0, 8000.0); },
+    {"two_s_sideways_in_cruise",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 50; i < 52; ++i)
              p[i].headingDeg = 130.0;
      },
      {}},
-    {"helicopter_sideways_at_39_kt", [] { return straight(120, 20.0, 1000.0); },
+    {"helicopter_sideways_at_39_kt",
+     [] { return straight(120, 20.0, 1000.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
              q.headingDeg = 0.0;
      },
-     {}, "A7"},
-    {"airborne_11_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     {},
+     "A7"},
+    {"airborne_11_s_over_the_taxiway",
+     [] { return straight(120, 8.0, 0.0, true); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 51; ++i)
              p[i].ground = false;
      },
-     {kAirborneWhileFeedGround}},
-    {"airborne_10_s_over_the_taxiway", [] { return straight(120, 8.0, 0.0, true); },
+     {kAirborneWhileFeedGround, kSlowAirborne}},
+    {"airborne_10_s_over_the_taxiway",
+     [] { return straight(120, 8.0, 0.0, true); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 40; i < 50; ++i)
              p[i].ground = false;
      },
-     {}},
-    {"cruise_160_ft_high", [] { return straight(120, 100.0, 8000.0); },
+     {kSlowAirborne}},
+    {"cruise_160_ft_high",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
              q.altFt += 160.0;
      },
      {kAltitude}},
-    {"cruise_140_ft_high", [] { return straight(120, 100.0, 8000.0); },
+    {"cruise_140_ft_high",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
              q.altFt += 140.0;
      },
      {}},
-    {"cruise_600_ft_off_for_5_s", [] { return straight(120, 100.0, 8000.0); },
+    {"cruise_600_ft_off_for_5_s",
+     [] { return straight(120, 100.0, 8000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 50; i < 55; ++i)
@@ -648,7 +808,8 @@ const LimitCase kLimitCases[] = {
      {kAltitude}},
     // The positions in a table are the last ones written, up to two frames
     // (70 ms) before it: at 220 m/s the one-second speeds swing by 15 m/s.
-    {"cruise_sampled_up_to_70_ms_early", [] { return straight(300, 220.0, 35000.0); },
+    {"cruise_sampled_up_to_70_ms_early",
+     [] { return straight(300, 220.0, 35000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 0; i < p.size(); ++i)
@@ -657,13 +818,249 @@ const LimitCase kLimitCases[] = {
      {}},
     // A stall of the program loses half a second in one second; the next
     // catches up.
-    {"cruise_loses_half_a_second_every_20_s", [] { return straight(300, 220.0, 35000.0); },
+    {"cruise_loses_half_a_second_every_20_s",
+     [] { return straight(300, 220.0, 35000.0); },
      [](std::vector<Point>& p)
      {
          for (std::size_t i = 10; i < p.size(); i += 20)
              p[i].eastM -= 110.0;
      },
      {kSurge}},
+    // The share limits need a few seconds as well as their share.
+    {"one_surge_in_four_airborne_seconds",
+     [] { return straight(5, 20.0, 1000.0); },
+     [](std::vector<Point>& p) { p[5].eastM += 300.0; },
+     {},
+     "A1"},
+    {"two_seconds_sideways_in_ten_taxiing",
+     [] { return straight(10, 8.0, 0.0, true); },
+     [](std::vector<Point>& p) { p[4].headingDeg = p[5].headingDeg = 140.0; },
+     {}},
+    // On the ground where the feed rolls.
+    {"rolled_out_ahead_of_the_feed",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         double ahead = 0.0;
+         for (Point& q : p)
+         {
+             ahead += q.ground ? 5.0 : 0.0;
+             q.eastM += ahead;
+         }
+     },
+     {kRollingError}},
+    {"rolled_out_50_m_behind_the_feed",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.eastM -= q.ground ? 50.0 : 0.0;
+     },
+     {}},
+    {"positions_frozen_on_the_runway_flown_through",
+     landingFrozenOnTheRunway,
+     [](std::vector<Point>&) {},
+     {},
+     "A3",
+     true,
+     "A20N",
+     [] { return landing(600.0); }},
+    // The nose at the start of a pushback: the feed's heading, else the
+    // stand's.
+    {"pushback_nose_trailing_nose_not_sent", pushbackThenTaxi, [](std::vector<Point>&) {}, {}, "A3", false},
+    {"pushback_nose_leading_nose_not_sent",
+     pushbackThenTaxi,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 60; i <= 90; ++i)
+             p[i].headingDeg = 270.0;
+     },
+     {kBackingNose},
+     "A3",
+     false},
+    // Created late in the middle of the pushback, nose first: also the nose
+    // the wrong way round, and shown late.
+    {"created_mid_push_nose_first",
+     pushbackThenTaxi,
+     [](std::vector<Point>& p)
+     {
+         p.erase(p.begin(), p.begin() + 75);
+         for (Point& q : p)
+             q.headingDeg = q.t <= 90.0 ? 270.0 : q.headingDeg;
+     },
+     {kWrongWay, kBackingNose, kLateCreation}},
+    // The feed's tow of 45 m, not flown: the object stands on until the
+    // taxi, then rolls 45 m ahead of it.
+    {"tow_not_flown",
+     pushbackThenTaxi,
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.eastM = q.t < 150.0 ? 0.0 : q.eastM + 45.0;
+     },
+     {kUnflownMove}},
+    // Bank in straight flight and at the touchdown.
+    {"banked_in_a_turn", turnInCruise, [](std::vector<Point>&) {}, {}},
+    {"bank_held_10_s_after_the_turn",
+     turnInCruise,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 70; i < 80; ++i)
+             p[i].bankDeg = 20.0 - static_cast<double>(i - 70);
+     },
+     {kBankedStraight}},
+    {"bank_held_5_s_after_the_turn",
+     turnInCruise,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 70; i < 75; ++i)
+             p[i].bankDeg = 20.0;
+     },
+     {}},
+    {"banked_12_degrees_at_the_touchdown",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 1; i < p.size(); ++i)
+         {
+             if (p[i].ground && !p[i - 1].ground)
+                 p[i - 2].bankDeg = p[i - 1].bankDeg = 12.0;
+         }
+     },
+     {kTouchdownBank}},
+    {"banked_4_degrees_at_the_touchdown",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 1; i < p.size(); ++i)
+         {
+             if (p[i].ground && !p[i - 1].ground)
+                 p[i - 2].bankDeg = p[i - 1].bankDeg = 4.0;
+         }
+     },
+     {}},
+    // The speed against the feed's, 8 s 40 % slow and 8 s 40 % fast.
+    {"cruise_16_s_40_percent_off_the_speed",
+     [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < p.size(); ++i)
+         {
+             const double s = static_cast<double>(std::min<std::size_t>(i - 50, 16));
+             p[i].eastM -= s <= 8.0 ? 40.0 * s : 40.0 * (16.0 - s);
+         }
+     },
+     {kOffSpeed}},
+    {"cruise_16_s_25_percent_off_the_speed",
+     [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 50; i < p.size(); ++i)
+         {
+             const double s = static_cast<double>(std::min<std::size_t>(i - 50, 16));
+             p[i].eastM -= s <= 8.0 ? 25.0 * s : 25.0 * (16.0 - s);
+         }
+     },
+     {}},
+    {"helicopter_creeping_in_its_hover",
+     [] { return straight(60, 0.0, 500.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+             p[i].eastM = 2.0 * static_cast<double>(i);
+     },
+     {},
+     "A7"},
+    {"helicopter_flying_on_through_its_hover",
+     [] { return straight(60, 0.0, 500.0); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+             p[i].eastM = 31.0 * static_cast<double>(std::min<std::size_t>(i, 30));
+     },
+     {kError, kOffSpeed},
+     "A7"},
+    // Slower than its kind flies.
+    {"airliner_in_the_air_at_39_kt",
+     [] { return straight(120, 20.0, 1500.0); },
+     [](std::vector<Point>&) {},
+     {kSlowAirborne}},
+    {"light_aircraft_in_the_air_at_39_kt",
+     [] { return straight(120, 20.0, 1500.0); },
+     [](std::vector<Point>&) {},
+     {},
+     "A1"},
+    {"helicopter_by_its_type_without_flaps",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.flaps = 0.0, q.gear = false;
+     },
+     {},
+     "",
+     true,
+     "EC35"},
+    // A stop of 20 s, too short for the judgment of the long stands.
+    {"standing_in_a_20_s_stop", taxiWithShortStop, [](std::vector<Point>&) {}, {}},
+    {"creeping_in_a_20_s_stop",
+     taxiWithShortStop,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 66; i < p.size(); ++i)
+             p[i].eastM += std::min(static_cast<double>(i - 66), 12.0);
+     },
+     {kStopCreep}},
+    // The speed on the ground.
+    {"takeoff_roll", takeoffRoll, [](std::vector<Point>&) {}, {}},
+    {"stop_and_go_on_the_runway", stopAndGo, [](std::vector<Point>&) {}, {kGroundAccel}},
+    {"taxi_speed_leaps_for_a_second",
+     [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < p.size(); ++i)
+             p[i].eastM += 25.0;
+     },
+     {kGroundAccel}},
+    // Created standing on the runway, 0 to 88 m/s in a second.
+    {"standing_then_88_m_s_in_a_second",
+     []
+     {
+         std::vector<Point> p = straight(60, 88.0, 0.0, true);
+         return p;
+     },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 0; i < p.size(); ++i)
+             p[i].eastM = i < 5 ? 0.0 : p[i].eastM - 88.0 * 4.0;
+     },
+     {kRollingError, kGroundAccel}},
+    // The throttle while taxiing: a break-away of a few seconds is no taxi
+    // set-up.
+    {"taxiing_at_80_percent_throttle",
+     [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 110; ++i)
+             p[i].throttle = 80.0;
+     },
+     {kTaxiThrottle}},
+    {"break_away_thrust_for_4_s",
+     [] { return straight(300, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 100; i < 104; ++i)
+             p[i].throttle = 80.0;
+     },
+     {}},
+    {"created_40_s_after_its_data",
+     [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p) { p.erase(p.begin(), p.begin() + 40); },
+     {kLateCreation}},
+    {"created_25_s_after_its_data",
+     [] { return straight(120, 100.0, 8000.0); },
+     [](std::vector<Point>& p) { p.erase(p.begin(), p.begin() + 25); },
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlightLimits, testing::ValuesIn(kLimitCases),
@@ -712,11 +1109,15 @@ TEST(FlightCheck, FlapsUpOnADescentBelow1000FtAreCounted)
 TEST(FlightCheck, ARunWithoutAnAircraftFlownFails)
 {
     const std::vector<Point> path = straight(120, 100.0, 8000.0);
-    for (const FlightCheck& c : {check({}, {feedOf("3C0001", "DLH1", path)}),
-                                 check({objectOf(5, "XYZ9", path)}, {feedOf("3C0001", "DLH1", path)})})
+    // With something flown that is not in the feed, the feed's aircraft is
+    // never shown.
+    for (const auto& [c, neverShown] :
+         {std::pair{check({}, {feedOf("3C0001", "DLH1", path)}), false},
+          std::pair{check({objectOf(5, "XYZ9", path)}, {feedOf("3C0001", "DLH1", path)}), true}})
     {
         std::vector<bool> expected(kLimitCount, true);
         expected[kCreated] = false;
+        expected[kLateCreation] = !neverShown;
         EXPECT_EQ(passes(c), expected) << checkText(c);
     }
 }

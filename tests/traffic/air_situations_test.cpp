@@ -41,6 +41,7 @@ struct Pass
     bool held = false;
     bool touchedDown = false;
     std::vector<ClientEventCmd> events;
+    double bankDeg = 0.0;
 };
 
 class AirSituationTest : public FlightTest
@@ -55,7 +56,7 @@ class AirSituationTest : public FlightTest
             pass();
             const LiveAc& ac = g_liveAircraft.front();
             passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, gf_here(ac), ac.cur.heading * kRadToDeg,
-                                  ac.groundMode(), ac.touchdownMark(), takeEvents()});
+                                  ac.groundMode(), ac.touchdownMark(), takeEvents(), ac.cur.bank * kRadToDeg});
         }
         return passes;
     }
@@ -317,6 +318,20 @@ TEST_P(FarOffTest, ASampleFarOffTheNoseIsTurnedToNotFlownAtSideways)
         widestFromEast = std::max(widestFromEast, std::fabs(std::remainder(passes[k].headingDeg - 90.0, 360.0)));
     }
     EXPECT_LE(worstCrab, 5.0);
+    // The wings are level as the turn ends: never banked beyond 10 degrees
+    // for long while the nose turns at less than a quarter of the rate
+    // that bank turns it.
+    int bankedStraightS = 0;
+    int run = 0;
+    for (std::size_t k = 100; k < passes.size(); k += 100)
+    {
+        const double bank = std::fabs(passes[k].bankDeg);
+        const double turnDegPerS = std::fabs(std::remainder(passes[k].headingDeg - passes[k - 100].headingDeg, 360.0));
+        const double bankTurnDegPerS = 9.80665 * std::tan(bank * kDegToRad) / (250.0 * 0.514444) * kRadToDeg;
+        run = bank > 10.0 && turnDegPerS < 0.25 * bankTurnDegPerS ? run + 1 : 0;
+        bankedStraightS = std::max(bankedStraightS, run);
+    }
+    EXPECT_LE(bankedStraightS, 2);
     if (!c.turnsToIt)
     {
         // Past it already: on along the nose, no turn back.

@@ -1173,7 +1173,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GroundSampleTest,
 
 TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile)
 {
-    for (const std::int64_t stoodTicks : {1000, 2500})
+    // A stop of a few seconds or more is kept; one of a second between two
+    // rolling records is a pause in them.
+    for (const std::int64_t stoodTicks : {100, 1000, 2500})
     {
         LiveAc ac = taxiingAt(0.0);
         ac.sim.simState = SimState::active;
@@ -1189,7 +1191,7 @@ TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile
         decodeExisting(ac, sampleAt(after.lat, after.lon, 0.0, 5.0, now + 200 + stoodTicks));
         const bool kept =
             std::ranges::any_of(ac.samples, [](const PositionSample& x) { return x.onGround != 0; });
-        EXPECT_EQ(kept, stoodTicks >= 1500) << stoodTicks << " ticks";
+        EXPECT_EQ(kept, stoodTicks >= 1000) << stoodTicks << " ticks";
     }
 }
 
@@ -1217,6 +1219,8 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
     {
         const std::lock_guard lock(g_parkAirportsMutex);
         g_parkAirport.icao = IcaoCode("EHAM");
+        g_parkAirport.latitude = 52.0;
+        g_parkAirport.longitude = 4.0;
         g_parkAirport.elevation = 12.0f;
     }
     lf_initialAttitude(ac);

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/geometry.h"
-
+#include "airports/park_airport.h"
 #include "core/code_pool.h"
+#include "core/geometry.h"
 #include "core/globals.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
@@ -32,6 +32,7 @@
 #include "traffic/received_intake.h"
 #include "traffic/received_intake_detail.h"
 #include "traffic/received_traffic.h"
+#include "traffic/record_checks.h"
 #include "virtual_session.h"
 
 namespace ovr::test
@@ -53,6 +54,25 @@ class IntakeTest : public VirtualSession
             const std::lock_guard lock(g_trafficMutex);
             g_running = 1;
         }
+    }
+
+    void TearDown() override
+    {
+        {
+            const std::lock_guard lock(g_parkAirportsMutex);
+            g_parkAirport = Airport{};
+        }
+        VirtualSession::TearDown();
+    }
+
+    // Ground traffic is taken where the user sees it: the records' place is
+    // the park airport.
+    static void parkAirportAtTheRecords()
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport.icao = IcaoCode("EHAM");
+        g_parkAirport.latitude = 52.6;
+        g_parkAirport.longitude = 3.1;
     }
 
     // A B738 at cruise near the user.
@@ -292,6 +312,7 @@ class UpdateFilterTest : public IntakeTest, public ::testing::WithParamInterface
 TEST_P(UpdateFilterTest, ASecondRecordIsTakenOrDropped)
 {
     const UpdateCase& c = GetParam();
+    parkAirportAtTheRecords();
     TrafficRecord first = record(0x400100, 1000.0, c.firstSpeed);
     first.sample.airborne = c.firstSpeed > 60.0 ? 1 : 0;
     gf_takeReceivedAc(first);
@@ -339,6 +360,7 @@ class RecordSequenceTest : public IntakeTest, public ::testing::WithParamInterfa
 TEST_P(RecordSequenceTest, OneBadRecordIsRefusedWithoutLockingTheAircraftOut)
 {
     const SequenceCase& c = GetParam();
+    parkAirportAtTheRecords();
     double t = 1000.0;
     double eastNm = 0.0;
     double northNm = 0.0;
@@ -428,6 +450,45 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      false}),
     [](const ::testing::TestParamInfo<SequenceCase>& i) { return std::string(i.param.label); });
+
+// A way too short for the speed is one the aircraft waited, slowed or
+// circled on: never a jump. Only a clear way backwards at speed is refused.
+struct WayCase
+{
+    const char* label;
+    double kt;
+    double wayNm;      // from the last record to the next
+    double bearingDeg; // of that way; both records fly east
+    bool agrees;
+};
+
+class WayTest : public ::testing::TestWithParam<WayCase>
+{
+};
+
+TEST_P(WayTest, OnlyAWayTheAircraftCannotHaveGoneDisagrees)
+{
+    const WayCase& c = GetParam();
+    PositionSample last;
+    last.latitude = 52.0;
+    last.longitude = 4.0;
+    last.groundSpeed = c.kt;
+    last.track = 90.0;
+    PositionSample next = last;
+    const LatLon at = gf_destinationPoint({52.0, 4.0}, c.bearingDeg * kDegToRad, c.wayNm * kFeetPerNm);
+    next.latitude = at.lat;
+    next.longitude = at.lon;
+    EXPECT_EQ(gf_wayAgrees(last, next), c.agrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WayTest,
+                         ::testing::Values(WayCase{"on_its_way", 150.0, 0.42, 90.0, true},
+                                           // 9 s at 150 kt: its place was frozen most of them
+                                           WayCase{"a_frozen_place_moved_on_a_little", 150.0, 0.1, 90.0, true},
+                                           // 20 s at 70 kt over the ground, circling in a thermal
+                                           WayCase{"a_glider_circling_between_reports", 70.0, 0.1, 300.0, true},
+                                           WayCase{"backwards_at_speed", 150.0, 0.3, 270.0, false}),
+                         [](const ::testing::TestParamInfo<WayCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, TheSameFlightUnderAnotherTransponderIdIsDropped)
 {

@@ -236,6 +236,21 @@ TEST_F(ParkAirportsTest, AnAirborneUserSeesTheFirstAirportOnlyWithinRangeAndHeig
     EXPECT_EQ(logContaining("EDDF in sight at"), 1u);
 }
 
+TEST_F(ParkAirportsTest, AnAirportWithoutAFileIsLoggedOncePerAirport)
+{
+    g_airports.push_back(Airport{IcaoCode("EDFM"), IataCode("MHG"), 49.4728, 8.5142, 309.0f, 0});
+    g_airports.push_back(Airport{IcaoCode("EDFZ"), IataCode("XXX"), 49.9687, 8.1477, 525.0f, 0});
+    std::ranges::sort(g_airports, {}, [](const Airport& a) { return a.icao.text(); });
+    for (int search = 0; search < 3; ++search)
+    {
+        lf_findParkAirport(49.4728, 8.5142, 0.0, true, false);
+    }
+    lf_findParkAirport(49.9687, 8.1477, 0.0, true, false);
+    EXPECT_EQ(logContaining("User aircraft on the ground at EDFM, no airport file found"), 1u);
+    EXPECT_EQ(logContaining("User aircraft on the ground at EDFZ, no airport file found"), 1u);
+    EXPECT_TRUE(g_parkAirport.icao.empty());
+}
+
 TEST_F(ParkAirportsTest, OnTheGroundTheParkAirportIsNotLeftByDistance)
 {
     writeFile("EDDF\n");

@@ -261,10 +261,13 @@ TEST_F(ParkingScenarioTest, ALandedAircraftTaxiesToAStandAndParks)
 
 TEST_F(ParkingScenarioTest, SpawnParked)
 {
-    // Reported standing 5 m from V3's centre for two minutes.
+    // Reported standing 5 m from V3's centre for two minutes, saying
+    // nothing of its nose: it points the way its stand faces.
     const auto there = at(3.0, 144.0);
-    start(groundUser(), trackScenario({track("3c4a02", "DLH4A2", {point(-30.0, there, 0.0, 0.0),
-                                                                  point(120.0, there, 0.0, 0.0)})}));
+    fakert::Track standing =
+        track("3c4a02", "DLH4A2", {point(-30.0, there, 0.0, 0.0), point(120.0, there, 0.0, 0.0)});
+    standing.headings = false;
+    start(groundUser(), trackScenario({standing}));
     loadApron();
     // The first start in a process also processes the scanned liveries,
     // and its first aircraft comes later than on a repeated start.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotorcraftHeadingTest,
                                            HeadingCase{"creeping_sideways", 10.0, 0.0},
                                            HeadingCase{"slow_along_its_nose", 25.0, 95.0}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Records every 2 s as a real feed sends them, each taken in 30 s before
+// its moment: 60 s at 60 kt east, ending over 52N 4E at 500 ft; 30 s
+// hovering there, scattered by a few metres, the speed of the first hover
+// records still the 60 kt of before; a vertical descent at 500 fpm onto a
+// pad there, reached at 150 s, and standing on it.
+TEST_F(RotorcraftTest, AfterForwardFlightItHoversWhereItsRecordsStayAndComesDownOntoThePad)
+{
+    constexpr double kKt = 60.0;
+    constexpr double kHoverFromS = 60.0;
+    constexpr double kDescentFromS = 90.0;
+    constexpr double kLandsAtS = 150.0;
+    constexpr std::int64_t kTakenAheadTicks = 3000;
+    const auto west = [](double seconds)
+    {
+        const double feet = kKt * seconds * kFeetPerNm / 3600.0;
+        return gf_destinationPoint({52.0, 4.0}, 1.5 * kPi, feet);
+    };
+    LiveAc ac = rotorcraft(500.0, 90.0);
+    const LatLon start = west(kHoverFromS);
+    ac.cur.latitude = start.lat;
+    ac.cur.longitude = start.lon;
+    const std::int64_t now = g_clock.load();
+    std::deque<PositionSample> feed;
+    for (double t = 0.0; t <= kLandsAtS + 20.0; t += 2.0)
+    {
+        const auto play = now + static_cast<std::int64_t>(t * 100.0);
+        if (t < kHoverFromS)
+        {
+            const LatLon p = west(kHoverFromS - t);
+            feed.push_back(sampleAt(p.lat, p.lon, kGroundFt + 500.0, kKt, play));
+        }
+        else if (t < kLandsAtS)
+        {
+            const double height = t <= kDescentFromS ? 500.0 : 500.0 - (t - kDescentFromS) * 500.0 / 60.0;
+            const double scatterFt = 12.0 * std::sin(t * 1.7);
+            const LatLon p = gf_destinationPoint({52.0, 4.0}, t, std::fabs(scatterFt));
+            const double kt = t < kHoverFromS + 7.0 ? kKt : 0.0;
+            feed.push_back(sampleAt(p.lat, p.lon, kGroundFt + height, kt, play, t < kDescentFromS ? 0.0 : -500.0));
+        }
+        else
+        {
+            feed.push_back(sampleAt(52.0, 4.0, 0.0, 0.0, play));
+        }
+    }
+    while (!feed.empty() && feed.front().playMoment <= now + kTakenAheadTicks)
+    {
+        ac.samples.push_back(feed.front());
+        feed.pop_front();
+    }
+    g_liveAircraft = {ac};
+    double farthestPastM = 0.0; // east of the hover point, over the data's hover and descent
+    double steepestBankDeg = 0.0;
+    double fastestHoverKt = 0.0; // over the last 15 s of the hover
+    std::optional<double> landedAtS;
+    LatLon before = gf_here(g_liveAircraft.front());
+    double heightAt100 = 0.0;
+    double heightAt120 = 0.0;
+    for (std::int64_t tick = 1; tick <= static_cast<std::int64_t>((kLandsAtS + 20.0) * 100.0); ++tick)
+    {
+        while (!feed.empty() && feed.front().playMoment <= g_clock.load() + kTakenAheadTicks)
+        {
+            decodeExisting(g_liveAircraft.front(), feed.front());
+            feed.pop_front();
+        }
+        pass();
+        const LiveAc& a = g_liveAircraft.front();
+        const double t = static_cast<double>(tick) / 100.0;
+        const LatLon here = gf_here(a);
+        steepestBankDeg = std::max(steepestBankDeg, std::fabs(a.cur.bank) * kRadToDeg);
+        if (t >= kHoverFromS && here.lon > 4.0)
+        {
+            farthestPastM = std::max(farthestPastM, gf_distanceNm({52.0, 4.0}, here) * kMetresPerNm);
+        }
+        if (tick % 100 == 0)
+        {
+            if (t > kDescentFromS - 15.0 && t <= kDescentFromS)
+            {
+                fastestHoverKt = std::max(fastestHoverKt, gf_distanceNm(before, here) * 3600.0);
+            }
+            before = here;
+        }
+        if (tick == 10000)
+            heightAt100 = a.cur.altitude - kGroundFt;
+        if (tick == 12000)
+            heightAt120 = a.cur.altitude - kGroundFt;
+        if (!landedAtS && a.groundMode())
+        {
+            landedAtS = t;
+            EXPECT_LE(gf_distanceNm({52.0, 4.0}, here) * kMetresPerNm, 10.0) << "lands beside the pad";
+        }
+    }
+    EXPECT_LE(farthestPastM, 60.0) << "flew on through the hover";
+    EXPECT_LE(fastestHoverKt, 3.0);
+    EXPECT_LE(steepestBankDeg, 12.0);
+    // 500 fpm: 167 ft in 20 s.
+    EXPECT_NEAR(heightAt100 - heightAt120, 167.0, 40.0);
+    ASSERT_TRUE(landedAtS.has_value());
+    EXPECT_NEAR(*landedAtS, kLandsAtS, 4.0);
+}
 
 TEST_F(RotorcraftTest, ARotorcraftStandingOnItsStandLiftsOffStraightUp)
 {

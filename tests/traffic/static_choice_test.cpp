@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "airports/half_hours.h"
@@ -41,7 +42,7 @@ class StaticChoiceTest : public VirtualSession
         for (std::int32_t i = 1; i <= 6; ++i)
         {
             Stand s;
-            s.name = "P" + std::to_string(i);
+            s.name = fmt::format("P{}", i);
             s.numericId = i;
             s.latitude = 50.0;
             s.longitude = 8.0 + 0.002 * i;

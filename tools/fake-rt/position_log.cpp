@@ -26,6 +26,7 @@ std::string positionLine(double sentAt, const SentAircraft& a)
                         {"callsign", a.callsign},
                         {"registration", a.registration},
                         {"category", a.category},
+                        {"type", a.type},
                         {"data_time", a.dataTime},
                         {"lat", a.pos.lat},
                         {"lon", a.pos.lon},

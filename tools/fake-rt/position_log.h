@@ -3,7 +3,8 @@
 // against what it was told:
 //
 //   {"sent": 1780308012.0, "key": "3C6444", "callsign": "DLH4AB",
-//    "registration": "D-AIAB", "category": "A3", "data_time": 1780308010.5,
+//    "registration": "D-AIAB", "category": "A3", "type": "A20N",
+//    "data_time": 1780308010.5,
 //    "lat": 50.03, "lon": 8.57, "alt_ft": 2350.0, "on_ground": false,
 //    "buffer": -1, "track": 249.6, "gs_kt": 152.0, "heading": 251.3,
 //    "pressure_alt_ft": 2150.0, "qnh_hpa": 1021.0}

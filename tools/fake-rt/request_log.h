@@ -34,6 +34,7 @@ struct SentAircraft
     std::optional<double> pressureAltitudeFt;
     double qnhHpa = 1013.25;
     std::string category; // the emitter category sent ("A7": a rotorcraft)
+    std::string type;     // the aircraft type sent
     // As sent: the track, the ground speed and the true heading (none when
     // the entry has no number there).
     std::optional<double> trackDeg = std::nullopt;

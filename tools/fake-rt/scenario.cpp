@@ -489,8 +489,21 @@ Scenario parseScenario(const json& j, double now)
         {
             fail(where, "\"interval_s\" must not be negative");
         }
+        for (const json& rt : list(tj, "report_times"))
+        {
+            if (!rt.is_number() || (!tr.reportTimes.empty() && rt.get<double>() <= tr.reportTimes.back()))
+            {
+                fail(where, "\"report_times\" must be track seconds in increasing order");
+            }
+            tr.reportTimes.push_back(rt.get<double>());
+        }
+        if (!tr.reportTimes.empty() && tr.intervalS > 0.0)
+        {
+            fail(where, "\"report_times\" and \"interval_s\" do not go together");
+        }
         tr.gaps = spans(tj, where, "gaps", "a gap");
         tr.freezes = spans(tj, where, "freezes", "a freeze");
+        tr.stale = spans(tj, where, "stale", "a stale span");
         for (const json& jj : list(tj, "jumps"))
         {
             tr.jumps.push_back(TrackJump{number(jj, where, "from"), number(jj, where, "to"),
@@ -504,6 +517,17 @@ Scenario parseScenario(const json& j, double now)
             }
             tr.verticalRate = tj.at("vertical_rate").get<bool>();
         }
+        for (const auto& [key, flag] : {std::pair{"headings", &tr.headings}, std::pair{"ground_flag", &tr.groundFlag}})
+        {
+            if (tj.contains(key))
+            {
+                if (!tj.at(key).is_boolean())
+                {
+                    fail(where, fmt::format("\"{}\" must be true or false", key));
+                }
+                *flag = tj.at(key).get<bool>();
+            }
+        }
         if (tj.contains("noise"))
         {
             const json& nj = tj.at("noise");
@@ -512,10 +536,16 @@ Scenario parseScenario(const json& j, double now)
                 fail(where, "\"noise\" must be an object");
             }
             tr.noise = TrackNoise{number(nj, where, "scatter_m", 0.0), number(nj, where, "altitude_step_ft", 0.0),
-                                  number(nj, where, "speed_sticks_s", 0.0)};
-            if (tr.noise.scatterM < 0.0 || tr.noise.altitudeStepFt < 0.0 || tr.noise.speedSticksS < 0.0)
+                                  number(nj, where, "speed_sticks_s", 0.0),
+                                  number(nj, where, "ground_flag_dropped", 0.0)};
+            if (tr.noise.scatterM < 0.0 || tr.noise.altitudeStepFt < 0.0 || tr.noise.speedSticksS < 0.0 ||
+                tr.noise.groundFlagDropped < 0.0)
             {
                 fail(where, "the noise's members must not be negative");
+            }
+            if (tr.noise.groundFlagDropped > 1.0)
+            {
+                fail(where, "\"ground_flag_dropped\" is a share from 0 to 1");
             }
         }
         s.tracks.push_back(std::move(tr));

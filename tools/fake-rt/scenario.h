@@ -22,27 +22,34 @@
 //                      aircraft [{type, registration, category, weight}]}]
 //   tracks           [{hex, callsign, type, registration, origin, destination,
 //                      category, points [{t, lat, lon, alt_ft, gs_kt, on_ground, heading}],
-//                      interval_s, gaps [[from, to]], freezes [[from, to]],
+//                      interval_s, report_times [t], gaps [[from, to]],
+//                      freezes [[from, to]], stale [[from, to]],
 //                      jumps [{from, to, right_nm, ahead_nm}], vertical_rate,
-//                      noise {scatter_m, altitude_step_ft, speed_sticks_s}}]
+//                      headings, ground_flag,
+//                      noise {scatter_m, altitude_step_ft, speed_sticks_s,
+//                             ground_flag_dropped}}]
 //   tracks_epoch     epoch s at which the tracks' t is 0 (default 0), or
 //                    "start": when the scenario is loaded
 //
 // A track is one scripted aircraft flown straight from point to point (t in
 // seconds); it is in the feed from its first point's time to its last's,
 // beside the generator's slots. A feed's defects are scripted on it: reports
-// only every interval_s seconds (the feed repeats the last one between),
-// gaps in which it is not in the feed, freezes in which its reports keep
-// the position of the freeze's start while their data time goes on, reports
-// placed right_nm to the right of its track and ahead_nm ahead along it
-// (behind when negative: a position jump), and no vertical rate. A point's
+// only every interval_s seconds or only at the track seconds report_times
+// lists (the feed repeats the last one between), gaps in which it is not in
+// the feed, freezes in which its reports keep the position of the freeze's
+// start while their data time goes on, stale spans in which they keep its
+// altitude, vertical rate and ground flag (an aircraft that has landed still
+// reported in the air), reports placed right_nm to the right of its track
+// and ahead_nm ahead along it (behind when negative: a position jump), no
+// vertical rate, no heading and no ground flag (null). A point's
 // heading is where the nose points when that is not along the track (a
 // hover, a pushback or a tow backwards); between two points that give one it
 // turns the shorter way. An aircraft that stands still reports the track and
 // heading of its last movement (of its first when it has not moved yet). Its
 // reports can be noisy as real surveillance data is: positions scattered
 // around the track, altitudes that move in coarse steps and flicker between
-// them, ground speeds that stick at an earlier value.
+// them, ground speeds that stick at an earlier value, ground flags missing
+// from some reports.
 //
 // A registration in the fleet is a pattern: '?' stands for a letter, '#' for
 // a digit. Patterns of different operators must not overlap, so that two
@@ -163,6 +170,7 @@ struct TrackNoise
     double scatterM = 0.0;       // each position up to this far from the track
     double altitudeStepFt = 0.0; // altitudes sent in steps of this, flickering by one
     double speedSticksS = 0.0;   // the ground speed sent is the one of up to this long before
+    double groundFlagDropped = 0.0; // the share of reports whose ground flag is null
 };
 
 struct Track
@@ -176,11 +184,19 @@ struct Track
     std::string category = "A3";
     std::vector<TrackPoint> points; // in time order
     double intervalS = 0.0;         // 0: a fresh report at every moment
+    // Track seconds of the fresh reports, in order (irregular timing); none:
+    // as intervalS says.
+    std::vector<double> reportTimes;
     std::vector<std::pair<double, double>> gaps; // [from, to) not in the feed
     // [from, to): reported at the position of `from`, the data time going on.
     std::vector<std::pair<double, double>> freezes;
+    // [from, to): reported with the altitude, vertical rate and ground flag
+    // of `from`, the position and speed going on.
+    std::vector<std::pair<double, double>> stale;
     std::vector<TrackJump> jumps;
     bool verticalRate = true; // false: sent as 0, the geometric rate as null
+    bool headings = true;     // false: the true and magnetic headings sent as null
+    bool groundFlag = true;   // false: the ground flag sent as null in every report
     TrackNoise noise;
 };
 

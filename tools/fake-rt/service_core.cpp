@@ -170,6 +170,7 @@ std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, in
     constexpr std::size_t kTrack = 3;
     constexpr std::size_t kAltitude = 4;
     constexpr std::size_t kGroundSpeed = 5;
+    constexpr std::size_t kType = 8;
     constexpr std::size_t kRegistration = 9;
     constexpr std::size_t kCallsign = 13;
     constexpr std::size_t kTrueHeading = 25;
@@ -191,6 +192,7 @@ std::vector<SentAircraft> describe(const std::vector<LiveAircraft>& aircraft, in
         sent.pressureAltitudeFt = numberIn(a.array, kAltitude);
         sent.qnhHpa = qnhHpa;
         sent.category = textIn(a.array, kCategory);
+        sent.type = textIn(a.array, kType);
         sent.trackDeg = numberIn(a.array, kTrack);
         sent.groundSpeedKt = numberIn(a.array, kGroundSpeed);
         sent.headingDeg = numberIn(a.array, kTrueHeading);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -666,8 +667,11 @@ namespace
 
 // Scripted aircraft report one second before the moment asked for.
 constexpr double kTrackAge = 1.0;
-// The geometric vertical rate's place in an aircraft array.
+// Places in an aircraft array.
 constexpr std::size_t kGeometricRate = 26;
+constexpr std::size_t kOnGroundFlag = 14;
+constexpr std::size_t kMagneticHeading = 24;
+constexpr std::size_t kTrueHeading = 25;
 
 // Where a report of the track stands: beside it or along it inside a jump.
 LatLon jumped(const Track& tr, double tau, LatLon pos, double trackDeg)
@@ -716,6 +720,19 @@ std::size_t legAt(const Track& tr, double tau)
         ++i;
     }
     return i;
+}
+
+// The altitude, vertical rate and ground state of the track at a track
+// second, between the two points around it.
+void verticalAt(const Track& tr, double tau, PathState& state)
+{
+    const std::size_t i = legAt(tr, tau);
+    const TrackPoint& a = tr.points[i];
+    const TrackPoint& b = tr.points[i + 1];
+    const double f = (tau - a.t) / (b.t - a.t);
+    state.altitudeFt = a.altitudeFt + (b.altitudeFt - a.altitudeFt) * f;
+    state.verticalRateFpm = tr.verticalRate ? (b.altitudeFt - a.altitudeFt) / (b.t - a.t) * 60.0 : 0.0;
+    state.onGround = f <= 0.0 ? a.onGround : (f >= 1.0 ? b.onGround : a.onGround && b.onGround);
 }
 
 // The track's place at a track second: between the two points around it.
@@ -838,6 +855,18 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
         tau = std::floor(tau / tr.intervalS) * tr.intervalS;
         dataTime = sc.tracksEpoch + tau;
     }
+    else if (!tr.reportTimes.empty())
+    {
+        // The track's own time says whether it is in the feed at all; the
+        // latest report is repeated until the next one.
+        const auto next = std::upper_bound(tr.reportTimes.begin(), tr.reportTimes.end(), tau);
+        if (tau > tr.points.back().t || next == tr.reportTimes.begin())
+        {
+            return std::nullopt;
+        }
+        tau = *std::prev(next);
+        dataTime = sc.tracksEpoch + tau;
+    }
     if (tr.points.size() < 2 || tau < tr.points.front().t || tau > tr.points.back().t || within(tr.gaps, tau))
     {
         return std::nullopt;
@@ -847,13 +876,21 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     const TrackPoint& b = tr.points[i + 1];
     const double f = (tau - a.t) / (b.t - a.t);
     PathState state;
-    state.altitudeFt = a.altitudeFt + (b.altitudeFt - a.altitudeFt) * f;
+    verticalAt(tr, tau, state);
     state.groundSpeedKt = a.groundSpeedKt + (b.groundSpeedKt - a.groundSpeedKt) * f;
     const LegDirection direction = legDirection(tr, i, f);
     state.trackDeg = direction.trackDeg;
     state.headingDeg = direction.headingDeg;
-    state.verticalRateFpm = tr.verticalRate ? (b.altitudeFt - a.altitudeFt) / (b.t - a.t) * 60.0 : 0.0;
-    state.onGround = f <= 0.0 ? a.onGround : (f >= 1.0 ? b.onGround : a.onGround && b.onGround);
+    // What the report says of its height: inside a stale span, what it said
+    // at the span's start.
+    PathState sent = state;
+    for (const std::pair<double, double>& span : tr.stale)
+    {
+        if (tau >= span.first && tau < span.second)
+        {
+            verticalAt(tr, std::max(span.first, tr.points.front().t), sent);
+        }
+    }
     Identity id;
     id.hex = tr.hex;
     id.registration = tr.registration;
@@ -875,16 +912,27 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     // Drawn per report, not per reply: a report sent again is the same.
     SeededRandom reportNoise(sc.traffic.seed, kTrackNoiseStream, textHash(tr.hex),
                              static_cast<std::uint64_t>(std::llround(tau * 100.0)));
-    addNoise(tr, tau, reportNoise, out.pos, state);
+    addNoise(tr, tau, reportNoise, out.pos, sent);
     SeededRandom noise(sc.traffic.seed, kAgeStream, textHash(tr.hex), static_cast<std::uint64_t>(std::floor(t)));
-    out.array = liveArray(sc, qnh, id, state, out.pos, dataTime, t - dataTime, noise);
+    out.array = liveArray(sc, qnh, id, sent, out.pos, dataTime, t - dataTime, noise);
     if (!tr.verticalRate)
     {
         out.array[kGeometricRate] = nullptr;
     }
-    if (tr.noise.altitudeStepFt > 0.0 && !state.onGround)
+    if (tr.noise.altitudeStepFt > 0.0 && !sent.onGround)
     {
         stepAltitudes(tr, reportNoise, out.array);
+    }
+    if (!tr.headings)
+    {
+        out.array[kMagneticHeading] = nullptr;
+        out.array[kTrueHeading] = nullptr;
+    }
+    // Drawn last, and only when asked for: the other noise stays as it was.
+    if (!tr.groundFlag ||
+        (tr.noise.groundFlagDropped > 0.0 && reportNoise.uniform() < tr.noise.groundFlagDropped))
+    {
+        out.array[kOnGroundFlag] = nullptr;
     }
     return out;
 }

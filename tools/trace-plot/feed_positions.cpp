@@ -1,7 +1,9 @@
 #include "feed_positions.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,25 @@
 
 namespace ovr::traceplot
 {
+
+namespace
+{
+
+// ICAO designators of helicopters that fly in Europe, for a feed that sends
+// them with another emitter category or none.
+constexpr std::array<std::string_view, 40> kHelicopterTypes{
+    "A109", "A119", "A129", "A139", "A149", "A169", "A189", "ALO3", "AS32", "AS50",
+    "AS55", "AS65", "B06",  "B06T", "B105", "B212", "B407", "B412", "B429", "B430",
+    "BK17", "EC20", "EC25", "EC30", "EC35", "EC45", "EC55", "EC75", "EH10", "H160",
+    "H47",  "H60",  "MI8",  "NH90", "R22",  "R44",  "R66",  "S76",  "S92",  "UH1"};
+
+} // namespace
+
+bool FeedAircraft::rotorcraft() const
+{
+    return category == "A7" ||
+           std::find(kHelicopterTypes.begin(), kHelicopterTypes.end(), type) != kHelicopterTypes.end();
+}
 
 std::vector<FeedAircraft> readFeedPositions(std::istream& in)
 {
@@ -34,7 +55,7 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
         auto at = byKey.find(key);
         if (at == byKey.end())
         {
-            aircraft.push_back(FeedAircraft{key, {}, {}, {}, {}});
+            aircraft.push_back(FeedAircraft{key, {}, {}, {}, {}, {}});
             at = byKey.emplace(key, aircraft.size() - 1).first;
         }
         FeedAircraft& a = aircraft[at->second];
@@ -45,6 +66,9 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
             a.registration = it->get<std::string>();
         if (const auto it = j.find("category"); it != j.end() && it->is_string() && !it->get<std::string>().empty())
             a.category = it->get<std::string>();
+        if (const auto it = j.find("type");
+            it != j.end() && it->is_string() && !it->get<std::string>().empty())
+            a.type = it->get<std::string>();
         const nlohmann::json* alt = number("alt_ft");
         const nlohmann::json* pressureAlt = number("pressure_alt_ft");
         const nlohmann::json* qnh = number("qnh_hpa");
@@ -55,13 +79,16 @@ std::vector<FeedAircraft> readFeedPositions(std::istream& in)
             const nlohmann::json* v = number(name);
             return v != nullptr ? std::optional<double>(v->get<double>()) : std::nullopt;
         };
-        a.positions.push_back(FeedPosition{dataTime->get<double>(), lat->get<double>(), lon->get<double>(), trueAlt,
-                                           onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
-                                           pressureAlt != nullptr && qnh != nullptr
-                                               ? gf_qnhCorrectedFt(pressureAlt->get<double>(), qnh->get<double>())
-                                               : trueAlt,
-                                           optional("track"), optional("gs_kt"), optional("heading")});
+        a.positions.push_back(FeedPosition{
+            dataTime->get<double>(), lat->get<double>(), lon->get<double>(), trueAlt,
+            onGround != j.end() && onGround->is_boolean() && onGround->get<bool>(),
+            pressureAlt != nullptr && qnh != nullptr
+                ? gf_qnhCorrectedFt(pressureAlt->get<double>(), qnh->get<double>())
+                : trueAlt,
+            optional("track"), optional("gs_kt"), optional("heading"), optional("sent").value_or(0.0)});
     }
+    // The same report comes again in later replies: the first keeps when it
+    // was first sent.
     for (FeedAircraft& a : aircraft)
     {
         std::stable_sort(a.positions.begin(), a.positions.end(),

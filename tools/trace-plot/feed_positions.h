@@ -27,6 +27,8 @@ struct FeedPosition
     std::optional<double> trackDeg = std::nullopt;
     std::optional<double> groundSpeedKt = std::nullopt;
     std::optional<double> headingDeg = std::nullopt;
+    // When the service first sent it (epoch s), 0 when the line does not say.
+    double sentS = 0.0;
 };
 
 struct FeedAircraft
@@ -35,9 +37,11 @@ struct FeedAircraft
     std::string callsign;
     std::string registration;
     std::string category; // the emitter category sent
+    std::string type;     // the aircraft type sent
 
-    // Helicopters have no flaps, and gear the program does not set.
-    bool rotorcraft() const { return category == "A7"; }
+    // Helicopters have no flaps, and gear the program does not set. The
+    // category says so, or the type.
+    bool rotorcraft() const;
     // In data-time order, each data time once: the same report comes in
     // several replies (every live reply until it is renewed, the buffers).
     std::vector<FeedPosition> positions;

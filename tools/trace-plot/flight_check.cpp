@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -96,6 +97,52 @@ constexpr double kWeaveTurnDeg = 2.0;
 constexpr double kTouchdownWindowMs = 10000.0;
 // The simulator keeps this many characters of a tail number.
 constexpr std::size_t kAtcIdChars = 12;
+constexpr double kGravity = 9.80665;
+constexpr double kDegree = std::numbers::pi / 180.0;
+// The feed rolls on the ground faster than this.
+constexpr double kRollingAboveMps = kMovingAboveMps;
+// How long a feed's positions that went another way than its speeds leave
+// where it is in doubt.
+constexpr double kContradictionWindowS = 60.0;
+// A move of the feed over 10 s, 5 s either side, that an aircraft standing
+// all the while has not flown.
+constexpr double kMoveWindowS = 5.0;
+constexpr double kMovedBeyondM = 10.0;
+// The nose at the start of a backward move is judged over these first
+// seconds of it, or where the object first shows during it. A stand is the
+// one the aircraft stood on when it stood this close to it.
+constexpr double kBackingStartS = 8.0;
+constexpr double kLongestBackingS = 120.0;
+constexpr double kOnStandWithinM = 40.0;
+// The way of a move without a heading: the first report this far from where
+// it stood.
+constexpr double kMoveShowsBeyondM = 5.0;
+// The nose holds its course while it turns at less than this share of the
+// rate that its bank turns an aircraft at its speed.
+constexpr double kHoldsCourseShare = 0.25;
+constexpr double kTouchdownBankWindowMs = 2000.0;
+// Speeds this close to the feed's are never far off it: a helicopter that
+// hovers against one that creeps.
+constexpr double kOffSpeedFloorMps = 10.0 * kMetresPerSecondPerKnot;
+// An object's first steps in the air: it may wait for its first position.
+constexpr std::size_t kSettlingSteps = 2;
+// In a stop of the feed, the object may roll into it a little late and
+// leave it a little early.
+constexpr double kStopSettleS = 5.0;
+constexpr double kStopLeaveS = 2.0;
+// A change of speed from one second to the next on the ground that no
+// aircraft makes, beyond the write moments' spread (as for a surge).
+constexpr double kGroundLeapMps = 10.0;
+constexpr double kGroundLeapShareOfSpeed = 0.25;
+// The span of the mean speeds whose change is an acceleration.
+constexpr std::size_t kMeanHalfSpan = 2;
+// Taxiing: on the ground at this speed; the throttle that a pilot sees as
+// more than a taxi needs.
+constexpr double kTaxiFromMps = 3.0 * kMetresPerSecondPerKnot;
+constexpr double kTaxiUpToMps = 30.0 * kMetresPerSecondPerKnot;
+constexpr double kTaxiThrottleAbovePercent = 50.0;
+constexpr double kTaxiStaysSlowMs = 10000.0;
+constexpr double kTaxiStaysBelowMps = 40.0 * kMetresPerSecondPerKnot;
 // A delay fitted to one aircraft needs this many airborne seconds.
 constexpr std::size_t kOwnDelaySamples = 20;
 
@@ -131,6 +178,35 @@ std::optional<FeedState> lf_feedAt(const FeedAircraft& a, double t)
                      !a0.onGround && !b.onGround,
                      a0.onGround && b.onGround,
                      a0.shownAltFt + (b.shownAltFt - a0.shownAltFt) * f};
+}
+
+// The feed's speed over the ground at a data time in m/s: as reported (the
+// speeds of the reports around it) or as travelled (the way between their
+// positions over their time); none where the feed does not say or the
+// truth is not known.
+std::optional<double> lf_feedSpeedAt(const FeedAircraft& a, double t, bool reported)
+{
+    const std::vector<FeedPosition>& p = a.positions;
+    auto after = std::lower_bound(p.begin(), p.end(), t,
+                                  [](const FeedPosition& x, double v) { return x.dataTime < v; });
+    if (after == p.end())
+        return std::nullopt;
+    if (reported && after->dataTime == t)
+        return after->groundSpeedKt ? std::optional<double>(*after->groundSpeedKt * kMetresPerSecondPerKnot)
+                                    : std::nullopt;
+    if (after == p.begin())
+        return std::nullopt;
+    const FeedPosition& b = *after;
+    const FeedPosition& a0 = *(after - 1);
+    const double span = b.dataTime - a0.dataTime;
+    if (span > kMaxReportGapS)
+        return std::nullopt;
+    if (!reported)
+        return distanceM(a0.lat, a0.lon, b.lat, b.lon) / span;
+    if (!a0.groundSpeedKt || !b.groundSpeedKt)
+        return std::nullopt;
+    const double f = (t - a0.dataTime) / span;
+    return (*a0.groundSpeedKt + (*b.groundSpeedKt - *a0.groundSpeedKt) * f) * kMetresPerSecondPerKnot;
 }
 
 // The feed's time of what the program shows at a trace moment.
@@ -252,7 +328,6 @@ std::optional<double> lf_bestDelay(const std::vector<std::pair<const TracedObjec
 // Degrees from north, for the short steps between two tables.
 double lf_courseDeg(const Sample& from, const Sample& to)
 {
-    constexpr double kDegree = std::numbers::pi / 180.0;
     const double north = to.lat - from.lat;
     const double east = (to.lon - from.lon) * std::cos(from.lat * kDegree);
     return std::atan2(east, north) / kDegree;
@@ -282,7 +357,122 @@ void lf_touchdowns(const TracedObject& o, AircraftCheck& c)
             const double seconds = std::max(1.0, (s[j].tMs - s[j - 1].tMs) / 1000.0);
             t.largestDropFt = std::max(t.largestDropFt, (s[j - 1].altFt - s[j].altFt) / seconds);
         }
+        for (std::size_t j = first; j <= i; ++j)
+        {
+            if (s[j].tMs >= t.tMs - kTouchdownBankWindowMs)
+                t.bankDeg = std::max(t.bankDeg, std::fabs(s[j].bankDeg));
+        }
         c.touchdowns.push_back(t);
+    }
+}
+
+// The speed of the one-second step that ends at sample i, none when it is
+// no such step.
+std::optional<double> lf_stepSpeed(const std::vector<Sample>& s, std::size_t i)
+{
+    if (i == 0 || i >= s.size())
+        return std::nullopt;
+    const double dtMs = s[i].tMs - s[i - 1].tMs;
+    if (dtMs <= 0.0 || dtMs > kLongestStepMs)
+        return std::nullopt;
+    return distanceM(s[i - 1].lat, s[i - 1].lon, s[i].lat, s[i].lon) / (dtMs / 1000.0);
+}
+
+bool lf_groundStep(const std::vector<Sample>& s, std::size_t i)
+{
+    return lf_stepSpeed(s, i).has_value() && s[i - 1].onGround && s[i].onGround;
+}
+
+// The bank while the nose holds its course in the air: the longest run of
+// seconds banked beyond 10 degrees while the nose turns at less than a
+// quarter of the rate that bank turns an aircraft at its speed.
+void lf_bankedStraight(const std::vector<Sample>& s, AircraftCheck& c)
+{
+    int run = 0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+    {
+        const std::optional<double> speed = lf_stepSpeed(s, i);
+        bool straight = false;
+        if (speed && !s[i - 1].onGround && !s[i].onGround && *speed > kAirCrabAboveMps &&
+            std::fabs(s[i].bankDeg) > kBankedAboveDeg)
+        {
+            const double seconds = (s[i].tMs - s[i - 1].tMs) / 1000.0;
+            const double turnDegPerS = lf_offDeg(s[i].headingDeg, s[i - 1].headingDeg) / seconds;
+            const double bankTurnDegPerS =
+                kGravity * std::tan(std::fabs(s[i].bankDeg) * kDegree) / *speed / kDegree;
+            straight = turnDegPerS < kHoldsCourseShare * bankTurnDegPerS;
+        }
+        run = straight ? run + 1 : 0;
+        c.bankedStraightS = std::max(c.bankedStraightS, run);
+    }
+}
+
+// The speed on the ground: leaps from one second to the next, the change
+// of the 4-s mean speeds per second, and the throttle while taxiing.
+void lf_groundSpeedChanges(const std::vector<Sample>& s, AircraftCheck& c)
+{
+    for (std::size_t i = 2; i < s.size(); ++i)
+    {
+        if (!lf_groundStep(s, i - 1) || !lf_groundStep(s, i))
+            continue;
+        const double before = *lf_stepSpeed(s, i - 1);
+        const double now = *lf_stepSpeed(s, i);
+        const double change = std::fabs(now - before);
+        if (change > kGroundLeapMps && change > kGroundLeapShareOfSpeed * std::max(before, now))
+        {
+            c.groundLeapAtMs = c.groundLeaps == 0 ? s[i].tMs : c.groundLeapAtMs;
+            ++c.groundLeaps;
+        }
+    }
+    // The mean speed over the steps within two seconds either side of a
+    // sample, all on the ground.
+    const auto mean = [&s](std::size_t i) -> std::optional<double>
+    {
+        if (i < kMeanHalfSpan || i + kMeanHalfSpan >= s.size())
+            return std::nullopt;
+        for (std::size_t k = i - kMeanHalfSpan + 1; k <= i + kMeanHalfSpan; ++k)
+        {
+            if (!lf_groundStep(s, k))
+                return std::nullopt;
+        }
+        const Sample& from = s[i - kMeanHalfSpan];
+        const Sample& to = s[i + kMeanHalfSpan];
+        return distanceM(from.lat, from.lon, to.lat, to.lon) / ((to.tMs - from.tMs) / 1000.0);
+    };
+    for (std::size_t i = 2 * kMeanHalfSpan; i + 2 * kMeanHalfSpan < s.size(); ++i)
+    {
+        const std::optional<double> before = mean(i - kMeanHalfSpan);
+        const std::optional<double> after = mean(i + kMeanHalfSpan);
+        if (!before || !after)
+            continue;
+        const double seconds = (s[i + kMeanHalfSpan].tMs - s[i - kMeanHalfSpan].tMs) / 1000.0;
+        const double accel = std::fabs(*after - *before) / seconds;
+        if (accel > c.groundAccelMps2)
+        {
+            c.groundAccelMps2 = accel;
+            c.groundAccelAtMs = s[i].tMs;
+        }
+    }
+    // A take-off roll passes through taxi speeds at full throttle: a second
+    // taxis when the aircraft stays slow over the next ones.
+    const auto staysSlow = [&s](std::size_t i)
+    {
+        for (std::size_t k = i; k < s.size() && s[k].tMs - s[i].tMs <= kTaxiStaysSlowMs; ++k)
+        {
+            if (lf_groundStep(s, k) && *lf_stepSpeed(s, k) > kTaxiStaysBelowMps)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 1; i < s.size(); ++i)
+    {
+        if (!lf_groundStep(s, i))
+            continue;
+        const double speed = *lf_stepSpeed(s, i);
+        if (speed < kTaxiFromMps || speed > kTaxiUpToMps || !staysSlow(i))
+            continue;
+        ++c.taxiS;
+        c.taxiThrottleS += s[i].throttlePercent > kTaxiThrottleAbovePercent ? 1 : 0;
     }
 }
 
@@ -370,6 +560,58 @@ void lf_ownFigures(const TracedObject& o, AircraftCheck& c)
             ++c.flapsUpLowS;
     }
     lf_touchdowns(o, c);
+    lf_bankedStraight(s, c);
+    lf_groundSpeedChanges(s, c);
+}
+
+// The error on the ground at the moments of the feed's reports while it
+// rolls: between reports far apart the way is not known (a take-off roll
+// speeds up, a taxi turns corners). Where the feed's positions went another
+// way than its speeds say over the last minute (positions that froze and
+// caught up, a feed that contradicts itself), the object cannot be asked to
+// be nearer than by that much: the error counts beyond it.
+ErrorFigures lf_rollingErrors(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS)
+{
+    std::vector<double> errors;
+    const std::vector<FeedPosition>& p = feed.positions;
+    const std::vector<Sample>& s = o.samples;
+    // The way the positions went beyond the way the speeds say, per pair of
+    // reports on the ground, with the later one's time.
+    std::deque<std::pair<double, double>> beyond;
+    double beyondSum = 0.0;
+    for (std::size_t k = 0; k < p.size(); ++k)
+    {
+        if (k > 0 && p[k].onGround && p[k - 1].onGround && p[k].groundSpeedKt && p[k - 1].groundSpeedKt &&
+            p[k].dataTime - p[k - 1].dataTime <= kMaxReportGapS)
+        {
+            const double seconds = p[k].dataTime - p[k - 1].dataTime;
+            const double said =
+                (*p[k].groundSpeedKt + *p[k - 1].groundSpeedKt) / 2.0 * kMetresPerSecondPerKnot * seconds;
+            beyond.emplace_back(p[k].dataTime,
+                                distanceM(p[k - 1].lat, p[k - 1].lon, p[k].lat, p[k].lon) - said);
+            beyondSum += beyond.back().second;
+        }
+        while (!beyond.empty() && beyond.front().first < p[k].dataTime - kContradictionWindowS)
+        {
+            beyondSum -= beyond.front().second;
+            beyond.pop_front();
+        }
+        if (!p[k].onGround || !p[k].groundSpeedKt ||
+            *p[k].groundSpeedKt * kMetresPerSecondPerKnot <= kRollingAboveMps)
+            continue;
+        const double tMs = (p[k].dataTime + delayS) * 1000.0 - epochMs;
+        const auto after =
+            std::lower_bound(s.begin(), s.end(), tMs, [](const Sample& x, double v) { return x.tMs < v; });
+        if (after == s.begin() || after == s.end() || after->tMs - (after - 1)->tMs > kLongestStepMs)
+            continue;
+        const Sample& a = *(after - 1);
+        const Sample& b = *after;
+        const double f = (tMs - a.tMs) / (b.tMs - a.tMs);
+        const double error =
+            distanceM(a.lat + (b.lat - a.lat) * f, a.lon + (b.lon - a.lon) * f, p[k].lat, p[k].lon);
+        errors.push_back(std::max(0.0, error - std::fabs(beyondSum)));
+    }
+    return lf_figures(std::move(errors));
 }
 
 void lf_feedFigures(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS,
@@ -383,15 +625,62 @@ void lf_feedFigures(const TracedObject& o, const FeedAircraft& feed, double epoc
     c.airborne = lf_figures(std::move(e.airborne));
     c.ground = lf_figures(std::move(e.ground));
     c.airborneAltitude = lf_figures(std::move(e.airborneAltitude));
-    for (const Sample& s : o.samples)
+    int offRun = 0;
+    const std::vector<Sample>& samples = o.samples;
+    for (std::size_t i = 0; i < samples.size(); ++i)
     {
-        const std::optional<FeedState> f = lf_feedAt(feed, lf_feedTime(s, epochMs, delayS));
+        const Sample& s = samples[i];
+        const double t = lf_feedTime(s, epochMs, delayS);
+        const std::optional<FeedState> f = lf_feedAt(feed, t);
         if (!f)
+        {
+            offRun = 0;
             continue;
+        }
         if (s.onGround && f->airborne && f->altFt - s.groundFt > kFeedAirborneAboveFt)
             ++c.groundWhileFeedAirborneS;
         if (!s.onGround && f->ground)
             ++c.airborneWhileFeedGroundS;
+        // Far off the feed's speed: off the reported one and off the way its
+        // positions go, each of which a feed may get wrong for a while (a
+        // speed that sticks, positions that freeze).
+        const std::optional<double> speed = lf_stepSpeed(samples, i);
+        const bool flying = speed && !samples[i - 1].onGround && !s.onGround;
+        const std::optional<double> reported = lf_feedSpeedAt(feed, t, true);
+        const std::optional<double> travelled = lf_feedSpeedAt(feed, t, false);
+        const auto farOff = [&speed](std::optional<double> v)
+        { return !v || std::fabs(*speed - *v) > std::max(kOffSpeedShare * *v, kOffSpeedFloorMps); };
+        const bool off =
+            flying && f->airborne && (reported || travelled) && farOff(reported) && farOff(travelled);
+        offRun = off ? offRun + 1 : 0;
+        if (offRun > c.offSpeedS)
+        {
+            c.offSpeedS = offRun;
+            c.offSpeedAtMs = samples[i + 1 - static_cast<std::size_t>(offRun)].tMs;
+            c.offSpeedKt = *speed / kMetresPerSecondPerKnot;
+            c.offSpeedFeedKt = reported.value_or(*travelled) / kMetresPerSecondPerKnot;
+        }
+    }
+    c.rollingGround = lf_rollingErrors(o, feed, epochMs, delayS);
+}
+
+// Seconds in the air slower than the aircraft's kind can fly, once the new
+// object has had its first steps to take its first position.
+void lf_slowAirborne(const std::vector<Sample>& s, AircraftCheck& c)
+{
+    if (c.leastFlyingKt <= 0.0)
+        return;
+    for (std::size_t i = kSettlingSteps + 1; i < s.size(); ++i)
+    {
+        const std::optional<double> speed = lf_stepSpeed(s, i);
+        if (!speed || s[i - 1].onGround || s[i].onGround)
+            continue;
+        const double knots = *speed / kMetresPerSecondPerKnot;
+        if (knots < c.leastFlyingKt)
+        {
+            c.slowestAirborneKt = c.slowAirborneS == 0 ? knots : std::min(c.slowestAirborneKt, knots);
+            ++c.slowAirborneS;
+        }
     }
 }
 
@@ -526,6 +815,61 @@ std::vector<Absence> lf_absences(const Trace& trace,
     return out;
 }
 
+// For every aircraft of the feed: the seconds its data went on within the
+// range, from when the first report the service sent of it plays (the
+// buffering delay after it was sent: reports older than that, as the first
+// request's buffers hold, are no reason to show it sooner) until the
+// program first showed it, or to the last table when it never did.
+std::vector<LateCreation>
+lf_lateCreations(const Trace& trace, const std::vector<FeedAircraft>& feed,
+                 const std::vector<std::pair<const TracedObject*, const FeedAircraft*>>& pairs,
+                 double epochMs, double delayS, std::optional<double> rangeNm)
+{
+    std::vector<LateCreation> out;
+    for (const FeedAircraft& a : feed)
+    {
+        if (a.positions.empty())
+            continue;
+        double firstMs = std::numeric_limits<double>::infinity();
+        for (const auto& [o, match] : pairs)
+        {
+            if (match == &a && !o->samples.empty())
+                firstMs = std::min(firstMs, o->samples.front().tMs);
+        }
+        const double sentS =
+            std::min_element(a.positions.begin(), a.positions.end(),
+                             [](const FeedPosition& x, const FeedPosition& y) { return x.sentS < y.sentS; })
+                ->sentS;
+        const double dueFromMs = (sentS + delayS) * 1000.0 - epochMs;
+        LateCreation late{a.key, a.callsign, 0.0, 0.0, !std::isinf(firstMs)};
+        // The program shows one aircraft of a callsign: one of two
+        // transponders under the same callsign is not missed.
+        const bool twin = !a.callsign.empty() && std::any_of(feed.begin(), feed.end(),
+                                                             [&a](const FeedAircraft& b) {
+                                                                 return &b != &a && b.callsign == a.callsign;
+                                                             });
+        for (const double t : trace.tableTimesMs)
+        {
+            if (twin || t < dueFromMs || t >= firstMs || t > trace.lastTableMs)
+                continue;
+            const std::optional<FeedState> f = lf_feedAt(a, (epochMs + t) / 1000.0 - delayS);
+            if (!f)
+                continue;
+            if (rangeNm)
+            {
+                const std::optional<std::pair<double, double>> user = lf_userAt(trace, t);
+                if (!user || distanceM(user->first, user->second, f->lat, f->lon) >
+                                 (*rangeNm - kRangeEdgeNm) * kMetresPerNm)
+                    continue;
+            }
+            late.fromMs = late.seconds == 0.0 ? t : late.fromMs;
+            late.seconds += 1.0;
+        }
+        out.push_back(late);
+    }
+    return out;
+}
+
 // The aircraft with the largest figure, nullptr when none counts.
 template <typename Figure>
 const AircraftCheck* lf_worst(const FlightCheck& check, Figure figure)
@@ -541,12 +885,15 @@ const AircraftCheck* lf_worst(const FlightCheck& check, Figure figure)
 
 // A per-aircraft count against its limit: the worst aircraft decides.
 template <typename Figure>
-LimitCheck lf_perAircraft(const FlightCheck& check, std::string limit, int most, Figure figure, const char* unit)
+LimitCheck lf_perAircraft(const FlightCheck& check, const char* key, std::string limit, int most,
+                          Figure figure, const char* unit)
 {
     const AircraftCheck* worst = lf_worst(check, figure);
     return LimitCheck{std::move(limit), worst == nullptr || figure(*worst) <= most,
-                      worst == nullptr ? std::string("none")
-                                       : fmt::format("worst {} {} ({})", figure(*worst), unit, worst->callsign)};
+                      worst == nullptr
+                          ? std::string("none")
+                          : fmt::format("worst {} {} ({})", figure(*worst), unit, worst->callsign),
+                      key};
 }
 
 // What each aircraft must do and show: be there at all, configure for the
@@ -556,13 +903,15 @@ void lf_perAircraftLimits(FlightCheck& check)
 {
     const auto matched = std::count_if(check.aircraft.begin(), check.aircraft.end(),
                                        [](const AircraftCheck& a) { return !a.feedKey.empty(); });
-    check.limits.push_back(LimitCheck{"live aircraft flown and matched to the feed: at least one", matched > 0,
-                                      fmt::format("{} of {}", matched, check.aircraft.size())});
+    check.limits.push_back(LimitCheck{"live aircraft flown and matched to the feed: at least one",
+                                      matched > 0, fmt::format("{} of {}", matched, check.aircraft.size()),
+                                      "matched"});
     check.limits.push_back(lf_perAircraft(
-        check, fmt::format("flaps up descending below 1,000 ft AGL: at most {} s per aircraft", kMaxFlapsUpLowS),
+        check, "flaps-low",
+        fmt::format("flaps up descending below 1,000 ft AGL: at most {} s per aircraft", kMaxFlapsUpLowS),
         kMaxFlapsUpLowS, [](const AircraftCheck& a) { return a.rotorcraft ? 0 : a.flapsUpLowS; }, "s"));
     check.limits.push_back(lf_perAircraft(
-        check, "gear up at a touchdown: never", kMaxGearUpTouchdowns,
+        check, "gear-touchdown", "gear up at a touchdown: never", kMaxGearUpTouchdowns,
         [](const AircraftCheck& a)
         {
             return a.rotorcraft ? 0
@@ -571,14 +920,16 @@ void lf_perAircraftLimits(FlightCheck& check)
         },
         "touchdowns"));
     check.limits.push_back(lf_perAircraft(
-        check,
+        check, "air-crab",
         fmt::format("nose over 30 degrees off the track in the air above 50 kt: at most {} s per aircraft",
                     kMaxAirCrabS),
         kMaxAirCrabS, [](const AircraftCheck& a) { return a.airCrabS; }, "s"));
     check.limits.push_back(lf_perAircraft(
-        check, fmt::format("airborne while the feed is on the ground: at most {} s per aircraft",
-                           kMaxAirborneWhileFeedGroundS),
-        kMaxAirborneWhileFeedGroundS, [](const AircraftCheck& a) { return a.airborneWhileFeedGroundS; }, "s"));
+        check, "airborne-while-ground",
+        fmt::format("airborne while the feed is on the ground: at most {} s per aircraft",
+                    kMaxAirborneWhileFeedGroundS),
+        kMaxAirborneWhileFeedGroundS, [](const AircraftCheck& a) { return a.airborneWhileFeedGroundS; },
+        "s"));
     const AircraftCheck* p90Worst = nullptr;
     const AircraftCheck* altitudeWorst = nullptr;
     for (const AircraftCheck& a : check.aircraft)
@@ -591,14 +942,16 @@ void lf_perAircraftLimits(FlightCheck& check)
             altitudeWorst = &a;
     }
     check.limits.push_back(LimitCheck{
-        fmt::format("altitude error in the air: p90 at most {:.0f} ft and worst at most {:.0f} ft per aircraft",
-                    kMaxAltitudeP90Ft, kMaxAltitudeWorstFt),
+        fmt::format(
+            "altitude error in the air: p90 at most {:.0f} ft and worst at most {:.0f} ft per aircraft",
+            kMaxAltitudeP90Ft, kMaxAltitudeWorstFt),
         p90Worst == nullptr || (p90Worst->airborneAltitude.p90M <= kMaxAltitudeP90Ft &&
                                 altitudeWorst->airborneAltitude.worstM <= kMaxAltitudeWorstFt),
         p90Worst == nullptr ? std::string("no airborne seconds matched")
-                            : fmt::format("p90 {:.0f} ft ({}), worst {:.0f} ft ({})", p90Worst->airborneAltitude.p90M,
-                                          p90Worst->callsign, altitudeWorst->airborneAltitude.worstM,
-                                          altitudeWorst->callsign)});
+                            : fmt::format("p90 {:.0f} ft ({}), worst {:.0f} ft ({})",
+                                          p90Worst->airborneAltitude.p90M, p90Worst->callsign,
+                                          altitudeWorst->airborneAltitude.worstM, altitudeWorst->callsign),
+        "altitude"});
     const Absence* absent = nullptr;
     for (const Absence& a : check.absences)
     {
@@ -606,13 +959,16 @@ void lf_perAircraftLimits(FlightCheck& check)
             absent = &a;
     }
     check.limits.push_back(LimitCheck{
-        fmt::format("created aircraft missing from the simulator while its data goes on in range: at most {:.0f} s",
-                    kMaxAbsentS),
+        fmt::format(
+            "created aircraft missing from the simulator while its data goes on in range: at most {:.0f} s",
+            kMaxAbsentS),
         absent == nullptr || absent->seconds <= kMaxAbsentS,
         absent == nullptr || absent->seconds <= 0.0
             ? std::string("never")
             : fmt::format("longest {:.0f} s ({} from {:.0f} s)", absent->seconds,
-                          absent->callsign.empty() ? absent->feedKey : absent->callsign, absent->fromMs / 1000.0)});
+                          absent->callsign.empty() ? absent->feedKey : absent->callsign,
+                          absent->fromMs / 1000.0),
+        "absent"});
 }
 
 // Which way round the feed has an aircraft roll on the ground.
@@ -696,6 +1052,16 @@ bool lf_feedStands(const FeedAircraft& a, double t)
     return true;
 }
 
+// The feed moves on the ground around the moment: over 10 s, 5 s either
+// side, it goes more than 10 m.
+bool lf_feedMoves(const FeedAircraft& a, double t)
+{
+    const std::optional<FeedState> before = lf_feedAt(a, t - kMoveWindowS);
+    const std::optional<FeedState> after = lf_feedAt(a, t + kMoveWindowS);
+    return before && after && before->ground && after->ground &&
+           distanceM(before->lat, before->lon, after->lat, after->lon) > kMovedBeyondM;
+}
+
 // Seconds rolling on the ground whose nose swings from side to side: over
 // the steps around them the nose turns more, both ways together, than it
 // ends up turned, and turns back and forth at least twice. A turn, however
@@ -740,6 +1106,7 @@ void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double 
     // rolled; a step that is not one breaks the run.
     std::vector<double> turns;
     std::vector<bool> rolling;
+    int unflownRun = 0;
     for (std::size_t i = 1; i < s.size(); ++i)
     {
         const Sample& p = s[i - 1];
@@ -748,6 +1115,7 @@ void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double 
         {
             turns.push_back(0.0);
             rolling.push_back(false);
+            unflownRun = 0;
             continue;
         }
         const double seconds = dtMs / 1000.0;
@@ -755,6 +1123,12 @@ void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double 
         turns.push_back(std::remainder(s[i].headingDeg - p.headingDeg, 360.0));
         rolling.push_back(speed > kDirectedAboveMps);
         const double t = lf_feedTime(s[i], epochMs, delayS);
+        unflownRun = speed <= kCreepAboveMps && lf_feedMoves(feed, t) ? unflownRun + 1 : 0;
+        if (unflownRun > c.unflownMoveS)
+        {
+            c.unflownMoveS = unflownRun;
+            c.unflownMoveAtMs = s[i + 1 - static_cast<std::size_t>(unflownRun)].tMs;
+        }
         if (lf_feedStands(feed, t))
         {
             ++c.standingS;
@@ -784,6 +1158,179 @@ void lf_groundJudgments(const TracedObject& o, const FeedAircraft& feed, double 
     c.weavingS = lf_weavingSeconds(turns, rolling);
 }
 
+// A report stands: its speed says so, or without one its position is where
+// the report before it was.
+bool lf_reportStands(const std::vector<FeedPosition>& p, std::size_t k)
+{
+    if (p[k].groundSpeedKt)
+        return *p[k].groundSpeedKt <= kStillBelowKt;
+    return k > 0 && distanceM(p[k - 1].lat, p[k - 1].lon, p[k].lat, p[k].lon) <= kStillWithinM;
+}
+
+const StandPoint* lf_standAt(const std::vector<StandPoint>& stands, double lat, double lon)
+{
+    const StandPoint* nearest = nullptr;
+    double nearestM = kOnStandWithinM;
+    for (const StandPoint& s : stands)
+    {
+        const double m = distanceM(lat, lon, s.lat, s.lon);
+        if (s.headingDeg && m <= nearestM)
+        {
+            nearest = &s;
+            nearestM = m;
+        }
+    }
+    return nearest;
+}
+
+double lf_bearingDeg(double lat0, double lon0, double lat1, double lon1)
+{
+    Sample from;
+    from.lat = lat0;
+    from.lon = lon0;
+    Sample to;
+    to.lat = lat1;
+    to.lon = lon1;
+    return lf_courseDeg(from, to);
+}
+
+// The starts of the feed's backward moves on the ground (a pushback, a tow)
+// after it stood, or where it comes into the feed moving backwards: the
+// object's nose then must point where the aircraft's did as it stood, as
+// the feed's heading says, else the stand's. Without a heading the way is
+// told from the stand: a move away from its nose is backwards. Judged over
+// the move's first seconds, or where the object first shows during it.
+void lf_backingNoses(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS,
+                     const std::vector<StandPoint>& stands, AircraftCheck& c)
+{
+    const std::vector<FeedPosition>& p = feed.positions;
+    for (std::size_t k = 0; k < p.size(); ++k)
+    {
+        if (!p[k].onGround || lf_reportStands(p, k))
+            continue;
+        const bool first = k == 0;
+        if (!first && (!p[k - 1].onGround || !lf_reportStands(p, k - 1) ||
+                       p[k].dataTime - p[k - 1].dataTime > kMaxReportGapS))
+            continue;
+        const FeedPosition& stood = first ? p[k] : p[k - 1];
+        const StandPoint* stand = lf_standAt(stands, stood.lat, stood.lon);
+        std::optional<double> nose = stood.headingDeg;
+        if (!nose && stand != nullptr)
+            nose = stand->headingDeg;
+        if (!nose || (first && !stood.headingDeg))
+            continue;
+        // The way it goes: its own report's where it says, else from where it
+        // stood to the first report a little way off.
+        bool backward = lf_reportDirection(p[k]) == Direction::backward;
+        if (!backward && !p[k].headingDeg)
+        {
+            for (std::size_t m = k; m < p.size() && p[m].dataTime - stood.dataTime <= kMaxReportGapS; ++m)
+            {
+                if (distanceM(stood.lat, stood.lon, p[m].lat, p[m].lon) > kMoveShowsBeyondM)
+                {
+                    backward = lf_offDeg(lf_bearingDeg(stood.lat, stood.lon, p[m].lat, p[m].lon), *nose) >
+                               kBackingAboveDeg;
+                    break;
+                }
+            }
+        }
+        if (!backward)
+            continue;
+        ++c.backwardStarts;
+        // The move lasts while the reports go on moving.
+        std::size_t end = k;
+        while (end + 1 < p.size() && p[end + 1].onGround && !lf_reportStands(p, end + 1) &&
+               p[end + 1].dataTime - p[end].dataTime <= kMaxReportGapS &&
+               p[end + 1].dataTime - stood.dataTime <= kLongestBackingS)
+            ++end;
+        const double from = stood.dataTime;
+        const double until = std::max(p[end].dataTime, from + kBackingStartS);
+        std::optional<double> worst;
+        double worstAtMs = 0.0;
+        for (const Sample& s : o.samples)
+        {
+            const double t = lf_feedTime(s, epochMs, delayS);
+            if (t < from || t > until)
+                continue;
+            // Past the first seconds only the object's first showing counts.
+            if (t > from + kBackingStartS && worst)
+                break;
+            const double off = lf_offDeg(s.headingDeg, *nose);
+            if (!worst || off > *worst)
+            {
+                worst = off;
+                worstAtMs = s.tMs;
+            }
+            if (t > from + kBackingStartS)
+                break;
+        }
+        if (worst && (!c.backingNoseOffDeg || *worst > *c.backingNoseOffDeg))
+        {
+            c.backingNoseOffDeg = worst;
+            c.backingNoseAtMs = worstAtMs;
+        }
+        k = end;
+    }
+}
+
+// The object in the feed's stops of 10 s or more, on the ground: the
+// seconds judged, past the first few (it may roll in late) and before the
+// last two (it may leave early), and of those the seconds it crept or
+// turned.
+void lf_stopCreep(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS,
+                  AircraftCheck& c)
+{
+    const std::vector<FeedPosition>& p = feed.positions;
+    std::vector<std::pair<double, double>> judged;
+    for (std::size_t k = 0; k < p.size();)
+    {
+        // A stop: reports on the ground, one after the other, standing where
+        // the first stood with its nose.
+        const bool stands =
+            p[k].onGround && (p[k].groundSpeedKt ? *p[k].groundSpeedKt <= kStillBelowKt : true);
+        if (!stands)
+        {
+            ++k;
+            continue;
+        }
+        std::size_t last = k;
+        while (last + 1 < p.size())
+        {
+            const FeedPosition& n = p[last + 1];
+            const bool same =
+                n.onGround && n.dataTime - p[last].dataTime <= kMaxReportGapS &&
+                (n.groundSpeedKt ? *n.groundSpeedKt <= kStillBelowKt
+                                 : distanceM(p[k].lat, p[k].lon, n.lat, n.lon) <= kStillWithinM) &&
+                (!n.headingDeg || !p[k].headingDeg ||
+                 lf_offDeg(*n.headingDeg, *p[k].headingDeg) <= kSameNoseDeg);
+            if (!same)
+                break;
+            ++last;
+        }
+        if (p[last].dataTime - p[k].dataTime >= kJudgedStopS)
+            judged.emplace_back(p[k].dataTime + kStopSettleS, p[last].dataTime - kStopLeaveS);
+        k = last + 1;
+    }
+    const std::vector<Sample>& s = o.samples;
+    for (std::size_t i = 1; i < s.size(); ++i)
+    {
+        if (!lf_groundStep(s, i))
+            continue;
+        const double t = lf_feedTime(s[i], epochMs, delayS);
+        if (std::none_of(judged.begin(), judged.end(),
+                         [t](const std::pair<double, double>& j) { return t >= j.first && t <= j.second; }))
+            continue;
+        ++c.judgedStopS;
+        const double seconds = (s[i].tMs - s[i - 1].tMs) / 1000.0;
+        if (*lf_stepSpeed(s, i) > kCreepAboveMps ||
+            lf_offDeg(s[i].headingDeg, s[i - 1].headingDeg) / seconds > kTurnAboveDegPerS)
+        {
+            c.stopCreepAtMs = c.stopCreepS == 0 ? s[i].tMs : c.stopCreepAtMs;
+            ++c.stopCreepS;
+        }
+    }
+}
+
 void lf_groundLimits(FlightCheck& check)
 {
     const AircraftCheck* wrongWorst = nullptr;
@@ -807,7 +1354,8 @@ void lf_groundLimits(FlightCheck& check)
         wrongWorst == nullptr || wrongWorst->wrongWayS == 0
             ? std::string("none")
             : fmt::format("worst {} s ({} from {:.0f} s)", wrongWorst->wrongWayS, wrongWorst->callsign,
-                          wrongWorst->wrongWayAtMs / 1000.0)});
+                          wrongWorst->wrongWayAtMs / 1000.0),
+        "wrong-way"});
     check.limits.push_back(LimitCheck{
         fmt::format("moving or turning on the ground while the feed stands still: at most {} s per aircraft",
                     kMaxCreepS),
@@ -815,7 +1363,8 @@ void lf_groundLimits(FlightCheck& check)
         creepWorst == nullptr || creepWorst->creepS == 0
             ? std::string("none")
             : fmt::format("worst {} s ({} from {:.0f} s)", creepWorst->creepS, creepWorst->callsign,
-                          creepWorst->creepAtMs / 1000.0)});
+                          creepWorst->creepAtMs / 1000.0),
+        "creep"});
     check.limits.push_back(LimitCheck{
         fmt::format("nose swinging from side to side rolling on the ground: at most {} s per aircraft",
                     kMaxWeavingS),
@@ -823,7 +1372,179 @@ void lf_groundLimits(FlightCheck& check)
         weaveWorst == nullptr || weaveWorst->weavingS == 0
             ? std::string("none")
             : fmt::format("worst {} of {} s rolling ({})", weaveWorst->weavingS, weaveWorst->rollingGroundS,
-                          weaveWorst->callsign)});
+                          weaveWorst->callsign),
+        "weave"});
+}
+
+std::string lf_name(const AircraftCheck& a)
+{
+    return a.callsign.empty() ? std::string("(none)") : a.callsign;
+}
+
+// What a pilot sees beyond the figures above: where it rolls on the ground,
+// which way its nose points as a pushback starts, whether it flies a move
+// of its data at all, its bank in straight flight and at the touchdown, its
+// speed against its data's and its kind's, how it stands in a stop, how
+// its speed changes on the ground, how soon it is there and how it taxis.
+void lf_pilotLimits(FlightCheck& check)
+{
+    const AircraftCheck* rollingWorst = nullptr;
+    const AircraftCheck* rollingFarthest = nullptr;
+    const AircraftCheck* backingWorst = nullptr;
+    int backwardStarts = 0;
+    const AircraftCheck* bankWorst = nullptr;
+    const Touchdown* bankTouchdown = nullptr;
+    const AircraftCheck* accelWorst = nullptr;
+    const AircraftCheck* leapWorst = nullptr;
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (a.rollingGround.count > 0)
+        {
+            if (rollingWorst == nullptr || a.rollingGround.p90M > rollingWorst->rollingGround.p90M)
+                rollingWorst = &a;
+            if (rollingFarthest == nullptr || a.rollingGround.worstM > rollingFarthest->rollingGround.worstM)
+                rollingFarthest = &a;
+        }
+        backwardStarts += a.backwardStarts;
+        if (a.backingNoseOffDeg &&
+            (backingWorst == nullptr || *a.backingNoseOffDeg > *backingWorst->backingNoseOffDeg))
+            backingWorst = &a;
+        for (const Touchdown& t : a.touchdowns)
+        {
+            if (bankTouchdown == nullptr || t.bankDeg > bankTouchdown->bankDeg)
+            {
+                bankWorst = &a;
+                bankTouchdown = &t;
+            }
+        }
+        if (accelWorst == nullptr || a.groundAccelMps2 > accelWorst->groundAccelMps2)
+            accelWorst = &a;
+        if (a.groundLeaps > 0 && (leapWorst == nullptr || a.groundLeaps > leapWorst->groundLeaps))
+            leapWorst = &a;
+    }
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "position error on the ground while the feed rolls: p90 at most {:.0f} m and worst at most "
+            "{:.0f} m per aircraft",
+            kMaxRollingP90M, kMaxRollingWorstM),
+        rollingWorst == nullptr || (rollingWorst->rollingGround.p90M <= kMaxRollingP90M &&
+                                    rollingFarthest->rollingGround.worstM <= kMaxRollingWorstM),
+        rollingWorst == nullptr
+            ? std::string("no rolling seconds matched")
+            : fmt::format("p90 {:.0f} m ({}), worst {:.0f} m ({})", rollingWorst->rollingGround.p90M,
+                          lf_name(*rollingWorst), rollingFarthest->rollingGround.worstM,
+                          lf_name(*rollingFarthest)),
+        "rolling-error"});
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "nose at the start of a backward move of the feed (pushback, tow) off the feed's heading, else "
+            "the stand's: at most {:.0f} degrees",
+            kMaxBackingNoseOffDeg),
+        backingWorst == nullptr || *backingWorst->backingNoseOffDeg <= kMaxBackingNoseOffDeg,
+        backwardStarts == 0       ? std::string("no backward moves")
+        : backingWorst == nullptr ? fmt::format("{} backward moves, none shown", backwardStarts)
+                                  : fmt::format("worst {:.0f} degrees ({} at {:.0f} s) of {} backward moves",
+                                                *backingWorst->backingNoseOffDeg, lf_name(*backingWorst),
+                                                backingWorst->backingNoseAtMs / 1000.0, backwardStarts),
+        "backing-nose"});
+    const AircraftCheck* unflown = lf_worst(check, [](const AircraftCheck& a) { return a.unflownMoveS; });
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "standing on the ground while the feed moves on (a move not flown, such as a tow): at most {} s "
+            "at a time per aircraft",
+            kMaxUnflownMoveS),
+        unflown == nullptr || unflown->unflownMoveS <= kMaxUnflownMoveS,
+        unflown == nullptr ? std::string("none")
+                           : fmt::format("worst {} s ({} from {:.0f} s)", unflown->unflownMoveS,
+                                         lf_name(*unflown), unflown->unflownMoveAtMs / 1000.0),
+        "unflown-move"});
+    check.limits.push_back(lf_perAircraft(
+        check, "banked-straight",
+        fmt::format(
+            "bank over {:.0f} degrees while the nose holds its course, in the air above 50 kt: at most {} s "
+            "at a time per aircraft",
+            kBankedAboveDeg, kMaxBankedStraightS),
+        kMaxBankedStraightS, [](const AircraftCheck& a) { return a.bankedStraightS; }, "s"));
+    check.limits.push_back(LimitCheck{
+        fmt::format("bank over the last 2 s before touchdown: at most {:.0f} degrees", kMaxTouchdownBankDeg),
+        bankTouchdown == nullptr || bankTouchdown->bankDeg <= kMaxTouchdownBankDeg,
+        bankTouchdown == nullptr
+            ? std::string("no touchdowns")
+            : fmt::format("worst {:.1f} degrees ({} at {:.0f} s)", bankTouchdown->bankDeg,
+                          lf_name(*bankWorst), bankTouchdown->tMs / 1000.0),
+        "touchdown-bank"});
+    const AircraftCheck* off = lf_worst(check, [](const AircraftCheck& a) { return a.offSpeedS; });
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "speed in the air more than {:.0f} % (and 10 kt) off the feed's: at most {} s at a time per "
+            "aircraft",
+            kOffSpeedShare * 100.0, kMaxOffSpeedS),
+        off == nullptr || off->offSpeedS <= kMaxOffSpeedS,
+        off == nullptr
+            ? std::string("none")
+            : fmt::format("worst {} s ({} from {:.0f} s: {:.0f} kt against {:.0f} kt)", off->offSpeedS,
+                          lf_name(*off), off->offSpeedAtMs / 1000.0, off->offSpeedKt, off->offSpeedFeedKt),
+        "off-speed"});
+    const AircraftCheck* slow = lf_worst(check, [](const AircraftCheck& a) { return a.slowAirborneS; });
+    check.limits.push_back(LimitCheck{
+        fmt::format("fixed-wing aircraft in the air slower than its kind flies: at most {} s per aircraft",
+                    kMaxSlowAirborneS),
+        slow == nullptr || slow->slowAirborneS <= kMaxSlowAirborneS,
+        slow == nullptr
+            ? std::string("none")
+            : fmt::format("worst {} s ({}, slowest {:.0f} kt, its kind at least {:.0f} kt)",
+                          slow->slowAirborneS, lf_name(*slow), slow->slowestAirborneKt, slow->leastFlyingKt),
+        "slow-airborne"});
+    const AircraftCheck* creep = lf_worst(check, [](const AircraftCheck& a) { return a.stopCreepS; });
+    int judged = 0;
+    for (const AircraftCheck& a : check.aircraft)
+        judged += a.judgedStopS;
+    check.limits.push_back(LimitCheck{
+        fmt::format("moving or turning in a stop of the feed of {:.0f} s or more: at most {} s per aircraft",
+                    kJudgedStopS, kMaxStopCreepS),
+        creep == nullptr || creep->stopCreepS <= kMaxStopCreepS,
+        creep == nullptr ? fmt::format("none in {} s judged", judged)
+                         : fmt::format("worst {} of {} s judged ({} from {:.0f} s)", creep->stopCreepS,
+                                       creep->judgedStopS, lf_name(*creep), creep->stopCreepAtMs / 1000.0),
+        "stop-creep"});
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "speed change on the ground: at most {:.0f} m/s per second over 4-s means, and no leap of more "
+            "than {:.0f} m/s and {:.0f} % from one second to the next",
+            kMaxGroundAccelMps2, kGroundLeapMps, kGroundLeapShareOfSpeed * 100.0),
+        (accelWorst == nullptr || accelWorst->groundAccelMps2 <= kMaxGroundAccelMps2) &&
+            (leapWorst == nullptr || leapWorst->groundLeaps <= kMaxGroundLeaps),
+        fmt::format(
+            "{}; {}",
+            accelWorst == nullptr || accelWorst->groundAccelMps2 <= 0.0
+                ? std::string("no change")
+                : fmt::format("largest {:.1f} m/s per second ({} at {:.0f} s)", accelWorst->groundAccelMps2,
+                              lf_name(*accelWorst), accelWorst->groundAccelAtMs / 1000.0),
+            leapWorst == nullptr ? std::string("no leaps")
+                                 : fmt::format("{} leaps ({} from {:.0f} s)", leapWorst->groundLeaps,
+                                               lf_name(*leapWorst), leapWorst->groundLeapAtMs / 1000.0)),
+        "ground-accel"});
+    const LateCreation* late = nullptr;
+    for (const LateCreation& l : check.lateCreations)
+    {
+        if (l.seconds > 0.0 && (late == nullptr || l.seconds > late->seconds))
+            late = &l;
+    }
+    check.limits.push_back(LimitCheck{
+        fmt::format(
+            "aircraft in range, its data going on, before the program first shows it: at most {:.0f} s",
+            kMaxAbsentBeforeCreationS),
+        late == nullptr || late->seconds <= kMaxAbsentBeforeCreationS,
+        late == nullptr ? std::string("none")
+                        : fmt::format("longest {:.0f} s ({} from {:.0f} s{})", late->seconds,
+                                      late->callsign.empty() ? late->feedKey : late->callsign,
+                                      late->fromMs / 1000.0, late->created ? "" : ", never shown"),
+        "late-creation"});
+    check.limits.push_back(lf_perAircraft(
+        check, "taxi-throttle",
+        fmt::format("taxiing (3 to 30 kt) with the throttle above {:.0f} %: at most {} s per aircraft",
+                    kTaxiThrottleAbovePercent, kMaxTaxiThrottleS),
+        kMaxTaxiThrottleS, [](const AircraftCheck& a) { return a.taxiThrottleS; }, "s"));
 }
 
 void lf_limits(FlightCheck& check)
@@ -874,49 +1595,60 @@ void lf_limits(FlightCheck& check)
         groundWorst == nullptr || groundWorst->groundWhileFeedAirborneS <= kMaxGroundWhileFeedAirborneS,
         groundWorst == nullptr || groundWorst->groundWhileFeedAirborneS == 0
             ? std::string("none")
-            : fmt::format("worst {} s ({})", groundWorst->groundWhileFeedAirborneS, whose(groundWorst))});
+            : fmt::format("worst {} s ({})", groundWorst->groundWhileFeedAirborneS, whose(groundWorst)),
+        "ground-while-airborne"});
     check.limits.push_back(LimitCheck{
         fmt::format("one-second step: at most {:.0f} m/s", kMaxStepMps),
         stepWorst == nullptr || stepWorst->fastestStepMps <= kMaxStepMps,
         stepWorst == nullptr ? std::string("no steps")
                              : fmt::format("fastest {:.0f} m/s ({} at {:.0f} s)", stepWorst->fastestStepMps,
-                                           whose(stepWorst), stepWorst->fastestStepAtMs / 1000.0)});
+                                           whose(stepWorst), stepWorst->fastestStepAtMs / 1000.0),
+        "step"});
     check.limits.push_back(LimitCheck{
-        fmt::format("sink rate over the last 10 s before touchdown: at most {:.0f} fpm", kMaxTouchdownSinkFpm),
+        fmt::format("sink rate over the last 10 s before touchdown: at most {:.0f} fpm",
+                    kMaxTouchdownSinkFpm),
         sinkTouchdown == nullptr || sinkTouchdown->sinkFpm <= kMaxTouchdownSinkFpm,
-        sinkTouchdown == nullptr
-            ? std::string("no touchdowns")
-            : fmt::format("worst {:.0f} fpm ({} at {:.0f} s)", sinkTouchdown->sinkFpm, whose(sinkWorst),
-                          sinkTouchdown->tMs / 1000.0)});
-    check.limits.push_back(LimitCheck{
-        fmt::format("one-second drop in the last 10 s before touchdown: at most {:.0f} ft", kMaxTouchdownDropFt),
-        dropTouchdown == nullptr || dropTouchdown->largestDropFt <= kMaxTouchdownDropFt,
-        dropTouchdown == nullptr
-            ? std::string("no touchdowns")
-            : fmt::format("worst {:.1f} ft ({} at {:.0f} s)", dropTouchdown->largestDropFt, whose(dropWorst),
-                          dropTouchdown->tMs / 1000.0)});
+        sinkTouchdown == nullptr ? std::string("no touchdowns")
+                                 : fmt::format("worst {:.0f} fpm ({} at {:.0f} s)", sinkTouchdown->sinkFpm,
+                                               whose(sinkWorst), sinkTouchdown->tMs / 1000.0),
+        "sink"});
+    check.limits.push_back(
+        LimitCheck{fmt::format("one-second drop in the last 10 s before touchdown: at most {:.0f} ft",
+                               kMaxTouchdownDropFt),
+                   dropTouchdown == nullptr || dropTouchdown->largestDropFt <= kMaxTouchdownDropFt,
+                   dropTouchdown == nullptr
+                       ? std::string("no touchdowns")
+                       : fmt::format("worst {:.1f} ft ({} at {:.0f} s)", dropTouchdown->largestDropFt,
+                                     whose(dropWorst), dropTouchdown->tMs / 1000.0),
+                   "drop"});
     const double share = moving > 0 ? static_cast<double>(crab) / static_cast<double>(moving) : 0.0;
     check.limits.push_back(LimitCheck{
-        fmt::format("nose over 30 degrees off the track on the ground: at most {:.0f} % of moving seconds",
-                    kMaxCrabShare * 100.0),
-        share <= kMaxCrabShare, fmt::format("{} of {} s ({:.1f} %)", crab, moving, share * 100.0)});
+        fmt::format(
+            "nose over 30 degrees off the track on the ground: at most {:.0f} % of moving seconds (or {} s)",
+            kMaxCrabShare * 100.0, kLeastShareS),
+        share <= kMaxCrabShare || crab <= kLeastShareS,
+        fmt::format("{} of {} s ({:.1f} %)", crab, moving, share * 100.0), "crab"});
     const double surgeShare = airborneSteps > 0 ? static_cast<double>(surges) / static_cast<double>(airborneSteps) : 0.0;
-    check.limits.push_back(LimitCheck{
-        fmt::format("speed off the second before by more than {:.0f} m/s and {:.0f} % of it, in the air: at most {:.0f} % "
-                    "of airborne seconds",
-                    kSurgeMps, kSurgeShareOfSpeed * 100.0, kMaxSurgeShare * 100.0),
-        surgeShare <= kMaxSurgeShare, fmt::format("{} of {} s ({:.1f} %)", surges, airborneSteps, surgeShare * 100.0)});
+    check.limits.push_back(
+        LimitCheck{fmt::format("speed off the second before by more than {:.0f} m/s and {:.0f} % of it, in "
+                               "the air: at most {:.0f} % "
+                               "of airborne seconds (or {} s)",
+                               kSurgeMps, kSurgeShareOfSpeed * 100.0, kMaxSurgeShare * 100.0, kLeastShareS),
+                   surgeShare <= kMaxSurgeShare || surges <= kLeastShareS,
+                   fmt::format("{} of {} s ({:.1f} %)", surges, airborneSteps, surgeShare * 100.0), "surge"});
     check.limits.push_back(LimitCheck{
         "gear down above 5,000 ft AGL: never", gear <= kMaxGearDownHighS,
         gear == 0 ? std::string("none")
-                  : fmt::format("{} s (most: {}, {} s)", gear, whose(gearWorst), gearWorst->gearDownHighS)});
+                  : fmt::format("{} s (most: {}, {} s)", gear, whose(gearWorst), gearWorst->gearDownHighS),
+        "gear-high"});
     check.limits.push_back(LimitCheck{
         fmt::format("airborne error: median at most {:.0f} m, p90 at most {:.0f} m", kMaxAirborneMedianErrorM,
                     kMaxAirborneP90ErrorM),
         check.airborne.medianM <= kMaxAirborneMedianErrorM && check.airborne.p90M <= kMaxAirborneP90ErrorM,
         check.airborne.count == 0
             ? std::string("no airborne seconds matched")
-            : fmt::format("median {:.0f} m, p90 {:.0f} m", check.airborne.medianM, check.airborne.p90M)});
+            : fmt::format("median {:.0f} m, p90 {:.0f} m", check.airborne.medianM, check.airborne.p90M),
+        "airborne-error"});
     lf_perAircraftLimits(check);
 }
 
@@ -936,6 +1668,30 @@ std::string lf_touchdownText(const std::vector<Touchdown>& touchdowns)
         text += fmt::format("{}{:.0f}/{:.0f}{}", text.empty() ? "" : " ", t.sinkFpm, t.largestDropFt,
                             t.gearDown ? "" : " gear up");
     return text;
+}
+
+// The least speed over the ground at which an aircraft of the emitter
+// category flies, in knots, with room for a strong headwind; 0 for a
+// rotorcraft.
+double lf_leastFlyingSpeedKt(const std::string& category)
+{
+    // The stall speeds of each kind with the flaps out, less a headwind of
+    // 20 kt or so: light aircraft and gliders (A1), turboprops and business
+    // jets (A2), airliners (A3), the 757 (A4), wide-bodies (A5), fast jets
+    // (A6). Unknown: as light as an aircraft comes.
+    if (category == "A7")
+        return 0.0;
+    if (category == "A2")
+        return 70.0;
+    if (category == "A3")
+        return 95.0;
+    if (category == "A4")
+        return 100.0;
+    if (category == "A5")
+        return 105.0;
+    if (category == "A6")
+        return 110.0;
+    return 35.0;
 }
 
 } // namespace
@@ -969,6 +1725,7 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
         {
             c.feedKey = match->key;
             c.rotorcraft = match->rotorcraft();
+            c.leastFlyingKt = c.rotorcraft ? 0.0 : lf_leastFlyingSpeedKt(match->category);
             pairs.emplace_back(&o, match);
             c.ownDelayS = lf_bestDelay({{&o, match}}, *epoch, kOwnDelaySamples);
         }
@@ -986,13 +1743,19 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
         const auto& [o, match] = pairs[next++];
         lf_feedFigures(*o, *match, *epoch, check.delayS, c, all);
         lf_groundJudgments(*o, *match, *epoch, check.delayS, c);
+        lf_slowAirborne(o->samples, c);
+        lf_backingNoses(*o, *match, *epoch, check.delayS, options.stands, c);
+        lf_stopCreep(*o, *match, *epoch, check.delayS, c);
     }
     check.airborne = lf_figures(std::move(all.airborne));
     check.ground = lf_figures(std::move(all.ground));
     check.airborneAltitude = lf_figures(std::move(all.airborneAltitude));
     check.absences = lf_absences(trace, pairs, *epoch, check.delayS, lf_rangeNm(trace, options));
+    check.lateCreations =
+        lf_lateCreations(trace, feed, pairs, *epoch, check.delayS, lf_rangeNm(trace, options));
     lf_limits(check);
     lf_groundLimits(check);
+    lf_pilotLimits(check);
     return check;
 }
 
@@ -1038,6 +1801,43 @@ std::string checkText(const FlightCheck& check)
                 "creeping {}/{} s standing\n",
                 a.callsign.empty() ? "(none)" : a.callsign, a.wrongWayS, a.directedGroundS, a.weavingS,
                 a.rollingGroundS, a.creepS, a.standingS);
+    }
+    out << "  roll err: error m while the feed rolls on the ground, median/p90/worst; back nose: largest "
+           "degrees off at\n"
+           "  the starts of backward moves/moves; unflown: longest s standing while the feed moves; banked: "
+           "longest s\n"
+           "  banked >10 deg holding course; off spd: longest airborne s >30 % off the feed's speed; slow: "
+           "airborne s\n"
+           "  below the least kt of its kind; stop creep: s creeping/s judged in stops >=10 s; accel: "
+           "largest m/s per s\n"
+           "  on the ground, leaps; taxi thr: taxiing s above 50 % throttle/taxiing s\n";
+    out << fmt::format("  {:<12} {:>15} {:>9} {:>7} {:>6} {:>7} {:>8} {:>10} {:>9} {:>9}\n", "aircraft",
+                       "roll err", "back nose", "unflown", "banked", "off spd", "slow", "stop creep", "accel",
+                       "taxi thr");
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (a.feedKey.empty())
+            continue;
+        out << fmt::format(
+            "  {:<12} {:>15} {:>9} {:>7} {:>6} {:>7} {:>8} {:>10} {:>9} {:>9}\n", lf_name(a),
+            lf_errorText(a.rollingGround),
+            a.backwardStarts == 0 ? std::string("-")
+            : a.backingNoseOffDeg ? fmt::format("{:.0f}/{}", *a.backingNoseOffDeg, a.backwardStarts)
+                                  : fmt::format("-/{}", a.backwardStarts),
+            a.unflownMoveS, a.bankedStraightS, a.offSpeedS,
+            a.rotorcraft ? std::string("-") : fmt::format("{}<{:.0f}", a.slowAirborneS, a.leastFlyingKt),
+            fmt::format("{}/{}", a.stopCreepS, a.judgedStopS),
+            fmt::format("{:.1f} {}", a.groundAccelMps2, a.groundLeaps),
+            fmt::format("{}/{}", a.taxiThrottleS, a.taxiS));
+    }
+    for (const LateCreation& l : check.lateCreations)
+    {
+        if (l.seconds > 0.0)
+            out << fmt::format(
+                "  {} ({}) in range, its data going on, before it was first shown: {:.0f} s from {:.0f} "
+                "s{}\n",
+                l.callsign.empty() ? "(none)" : l.callsign, l.feedKey, l.seconds, l.fromMs / 1000.0,
+                l.created ? "" : " (never shown)");
     }
     out << fmt::format("  overall: airborne error {} m ({} s), altitude {} ft; ground error {} m ({} s)\n",
                        lf_errorText(check.airborne), check.airborne.count, lf_errorText(check.airborneAltitude),

@@ -40,6 +40,46 @@ inline constexpr double kMaxAbsentS = 20.0;             // in range, while the f
 inline constexpr int kMaxWrongWayS = 2; // per aircraft, on the ground
 inline constexpr int kMaxCreepS = 2;    // per aircraft, on the ground
 inline constexpr int kMaxWeavingS = 5;  // per aircraft, on the ground
+// A share limit breaks only beyond this many seconds as well: one surge in
+// four airborne seconds of a short run is no pattern.
+inline constexpr int kLeastShareS = 2;
+// Per aircraft, while the feed rolls on the ground (faster than 3 kt).
+inline constexpr double kMaxRollingP90M = 150.0;
+inline constexpr double kMaxRollingWorstM = 300.0;
+// The nose at the start of a backward move of the feed (a pushback, a tow)
+// off the feed's heading before it, else the stand's.
+inline constexpr double kMaxBackingNoseOffDeg = 45.0;
+// Standing on the ground, per aircraft at a time, while the feed moves on
+// (more than 10 m over 10 s): a move that is not flown, such as a tow.
+inline constexpr int kMaxUnflownMoveS = 10;
+// In the air above 50 kt, per aircraft: banked more than 10 degrees while
+// the nose turns at less than a quarter of the rate that bank turns it.
+inline constexpr double kBankedAboveDeg = 10.0;
+inline constexpr int kMaxBankedStraightS = 5;
+// Over the last 2 s before a touchdown.
+inline constexpr double kMaxTouchdownBankDeg = 7.0;
+// In the air, per aircraft at a time: the speed off the feed's by more than
+// 30 % of it (and 10 kt).
+inline constexpr double kOffSpeedShare = 0.30;
+inline constexpr int kMaxOffSpeedS = 5;
+// Per fixed-wing aircraft: seconds in the air slower than its kind flies.
+inline constexpr int kMaxSlowAirborneS = 2;
+// Per aircraft: seconds creeping or turning in a stop of the feed of 10 s
+// or more.
+inline constexpr double kJudgedStopS = 10.0;
+inline constexpr int kMaxStopCreepS = 2;
+// On the ground: the change of the speed over 4 s means, and leaps from one
+// second to the next.
+inline constexpr double kMaxGroundAccelMps2 = 5.0;
+inline constexpr int kMaxGroundLeaps = 0;
+// Per aircraft: seconds in range, with its data going on, before the
+// program first showed it (or in all when it never did), counted from when
+// its first report sent plays: a report interval of a sparse feed and the
+// paced creations are more than the buffering explains.
+inline constexpr double kMaxAbsentBeforeCreationS = 30.0;
+// Per aircraft: seconds taxiing (on the ground, 3 to 30 kt) with the
+// throttle above 50 %.
+inline constexpr int kMaxTaxiThrottleS = 5;
 
 struct ErrorFigures
 {
@@ -55,6 +95,7 @@ struct Touchdown
     double sinkFpm = 0.0;        // average over the last 10 s before it
     double largestDropFt = 0.0;  // the largest one-second drop in those 10 s
     bool gearDown = true;        // at the touchdown
+    double bankDeg = 0.0;        // the most over the last 2 s before it, either way
 };
 
 struct AircraftCheck
@@ -99,6 +140,36 @@ struct AircraftCheck
     int standingS = 0;
     int creepS = 0;
     double creepAtMs = 0.0;
+
+    // While the feed rolls on the ground.
+    ErrorFigures rollingGround;
+    // At the starts of the feed's backward moves: how many, and the nose's
+    // largest offset then from the feed's heading before it, else the
+    // stand's (none: the object was not there).
+    int backwardStarts = 0;
+    std::optional<double> backingNoseOffDeg;
+    double backingNoseAtMs = 0.0;
+    // The longest run of seconds standing while the feed moves.
+    int unflownMoveS = 0;
+    double unflownMoveAtMs = 0.0;
+    int bankedStraightS = 0; // the longest run of seconds banked while the nose holds its course
+    // The longest run of airborne seconds with the speed far off the feed's.
+    int offSpeedS = 0;
+    double offSpeedAtMs = 0.0;
+    double offSpeedKt = 0.0;     // its own speed then
+    double offSpeedFeedKt = 0.0; // and the feed's
+    double leastFlyingKt = 0.0;  // of its kind; 0 for a rotorcraft
+    int slowAirborneS = 0;
+    double slowestAirborneKt = 0.0;
+    int judgedStopS = 0; // seconds judged in the feed's stops of 10 s or more
+    int stopCreepS = 0;  // of those, creeping or turning
+    double stopCreepAtMs = 0.0;
+    double groundAccelMps2 = 0.0; // the largest change of 4-s mean speeds, per second
+    double groundAccelAtMs = 0.0;
+    int groundLeaps = 0;
+    double groundLeapAtMs = 0.0;
+    int taxiS = 0;         // on the ground from 3 to 30 kt
+    int taxiThrottleS = 0; // of those, the throttle above 50 %
 };
 
 // The longest time an aircraft of the feed that the program created was
@@ -111,11 +182,25 @@ struct Absence
     double fromMs = 0.0; // trace time of its first second
 };
 
+// The seconds an aircraft of the feed was in range, its data going on,
+// before the program first showed it: all of its time in range when it never
+// did.
+struct LateCreation
+{
+    std::string feedKey;
+    std::string callsign;
+    double seconds = 0.0;
+    double fromMs = 0.0; // trace time of its first second in range
+    bool created = true;
+};
+
 struct LimitCheck
 {
     std::string limit;
     bool pass = true;
     std::string found; // the figure that decides, and whose it is
+    // A short name that stays when the figures in the text change.
+    std::string key = {};
 };
 
 struct FlightCheck
@@ -127,6 +212,7 @@ struct FlightCheck
     ErrorFigures ground;
     ErrorFigures airborneAltitude; // feet
     std::vector<Absence> absences; // per feed aircraft created, the longest
+    std::vector<LateCreation> lateCreations; // per feed aircraft in range
     std::vector<LimitCheck> limits;
 
     bool passed() const;
@@ -143,6 +229,9 @@ struct CheckOptions
     // shown; taken from the program's requests in the trace when not given,
     // every distance when neither says.
     std::optional<double> rangeNm;
+    // The airport's stands with their headings: where an aircraft stands on
+    // one, its nose points along it.
+    std::vector<StandPoint> stands;
 };
 
 // Speeds of two one-second steps in the air that differ like this are a

@@ -4,7 +4,7 @@
 //   named, from above, and the altitudes over time (plot.h);
 // trace-plot --summary TRACE LOG
 //   prints what the run did, counted from the trace and the program's log.
-// trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--report-only]
+// trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--stands FILE]... [--report-only]
 //   checks the flight of the live aircraft against what the fake service
 //   sent (fake-rt --positions) and exits with 1 when a limit is broken
 //   (flight_check.h), unless --report-only.
@@ -30,10 +30,13 @@ namespace
 constexpr const char* kUsage =
     "usage: trace-plot TRACE OUT.png [--stands FILE]...\n"
     "       trace-plot --summary TRACE LOG\n"
-    "       trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--report-only]\n"
+    "       trace-plot --check TRACE POSITIONS [--delay S] [--epoch MS] [--range NM] [--stands FILE]...\n"
+    "                          [--report-only]\n"
     "         --delay S       the program's buffering delay (default: the best fit)\n"
     "         --epoch MS      UTC in epoch ms at the trace's time 0 (default: its clock record)\n"
     "         --range NM      the range around the user (default: from the program's requests in the trace)\n"
+    "         --stands FILE   the airport's stands and headings (a parking file or a scenario): the nose of\n"
+    "                         an aircraft pushed back from one whose data says nothing of its nose\n"
     "         --report-only   exit with 0 when a limit is broken\n";
 
 bool lf_readTraceFile(const char* name, ovr::traceplot::Trace& trace)
@@ -80,6 +83,20 @@ int lf_check(const std::vector<std::string_view>& args, char** argv)
         double value = 0.0;
         if (args[i] == "--report-only")
             reportOnly = true;
+        else if (args[i] == "--stands" && i + 1 < args.size())
+        {
+            try
+            {
+                const std::vector<ovr::traceplot::StandPoint> more = ovr::traceplot::readStands(argv[i + 2]);
+                options.stands.insert(options.stands.end(), more.begin(), more.end());
+            }
+            catch (const std::exception& e)
+            {
+                std::fprintf(stderr, "trace-plot: %s\n", e.what());
+                return 2;
+            }
+            ++i;
+        }
         else if ((args[i] == "--delay" || args[i] == "--epoch" || args[i] == "--range") && i + 1 < args.size() &&
                  lf_number(args[i + 1], value))
         {

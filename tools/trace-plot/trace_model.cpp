@@ -50,6 +50,15 @@ double lf_number(const json& j, const char* key)
     return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// A number, or the first of a list of them (one per engine).
+double lf_firstNumber(const json& j, const char* key)
+{
+    const auto it = j.find(key);
+    if (it != j.end() && it->is_array() && !it->empty() && it->front().is_number())
+        return it->front().get<double>();
+    return lf_number(j, key);
+}
+
 void lf_addStandsOf(const json& list, std::vector<StandPoint>& out)
 {
     if (!list.is_array())
@@ -61,7 +70,13 @@ void lf_addStandsOf(const json& list, std::vector<StandPoint>& out)
         std::string name = s.value("name", std::string());
         if (s.contains("number") && s.at("number").is_number_integer())
             name += fmt::format(" {}", s.at("number").get<long long>());
-        out.push_back(StandPoint{std::move(name), lf_number(s, "lat"), lf_number(s, "lon")});
+        std::optional<double> heading;
+        for (const char* key : {"heading", "heading_deg"})
+        {
+            if (s.contains(key) && s.at(key).is_number())
+                heading = s.at(key).get<double>();
+        }
+        out.push_back(StandPoint{std::move(name), lf_number(s, "lat"), lf_number(s, "lon"), heading});
     }
 }
 
@@ -97,8 +112,11 @@ std::vector<StandPoint> lf_standsOfXml(const std::filesystem::path& file)
         const pugi::xml_node parkpos = node.node();
         if (!parkpos.attribute("latitude") || !parkpos.attribute("longitude"))
             continue;
-        stands.push_back(StandPoint{parkpos.attribute("id").as_string(), parkpos.attribute("latitude").as_double(),
-                                    parkpos.attribute("longitude").as_double()});
+        stands.push_back(StandPoint{
+            parkpos.attribute("id").as_string(), parkpos.attribute("latitude").as_double(),
+            parkpos.attribute("longitude").as_double(),
+            parkpos.attribute("heading") ? std::optional<double>(parkpos.attribute("heading").as_double())
+                                         : std::nullopt});
     }
     return stands;
 }
@@ -213,14 +231,16 @@ Trace readTrace(std::istream& in)
                 object.id = id;
                 object.callsign = callsign;
                 object.title = o.value("title", std::string());
+                object.atcModel = o.value("atc_model", std::string());
                 object.kind = lf_kindOf(o, callsign);
                 trace.objects.push_back(std::move(object));
                 at = current.insert_or_assign(id, trace.objects.size() - 1).first;
             }
-            trace.objects[at->second].samples.push_back(Sample{t, lf_number(o, "lat"), lf_number(o, "lon"),
-                                                               lf_number(o, "alt_ft"), o.value("on_ground", false),
-                                                               lf_number(o, "heading_deg"), o.value("gear_down", false),
-                                                               lf_number(o, "flaps_percent"), lf_number(o, "ground_ft")});
+            trace.objects[at->second].samples.push_back(
+                Sample{t, lf_number(o, "lat"), lf_number(o, "lon"), lf_number(o, "alt_ft"),
+                       o.value("on_ground", false), lf_number(o, "heading_deg"), o.value("gear_down", false),
+                       lf_number(o, "flaps_percent"), lf_number(o, "ground_ft"), lf_number(o, "bank_deg"),
+                       lf_firstNumber(o, "throttle_percent")});
         }
     }
     return trace;

@@ -35,6 +35,8 @@ struct Sample
     bool gearDown = false;
     double flapsPercent = 0.0;
     double groundFt = 0.0; // the ground under it
+    double bankDeg = 0.0;
+    double throttlePercent = 0.0; // of the first engine
 };
 
 struct TracedObject
@@ -43,6 +45,7 @@ struct TracedObject
     ObjectKind kind = ObjectKind::other;
     std::string callsign;
     std::string title;
+    std::string atcModel; // the type the simulator gives the object
     std::vector<Sample> samples;
 
     // The samples at which it came down on the ground after a flight: it
@@ -83,6 +86,7 @@ struct StandPoint
     std::string name;
     double lat = 0.0;
     double lon = 0.0;
+    std::optional<double> headingDeg = std::nullopt; // true, where the nose of an aircraft on it points
 };
 
 // Stands of an airport parking file (.xml, its parkpos elements), of a fake

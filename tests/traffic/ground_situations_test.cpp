@@ -1,0 +1,142 @@
+// Situations on the ground, each a small stream of samples: a landed
+// aircraft whose reports of the air go on, a stop whose reports come
+// seldom, the nose where an aircraft stands, and the throttle of a taxi.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/geometry.h"
+#include "core/loop_clock.h"
+#include "traffic/ground_step.h"
+#include "traffic/ground_turns.h"
+#include "traffic/live_intake.h"
+#include "flight_fixture.h"
+
+namespace ovr::test
+{
+namespace
+{
+
+class GroundStepTest : public FlightTest
+{
+};
+
+// `metres` east of 52N 4E.
+PositionSample eastOf(double metres, double altFt, double gsKt, std::int64_t play)
+{
+    const LatLon at = gf_destinationPoint({52.0, 4.0}, kPi / 2.0, metres / kMetresPerNm * kFeetPerNm);
+    return sampleAt(at.lat, at.lon, altFt, gsKt, play);
+}
+
+LiveAc rollingOut()
+{
+    LiveAc ac = flyingEast(0.0);
+    ac.phase = Phase::rollOut;
+    ac.sim.simState = SimState::active;
+    ac.cur.altitude = kGroundFt + 9.0;
+    ac.aboveGround = 9.0;
+    return ac;
+}
+
+struct TouchAndGoCase
+{
+    const char* name;
+    double newestFt; // the newest sample's altitude (0: on the ground)
+    double newFt;    // the new one's
+    bool goesAgain;
+};
+
+class TouchAndGoTest : public GroundStepTest, public ::testing::WithParamInterface<TouchAndGoCase>
+{
+};
+
+TEST_P(TouchAndGoTest, ALandedAircraftGoesAgainOnlyWhenItsSamplesClimbAway)
+{
+    const TouchAndGoCase& c = GetParam();
+    LiveAc ac = rollingOut();
+    ac.samples = {eastOf(0.0, 0.0, 120.0, 0), eastOf(600.0, c.newestFt == 0.0 ? 0.0 : kGroundFt + c.newestFt, 115.0,
+                                                     1000)};
+    decodeExisting(ac, eastOf(1200.0, c.newFt == 0.0 ? 0.0 : kGroundFt + c.newFt, 110.0, 2000));
+    EXPECT_EQ(ac.phase, c.goesAgain ? Phase::takeOffRoll : Phase::rollOut);
+    EXPECT_EQ(ac.takeOffMark(), c.goesAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TouchAndGoTest,
+                         ::testing::Values(
+                             // Reports of the air that keep the height of before the touchdown.
+                             TouchAndGoCase{"stale_reports_at_50_ft", 50.0, 50.0, false},
+                             TouchAndGoCase{"stale_reports_at_150_ft", 150.0, 150.0, false},
+                             TouchAndGoCase{"climbing_away_to_400_ft", 150.0, 400.0, true},
+                             TouchAndGoCase{"back_on_the_ground", 50.0, 0.0, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(GroundStepTest, AStopWhoseReportsComeSeldomIsKeptAndNotCreptThrough)
+{
+    // Rolling at 15 kt, then standing 20 s, of which the intake kept one
+    // report; then setting off at 2 kt.
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    ac.samples = {eastOf(0.0, 0.0, 15.0, 0), eastOf(38.0, 0.0, 15.0, 500), eastOf(76.0, 0.0, 15.0, 1000)};
+    decodeExisting(ac, eastOf(76.0, 0.0, 0.0, 1150));
+    ASSERT_EQ(ac.samples.back().onGround, 1) << "the standing report stands";
+    decodeExisting(ac, eastOf(76.3, 0.0, 2.0, 3100));
+    ASSERT_GE(ac.samples.size(), 2u);
+    EXPECT_EQ(ac.samples[ac.samples.size() - 2].onGround, 1) << "the stop is kept";
+}
+
+TEST_F(GroundStepTest, AStandingReportNearTheLastKeepsItsOwnNoseAndTheAircraftTurnsThere)
+{
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    ac.samples = {eastOf(0.0, 0.0, 10.0, 0), eastOf(50.0, 0.0, 5.0, 1000)};
+    PositionSample lined = eastOf(52.0, 0.0, 0.0, 1200);
+    lined.headingKnown = 1;
+    lined.trueHeading = kPi; // turned to the south as it stopped
+    decodeExisting(ac, lined);
+    ASSERT_EQ(ac.samples.back().onGround, 1);
+    ASSERT_EQ(ac.samples.back().headingKnown, 1);
+    // Towards it, the nose turns where the aircraft stands, as quickly as
+    // wheels turn it.
+    ac.samples.pop_front();
+    gf_turnWhereItStands(ac);
+    EXPECT_NEAR(ac.motion.pivotTo, kPi, 1e-9);
+    EXPECT_EQ(ac.motion.pivotTicks, 450);
+}
+
+struct TaxiThrottleCase
+{
+    const char* name;
+    bool departing;
+    double nowKt;
+    double nextKt;
+    std::uint32_t throttle;
+};
+
+class TaxiThrottleTest : public GroundStepTest, public ::testing::WithParamInterface<TaxiThrottleCase>
+{
+};
+
+TEST_P(TaxiThrottleTest, TheThrottleOfATaxiFollowsTheSpeed)
+{
+    const TaxiThrottleCase& c = GetParam();
+    LiveAc ac = rollingOut();
+    ac.phase = c.departing ? Phase::takeOffRoll : Phase::taxi;
+    ac.departing = c.departing ? 1 : 0;
+    ac.sim.lastThrottleIndex = 5;
+    ac.samples = {eastOf(0.0, 0.0, c.nowKt, 0), eastOf(200.0, 0.0, c.nextKt, 2000)};
+    lf_groundSegment(ac);
+    EXPECT_EQ(ac.sim.lastThrottleIndex, c.throttle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TaxiThrottleTest,
+                         ::testing::Values(TaxiThrottleCase{"steady_taxi_at_28_kt", false, 28.0, 28.0, 0},
+                                           TaxiThrottleCase{"slowing_taxi", false, 25.0, 12.0, 0},
+                                           TaxiThrottleCase{"gaining_a_few_knots", false, 12.0, 17.0, 1},
+                                           TaxiThrottleCase{"setting_off", false, 0.0, 20.0, 2},
+                                           TaxiThrottleCase{"lining_up_for_take_off", true, 10.0, 15.0, 1},
+                                           TaxiThrottleCase{"take_off_roll", true, 30.0, 60.0, 4}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+} // namespace
+} // namespace ovr::test
