@@ -89,8 +89,8 @@ void gf_linkAdjacentStands(std::span<Stand> stands)
             (stand.radius + largestRadius) / kClearanceFactor / kNmPerDegree * kBandSlack;
         const auto first =
             std::lower_bound(latitudes.begin(), latitudes.end(), stand.latitude - reachDegrees);
-        const auto last =
-            std::max(first, std::upper_bound(latitudes.begin(), latitudes.end(), stand.latitude + reachDegrees));
+        const auto last = std::max(
+            first, std::upper_bound(latitudes.begin(), latitudes.end(), stand.latitude + reachDegrees));
 
         const double reachLongitude = reachDegrees / parallelScale;
         const LatLon position{stand.latitude, stand.longitude};

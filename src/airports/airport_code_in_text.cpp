@@ -10,7 +10,8 @@ namespace ovr
 // read once from left to right.
 std::optional<IcaoCode> gf_findAirportCodeInText(std::string_view text)
 {
-    const auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    const auto alnum = [](char c)
+    { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
     std::optional<IcaoCode> lastSupported;
     std::size_t i = 0;
     while (i < text.size())

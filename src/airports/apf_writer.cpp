@@ -27,7 +27,6 @@ namespace
 
 std::optional<std::string> g_fixedDate;
 
-
 bool lf_appendApfParameter(pugi::xml_node parameters, std::string_view name, std::string_view value)
 {
     const pugi::xml_node parameter = parameters.append_child("parameter");
@@ -212,7 +211,7 @@ bool lf_writeApfParameters(pugi::xml_node root, const AirportStands& record, std
         ok = number(parking_percentage) && ok;
         ok = flag(INITIAL_LOAD_ONLY) && ok;
         ok = lf_appendApfParameter(parameters, MAX_FIT.name,
-                                fmt::format("{}", gf_maxFitStepOf(MAX_FIT_FL.current.load()))) &&
+                                   fmt::format("{}", gf_maxFitStepOf(MAX_FIT_FL.current.load()))) &&
              ok;
         ok = flag(RT_PARKTRAFFIC_ONLY) && ok;
         ok = number(MAX_LIVE_SEL) && ok;

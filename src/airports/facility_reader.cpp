@@ -286,8 +286,8 @@ void lf_onParking(FacilityRequest& request, std::span<const std::byte> block)
     const auto number = static_cast<std::int32_t>(lf_read<std::uint32_t>(block, kParkingNumber));
     if (!gf_standGeometryValid(position.lat, position.lon, radius))
     {
-        gf_logWarning(fmt::format("Fac: {} parking {} with an invalid position or radius, dropped", request.icao,
-                                  number));
+        gf_logWarning(fmt::format("Fac: {} parking {} with an invalid position or radius, dropped",
+                                  request.icao, number));
         return;
     }
     Stand stand =

@@ -101,8 +101,8 @@ bool lf_mergeLearnedStand(const LearnedStandContext& context, Stand& stand)
         }
         else
         {
-            gf_logWarning(
-                fmt::format("learned stand {} has an invalid radius, the airport file's is kept", stand.name));
+            gf_logWarning(fmt::format("learned stand {} has an invalid radius, the airport file's is kept",
+                                      stand.name));
         }
     }
     if (parkpos.attribute("cargo_change").as_bool(false))

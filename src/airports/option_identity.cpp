@@ -2,8 +2,8 @@
 
 #include "airports/stand_list.h"
 #include "airports/weekday_hour.h"
-#include "liveries/model_lookups.h"
 #include "core/callsign_marks.h"
+#include "liveries/model_lookups.h"
 
 #include <string>
 

@@ -15,8 +15,8 @@ std::optional<double> gf_fieldElevationAt(double latitude, double longitude)
     {
         const std::lock_guard lock(g_parkAirportsMutex);
         if (!g_parkAirport.icao.empty() &&
-            gf_distanceNm(LatLon{latitude, longitude}, LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <=
-                kFieldNearNm)
+            gf_distanceNm(LatLon{latitude, longitude},
+                          LatLon{g_parkAirport.latitude, g_parkAirport.longitude}) <= kFieldNearNm)
         {
             return static_cast<double>(g_parkAirport.elevation);
         }

@@ -70,9 +70,8 @@ bool lf_readParkpos(const std::string& name, pugi::xml_node parkpos, std::uint32
     options.shrink_to_fit();
 
     Stand stand = gf_makeStand(name, std::move(options), latitude, longitude,
-                               parkpos.attribute("heading").as_double(0.0) * kDegToRad,
-                               radiusMetres, type, kind.cargo, kind.ramp,
-                               parkpos.attribute("heli").as_bool(false));
+                               parkpos.attribute("heading").as_double(0.0) * kDegToRad, radiusMetres, type,
+                               kind.cargo, kind.ramp, parkpos.attribute("heli").as_bool(false));
     // A handmade learned file carries its stands whole, with what was made
     // or changed by hand; reading it back keeps that.
     stand.manual = parkpos.attribute("manual").as_bool(false) ? 1 : 0;

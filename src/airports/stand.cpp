@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-
 namespace ovr
 {
 
@@ -87,8 +86,9 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
     return stand;
 }
 
-void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
-                           double headingRadians, double radiusMetres, std::uint16_t type, bool heli)
+void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude,
+                           double longitude, double headingRadians, double radiusMetres, std::uint16_t type,
+                           bool heli)
 {
     // In place, with no string or list made first: a scan appends a stand
     // for every parking of thousands of airports.

@@ -155,8 +155,9 @@ Stand gf_makeStand(std::string name, std::vector<StandOption> options, double la
 // The same made at the end of `stands`, without room for neighbours: the
 // stands of a scanned scenery file are written to an airport file and never
 // linked, and a scan makes hundreds of thousands of them.
-void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude, double longitude,
-                           double headingRadians, double radiusMetres, std::uint16_t type, bool heli);
+void gf_appendScannedStand(std::vector<Stand>& stands, std::string_view name, double latitude,
+                           double longitude, double headingRadians, double radiusMetres, std::uint16_t type,
+                           bool heli);
 
 // Whether a stand read from a file or the simulator can be placed and linked:
 // finite coordinates within range and a finite radius above zero. A stand

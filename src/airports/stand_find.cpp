@@ -86,23 +86,24 @@ Stand* gf_findStandNear(LatLon position, const AiAircraftRecord& aircraft, doubl
     // as its own distance.
     const double reach = learnedFallback && !(maxNm > kLearnedNm) ? kLearnedNm : maxNm;
 
-    g_stands.forEachNear(position, reach,
-                         [&](Stand& stand, std::size_t i)
-                         {
-                             if (stand.reserved != 0 || stand.isHelipad() != rotorcraft)
-                                 return;
-                             const double d = gf_distanceNm(position, LatLon{stand.latitude, stand.longitude});
-                             if (d <= maxNm)
-                             {
-                                 if (detail::standSuits(stand, aircraft) || d <= kTightNm)
-                                     found.offer(d, i, stand);
-                             }
-                             else if (learnedFallback && d <= kLearnedNm && detail::standSuits(stand, aircraft) &&
-                                      detail::seenAtStand(stand, aircraft))
-                             {
-                                 learned.offer(d, i, stand);
-                             }
-                         });
+    g_stands.forEachNear(
+        position, reach,
+        [&](Stand& stand, std::size_t i)
+        {
+            if (stand.reserved != 0 || stand.isHelipad() != rotorcraft)
+                return;
+            const double d = gf_distanceNm(position, LatLon{stand.latitude, stand.longitude});
+            if (d <= maxNm)
+            {
+                if (detail::standSuits(stand, aircraft) || d <= kTightNm)
+                    found.offer(d, i, stand);
+            }
+            else if (learnedFallback && d <= kLearnedNm && detail::standSuits(stand, aircraft) &&
+                     detail::seenAtStand(stand, aircraft))
+            {
+                learned.offer(d, i, stand);
+            }
+        });
     Stand* result = found.stand != nullptr ? found.stand : learned.stand;
     if (!result)
         return nullptr;

@@ -70,17 +70,18 @@ std::string StandList::nearestName(double latitude, double longitude, double max
     double best = kStartBestNm;
     std::size_t nearest = m_stands.size();
     const LatLon position{latitude, longitude};
-    m_places.forEachWithin(position, maxNm,
-                           [&](std::size_t i)
-                           {
-                               const Stand& stand = m_stands[i];
-                               const double d = gf_distanceNm(position, LatLon{stand.latitude, stand.longitude});
-                               if (d <= maxNm && d < kStartBestNm && (d < best || (d == best && i < nearest)))
-                               {
-                                   best = d;
-                                   nearest = i;
-                               }
-                           });
+    m_places.forEachWithin(
+        position, maxNm,
+        [&](std::size_t i)
+        {
+            const Stand& stand = m_stands[i];
+            const double d = gf_distanceNm(position, LatLon{stand.latitude, stand.longitude});
+            if (d <= maxNm && d < kStartBestNm && (d < best || (d == best && i < nearest)))
+            {
+                best = d;
+                nearest = i;
+            }
+        });
     m_cache.valid = true;
     m_cache.latitude = latitude;
     m_cache.longitude = longitude;

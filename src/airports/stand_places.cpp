@@ -35,7 +35,8 @@ void StandPlaces::rebuild(std::span<const Stand> stands)
     for (std::size_t i = 0; i < stands.size(); ++i)
         if (lf_placed(stands[i]))
             m_places.push_back(Place{stands[i].latitude, stands[i].longitude, static_cast<std::uint32_t>(i)});
-    std::sort(m_places.begin(), m_places.end(), [](const Place& a, const Place& b)
+    std::sort(m_places.begin(), m_places.end(),
+              [](const Place& a, const Place& b)
               { return lf_before(a.latitude, a.index, b.latitude, b.index); });
 }
 
@@ -44,7 +45,8 @@ void StandPlaces::add(const Stand& stand, std::size_t index)
     if (!lf_placed(stand))
         return;
     const Place place{stand.latitude, stand.longitude, static_cast<std::uint32_t>(index)};
-    const auto at = std::upper_bound(m_places.begin(), m_places.end(), place, [](const Place& a, const Place& b)
+    const auto at = std::upper_bound(m_places.begin(), m_places.end(), place,
+                                     [](const Place& a, const Place& b)
                                      { return lf_before(a.latitude, a.index, b.latitude, b.index); });
     m_places.insert(at, place);
 }
@@ -63,10 +65,10 @@ StandPlaces::Band StandPlaces::gf_band(LatLon position, double distanceNm) const
     const double halfWidth = distanceNm / kNmPerDegree * (1.0 + kSlack) + kSlackDegrees;
     const double south = position.lat - halfWidth;
     const double north = position.lat + halfWidth;
-    band.first = static_cast<std::size_t>(
-        std::lower_bound(m_places.begin(), m_places.end(), south,
-                         [](const Place& p, double latitude) { return p.latitude < latitude; }) -
-        m_places.begin());
+    band.first = static_cast<std::size_t>(std::lower_bound(m_places.begin(), m_places.end(), south,
+                                                           [](const Place& p, double latitude)
+                                                           { return p.latitude < latitude; }) -
+                                          m_places.begin());
     band.last = static_cast<std::size_t>(
         std::upper_bound(m_places.begin() + static_cast<std::ptrdiff_t>(band.first), m_places.end(), north,
                          [](double latitude, const Place& p) { return latitude < p.latitude; }) -

@@ -123,8 +123,7 @@ StaticsByStand lf_staticsByStand()
 
 // The largest half wingspan (NM) that an option's aircraft may have beside the
 // active static aircraft on the stand's neighbours.
-double lf_spanRoom(const Stand& stand,
-                   const StaticsByStand& staticsByStand)
+double lf_spanRoom(const Stand& stand, const StaticsByStand& staticsByStand)
 {
     double room = std::numeric_limits<double>::infinity();
     for (const std::int32_t id : stand.adjacent)
@@ -135,8 +134,8 @@ double lf_spanRoom(const Stand& stand,
             const StaticAc& ac = *it->second;
             if (ac.sim.simState != SimState::active)
                 continue;
-            const double d =
-                gf_distanceNm(LatLon{stand.latitude, stand.longitude}, LatLon{ac.sim.latitude, ac.sim.longitude});
+            const double d = gf_distanceNm(LatLon{stand.latitude, stand.longitude},
+                                           LatLon{ac.sim.latitude, ac.sim.longitude});
             room = std::min(room, d - gf_wingspanOf(ac.key.model));
         }
     }
@@ -170,8 +169,8 @@ std::uint32_t lf_preferredOption(const Stand& stand, const std::vector<std::uint
             continue;
         for (const StandOption& option : stand.options)
         {
-            const bool named =
-                kStaticMark.marks(ac.callsign, option.callsign) || kStaticMark.marks(ac.callsign, option.callsign2);
+            const bool named = kStaticMark.marks(ac.callsign, option.callsign) ||
+                               kStaticMark.marks(ac.callsign, option.callsign2);
             if (named && gf_sameAirlineAndType(option.key, ac.key) &&
                 std::find(ids.begin(), ids.end(), option.id) != ids.end())
                 return option.id;
@@ -180,8 +179,7 @@ std::uint32_t lf_preferredOption(const Stand& stand, const std::vector<std::uint
     return 0;
 }
 
-void lf_orderIds(const Stand& stand, std::vector<std::uint32_t>& ids,
-                 const StaticsByStand& staticsByStand)
+void lf_orderIds(const Stand& stand, std::vector<std::uint32_t>& ids, const StaticsByStand& staticsByStand)
 {
     if (ids.size() < 2)
         return;
@@ -259,7 +257,8 @@ void lf_searchStands(std::uint64_t weekdayHour, std::int32_t kind, std::int32_t 
 }
 
 void StandSearch::searchStands(std::uint64_t weekdayHour, std::int32_t kind, std::int32_t scope,
-                               std::int32_t offset, std::vector<ParkCandidate>& candidates, std::uint32_t context)
+                               std::int32_t offset, std::vector<ParkCandidate>& candidates,
+                               std::uint32_t context)
 {
     std::uint32_t targetDay = gf_weekdayOf(weekdayHour);
     std::int64_t slot = static_cast<std::int64_t>(gf_slotOf(weekdayHour)) - offset;

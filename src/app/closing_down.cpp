@@ -24,9 +24,9 @@
 #include "scanners/airport_file_counts.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
+#include "traffic/adding_stack.h"
 #include "traffic/callsign_choices.h"
 #include "traffic/flight_plans.h"
-#include "traffic/adding_stack.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
 #include "traffic/park_airports.h"
@@ -53,7 +53,8 @@ std::atomic<bool> g_threadLeftRunning{false};
 
 // Waits for a started thread's end mark, then joins it; a thread that does
 // not end in time is left to the process with a warning.
-template <class Thread> void lf_awaitThread(Thread& thread, const std::atomic<bool>& ended, std::string_view name)
+template <class Thread>
+void lf_awaitThread(Thread& thread, const std::atomic<bool>& ended, std::string_view name)
 {
     if (!thread.joinable())
     {

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "airports/apf_reader.h"
+#include "airports/option_identity.h"
 #include "airports/parking_state.h"
 #include "airports/stand_list.h"
-#include "airports/option_identity.h"
 #include "airports/weekday_hour.h"
 #include "app/main_loop.h"
 #include "app/main_loop_detail.h"
@@ -261,8 +261,8 @@ void lf_takeWindowRequests()
     }
     if (g_maxLiveChanged.exchange(0) != 0)
     {
-        const auto active = std::ranges::count_if(
-            g_liveAircraft, [](const LiveAc& aircraft) { return aircraft.sim.simState == SimState::active; });
+        const auto active = std::ranges::count_if(g_liveAircraft, [](const LiveAc& aircraft)
+                                                  { return aircraft.sim.simState == SimState::active; });
         for (auto k = active - MAX_LIVE_SEL.current.load(); k > 0; --k)
         {
             gf_removeFarthestLiveAc(-1.0);

@@ -16,7 +16,10 @@ struct CallsignMark
     char sign;
 
     // Whether the callsign ends with the mark.
-    constexpr bool on(std::string_view callsign) const { return !callsign.empty() && callsign.back() == sign; }
+    constexpr bool on(std::string_view callsign) const
+    {
+        return !callsign.empty() && callsign.back() == sign;
+    }
 
     // The callsign without one mark at its end.
     constexpr std::string_view without(std::string_view callsign) const

@@ -68,8 +68,8 @@ bool gf_isValidUtf8(std::string_view bytes)
     // files are ASCII up to a title or two near their end).
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
-    const auto ascii =
-        std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto ascii = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     bytes.remove_prefix(static_cast<std::size_t>(ascii - bytes.begin()));
     if (bytes.empty())
         return true;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -257,7 +257,8 @@ std::vector<fs::directory_entry> gf_sortedFolderEntries(const fs::path& folder, 
         gf_lowerAsciiInPlace(name);
         named.emplace_back(std::move(name), *it);
     }
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<fs::directory_entry> entries;
     entries.reserve(named.size());
     for (auto& [name, entry] : named)
@@ -339,7 +340,8 @@ void lf_appendName(std::string& text, const WCHAR* name)
 std::wstring lf_findPattern(std::string_view prefix)
 {
     std::wstring pattern;
-    if (std::all_of(prefix.begin(), prefix.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (std::all_of(prefix.begin(), prefix.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         pattern.assign(prefix.begin(), prefix.end());
     else
         pattern = gf_utf8ToWide(prefix);
@@ -382,19 +384,20 @@ bool lf_isLinkToFile(const std::string& path)
 
 } // namespace
 
-std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName, std::vector<ListedEntry>& entries)
+std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName,
+                              std::vector<ListedEntry>& entries)
 {
     entries.clear();
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(lf_findPattern(prefix).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE find = FindFirstFileExW(lf_findPattern(prefix).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
     {
         const DWORD error = GetLastError();
         // An empty drive has not even "." to list; a folder that may not be
         // read is passed over.
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_ACCESS_DENIED ? std::error_code()
-                                                                            : lf_listingError(error);
+                                                                             : lf_listingError(error);
     }
     std::error_code ec;
     do

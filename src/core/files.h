@@ -47,7 +47,7 @@ std::vector<FixedCode<4>> gf_listIcaoXmlFiles(const std::filesystem::path& folde
 // passed over. `ec` holds the error when listing fails; the entries read
 // before it are returned.
 std::vector<std::filesystem::directory_entry> gf_sortedFolderEntries(const std::filesystem::path& folder,
-                                                                    std::error_code& ec);
+                                                                     std::error_code& ec);
 
 // One entry of gf_listFolder, as the listing gives it, without asking the
 // file system again.
@@ -66,7 +66,8 @@ struct ListedEntry
 // entry that is neither. A folder that may not be read lists as empty.
 // Clears `entries`; returns the error of a listing that failed, with the
 // entries read before it kept.
-std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName, std::vector<ListedEntry>& entries);
+std::error_code gf_listFolder(std::string_view prefix, std::string_view fileName,
+                              std::vector<ListedEntry>& entries);
 
 // The file's data on the disk, not only in the system's cache: a file
 // renamed over another before that could be empty after a power cut. A file

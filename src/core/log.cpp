@@ -149,8 +149,7 @@ void openLogAt(const fs::path& file)
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     gf_log(fmt::format("{} (utc) {} version {} for {}", gf_formatTime(now), g_programShortName,
-                       g_version.text(),
-                       "MSFS 2020/2024"));
+                       g_version.text(), "MSFS 2020/2024"));
 }
 
 void closeLog()

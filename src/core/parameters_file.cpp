@@ -180,10 +180,10 @@ bool lf_keepUnparsable(const fs::path& file, const Loaded& loaded, Then then)
         return true;
     }
     const std::string path = gf_pathToUtf8(file);
-    gf_logWarning(then == Then::removed ? fmt::format("{} failed to load ({}). Saved as 0.xml and removed.",
-                                                      path, loaded.reason)
-                                        : fmt::format("{} failed to load ({}). Saved as 0.xml and replaced.",
-                                                      path, loaded.reason));
+    gf_logWarning(
+        then == Then::removed
+            ? fmt::format("{} failed to load ({}). Saved as 0.xml and removed.", path, loaded.reason)
+            : fmt::format("{} failed to load ({}). Saved as 0.xml and replaced.", path, loaded.reason));
     if (gf_save1GenerationOf(file))
         return true;
     gf_logWarning(fmt::format("{} could not be kept and is left as it is", path));

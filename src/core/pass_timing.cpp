@@ -89,7 +89,8 @@ std::optional<std::string> PassTiming::end(TimePoint now)
                                    gf_passStepText(step));
     if (unreported_ > 0)
     {
-        line += fmt::format("; {} more slow pass{} since the last such line", unreported_, unreported_ == 1 ? "" : "es");
+        line += fmt::format("; {} more slow pass{} since the last such line", unreported_,
+                            unreported_ == 1 ? "" : "es");
     }
     lastLine_ = now;
     unreported_ = 0;

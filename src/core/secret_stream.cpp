@@ -27,8 +27,7 @@ std::size_t readUpTo(std::ifstream& in, unsigned char* buffer, std::size_t size)
 
 // Decrypts the stream of `in` chunk by chunk, handing each chunk's plain
 // bytes to `take`.
-template <typename Take>
-void decryptStream(std::ifstream& in, Take take)
+template <typename Take> void decryptStream(std::ifstream& in, Take take)
 {
     std::array<unsigned char, kHeaderBytes> header{};
     crypto_secretstream_xchacha20poly1305_state state;

@@ -60,8 +60,8 @@ std::string gf_wideToUtf8(std::wstring_view text)
     // of units makes four).
     const int room = gsl::narrow<int>(text.size() * 3);
     std::string utf8(static_cast<std::size_t>(room), '\0');
-    const int made =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(), room, nullptr, nullptr);
+    const int made = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, utf8.data(),
+                                         room, nullptr, nullptr);
     if (made <= 0)
         throw std::runtime_error("wide_to_utf8: invalid UTF-16");
     utf8.resize(static_cast<std::size_t>(made));
@@ -107,8 +107,8 @@ std::string gf_utf8ToAcp(std::string_view text)
     const int length = static_cast<int>(wide.size());
     const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(std::max(needed, 0)), '\0');
-    if (needed <= 0 ||
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), length, narrow.data(), needed, nullptr, nullptr) != needed)
+    if (needed <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), length, narrow.data(), needed, nullptr,
+                                           nullptr) != needed)
         return {};
     return narrow;
 }

@@ -89,7 +89,8 @@ template <bool BigEndian> std::string lf_utf16ToUtf8(std::string_view bytes, std
     };
     for (std::size_t i = offset; i < end; i += 2)
     {
-        const unsigned unit = BigEndian ? (unsigned{in[i]} << 8) | in[i + 1] : (unsigned{in[i + 1]} << 8) | in[i];
+        const unsigned unit =
+            BigEndian ? (unsigned{in[i]} << 8) | in[i + 1] : (unsigned{in[i + 1]} << 8) | in[i];
         if (unit >= 0xD800 && unit <= 0xDFFF)
         {
             surrogates.push_back(static_cast<wchar_t>(unit));
@@ -139,7 +140,8 @@ void lf_utf16Lines(std::string_view bytes, std::vector<std::string>& lines, Enco
         bigEndian = true;
         offset = 2;
     }
-    gf_splitLines(bigEndian ? lf_utf16ToUtf8<true>(bytes, offset) : lf_utf16ToUtf8<false>(bytes, offset), lines);
+    gf_splitLines(bigEndian ? lf_utf16ToUtf8<true>(bytes, offset) : lf_utf16ToUtf8<false>(bytes, offset),
+                  lines);
 }
 
 } // namespace

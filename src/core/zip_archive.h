@@ -37,7 +37,6 @@ class ZipArchive
     static std::optional<ZipArchive> openReadOnly(const std::filesystem::path& path,
                                                   std::string* error = nullptr);
 
-
     // Adds an entry with the bytes as its content; the bytes are read only at
     // close, so they must outlive it. False when the entry cannot be added.
     bool addData(const std::string& entryName, std::span<const std::byte> data);

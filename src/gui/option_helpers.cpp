@@ -108,8 +108,8 @@ std::int32_t lf_radiusForDistance(double d)
         return 40;
     }
     const auto r = gsl::narrow<std::int32_t>(std::round(d));
-    constexpr std::pair<std::int32_t, std::int32_t> kSteps[] = {{33, 35}, {28, 30}, {23, 25}, {19, 20}, {17, 18},
-                                                                {15, 16}, {13, 14}, {11, 12}, {9, 10}};
+    constexpr std::pair<std::int32_t, std::int32_t> kSteps[] = {
+        {33, 35}, {28, 30}, {23, 25}, {19, 20}, {17, 18}, {15, 16}, {13, 14}, {11, 12}, {9, 10}};
     for (const auto& [from, radius] : kSteps)
     {
         if (r >= from)
@@ -211,7 +211,8 @@ void gf_autoRange()
 void gf_enableParkPctControls()
 {
     const bool enable = !RT_PARKTRAFFIC_ONLY.current.load() && g_parkingBusy.load() == 0;
-    for (const WindowControl* control : std::initializer_list<const WindowControl*>{&PARK_SOFT, &WEEK, &MAX_FIT_FL})
+    for (const WindowControl* control :
+         std::initializer_list<const WindowControl*>{&PARK_SOFT, &WEEK, &MAX_FIT_FL})
     {
         lf_enable(*control, enable);
     }

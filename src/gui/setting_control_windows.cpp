@@ -127,11 +127,14 @@ void gf_installSettingControlHooks()
         .showCheck = [](const BoolParameter& p) { gf_windowWork([&p] { lf_showCheck(p); }); },
         .showValue = [](const IntListParameter& p) { gf_windowWork([&p] { gf_showCtrlValue(p); }); },
         .showText = [](const EditParameter& p) { gf_windowWork([&p] { gf_showCtrlText(p); }); },
-        .enable = [](const WindowControl& c, bool enable) { gf_windowWork([&c, enable] { lf_enableSettingWindow(c, enable); }); },
-        .select = [](const WindowControl& c, std::size_t index) { gf_windowWork([&c, index] { lf_selectEntry(c, index); }); },
+        .enable = [](const WindowControl& c, bool enable)
+        { gf_windowWork([&c, enable] { lf_enableSettingWindow(c, enable); }); },
+        .select = [](const WindowControl& c, std::size_t index)
+        { gf_windowWork([&c, index] { lf_selectEntry(c, index); }); },
     });
-    gf_setControlEnableHook([](std::uint16_t controlId, bool enable)
-                            { gf_windowWork([controlId, enable] { lf_enableControlById(controlId, enable); }); });
+    gf_setControlEnableHook(
+        [](std::uint16_t controlId, bool enable)
+        { gf_windowWork([controlId, enable] { lf_enableControlById(controlId, enable); }); });
 }
 
 } // namespace ovr

@@ -117,7 +117,8 @@ void lf_fillChoiceCombo(const ChoiceParameter& parameter)
 void lf_fillGlobalChoiceCombo()
 {
     // The choices change on the main loop: the work takes a copy.
-    gf_windowWork([choices = *CALLSIGN_2_OBJECTID.choices] { lf_fillTextCombo(CALLSIGN_2_OBJECTID, choices); });
+    gf_windowWork([choices = *CALLSIGN_2_OBJECTID.choices]
+                  { lf_fillTextCombo(CALLSIGN_2_OBJECTID, choices); });
 }
 
 namespace detail

@@ -52,7 +52,8 @@ constexpr std::int32_t kNewPathRestartDelay = 3;
 
 std::string lf_upper(std::string text)
 {
-    std::ranges::transform(text, text.begin(), [](char c)
+    std::ranges::transform(text, text.begin(),
+                           [](char c)
                            { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     return text;
 }
@@ -125,12 +126,10 @@ void lf_blockCallsignEntered()
 
 bool lf_isCodeText(std::string_view text)
 {
-    return text.size() == 4 && std::ranges::all_of(text,
-                                                    [](char c)
-                                                    {
-                                                        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                                               (c >= '0' && c <= '9');
-                                                    });
+    return text.size() == 4 &&
+           std::ranges::all_of(
+               text, [](char c)
+               { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 void lf_destinationEntered()
@@ -370,11 +369,13 @@ void lf_checkboxEffect(BoolParameter& box, bool on)
     }
     else if (&box == &LIG_PRIORITIZE)
     {
-        lf_statusWhen(on, "Liveries, for airl+model, in lower lfolders that are already available will be skipped");
+        lf_statusWhen(
+            on, "Liveries, for airl+model, in lower lfolders that are already available will be skipped");
     }
     else if (&box == &COLLISION_LIVE_PARKED_GND)
     {
-        lf_statusWhen(!on, "Be aware, live aircraft may collide with (run through) static parked on the ground");
+        lf_statusWhen(!on,
+                      "Be aware, live aircraft may collide with (run through) static parked on the ground");
     }
     else if (&box == &COLLISION_USER_GND)
     {
@@ -387,9 +388,10 @@ void lf_checkboxEffect(BoolParameter& box, bool on)
     }
     else if (&box == &INITIAL_LOAD_ONLY)
     {
-        lf_statusWhen(on, fmt::format("Initial Load Only: static parked aircraft are generated once, no renewal "
-                                      "every {} minutes",
-                                      kStaticRenewPeriodMinutes));
+        lf_statusWhen(on,
+                      fmt::format("Initial Load Only: static parked aircraft are generated once, no renewal "
+                                  "every {} minutes",
+                                  kStaticRenewPeriodMinutes));
         lf_enableNowButton();
         gf_repaintRect(kOptionsAreaRect);
     }
@@ -402,12 +404,14 @@ void lf_checkboxEffect(BoolParameter& box, bool on)
     else if (&box == &ALWAYS_ON_TOP)
     {
         lf_statusWhen(on, fmt::format("{}'s window will remain visible", g_programShortName));
-        SetWindowPos(g_hMainWnd.load(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        SetWindowPos(g_hMainWnd.load(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE);
         gf_repaintRect(kOptionsAreaRect);
     }
     else if (&box == &GUID_CHANGES)
     {
-        lf_statusWhen(!on, "Be aware, no more livery updates: you miss correct data for Learn, LittleNavMap, etc!");
+        lf_statusWhen(
+            !on, "Be aware, no more livery updates: you miss correct data for Learn, LittleNavMap, etc!");
         gf_repaintRect(kOptionsAreaRect);
     }
     else if (&box == &SIM_TIME)
@@ -450,8 +454,9 @@ void lf_checkboxEffect(BoolParameter& box, bool on)
     }
     else if (&box == &OBJECTID_LIST)
     {
-        lf_statusWhen(on, fmt::format("Every minute info about all active live aircraft is written to the file {}",
-                                      g_objectIdListTxtPath.string()));
+        lf_statusWhen(
+            on, fmt::format("Every minute info about all active live aircraft is written to the file {}",
+                            g_objectIdListTxtPath.string()));
     }
     else if (&box == &AIRBORNE_ONLY)
     {
@@ -523,7 +528,8 @@ void lf_fitHoursChosen(std::size_t index)
     const double twice = std::round(2.0 * static_cast<double>(hours));
     if (twice != 2.0 * static_cast<double>(hours))
     {
-        throw std::runtime_error(fmt::format("MAX_FIT_FL: {} hours are no whole number of half hours", hours));
+        throw std::runtime_error(
+            fmt::format("MAX_FIT_FL: {} hours are no whole number of half hours", hours));
     }
     MAX_FIT.current.store(MAX_FIT.clamp(static_cast<std::int32_t>(twice) - 1));
     gf_saveParameter(MAX_FIT);
@@ -532,8 +538,8 @@ void lf_fitHoursChosen(std::size_t index)
 
 bool lf_handleCombos(HWND window, WPARAM wParam)
 {
-    for (EditParameter* parameter : {static_cast<EditParameter*>(&SIM_CHOICE),
-                                     static_cast<EditParameter*>(&AI_PACKAGE_SELECTOR)})
+    for (EditParameter* parameter :
+         {static_cast<EditParameter*>(&SIM_CHOICE), static_cast<EditParameter*>(&AI_PACKAGE_SELECTOR)})
     {
         if (const auto chosen = lf_comboSelection(window, parameter->controlId, wParam))
         {
@@ -558,9 +564,9 @@ bool lf_handleCombos(HWND window, WPARAM wParam)
         lf_fitHoursChosen(chosen->first);
         return true;
     }
-    for (IntListParameter* parameter : {&MATCHING_DEPTH, &MAX_PARK_SEL, &parking_percentage, &AIRP_RANGE,
-                                        &AR_ABOVE_HEIGHT, &AIRP_HEIGHT, &RANGE, &MAX_LIVE_SEL, &TIME_SHIFT_DAYS,
-                                        &TIME_SHIFT_HOURS, &TIME_SHIFT_MINS})
+    for (IntListParameter* parameter :
+         {&MATCHING_DEPTH, &MAX_PARK_SEL, &parking_percentage, &AIRP_RANGE, &AR_ABOVE_HEIGHT, &AIRP_HEIGHT,
+          &RANGE, &MAX_LIVE_SEL, &TIME_SHIFT_DAYS, &TIME_SHIFT_HOURS, &TIME_SHIFT_MINS})
     {
         const auto chosen = lf_comboSelection(window, parameter->controlId, wParam);
         if (!chosen)
@@ -624,8 +630,8 @@ std::optional<std::pair<std::size_t, std::string>> lf_comboSelection(HWND window
         return std::nullopt;
     }
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    if (SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data())) ==
-        CB_ERR)
+    if (SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(text.data())) == CB_ERR)
     {
         return std::nullopt;
     }
@@ -636,7 +642,8 @@ std::optional<std::pair<std::size_t, std::string>> lf_comboSelection(HWND window
     }
     catch (const std::exception& e)
     {
-        gf_logWarning(fmt::format("{}: UTF-16 UTF-8 failed for id {}: {}", "lf_comboSelection", id, e.what()));
+        gf_logWarning(
+            fmt::format("{}: UTF-16 UTF-8 failed for id {}: {}", "lf_comboSelection", id, e.what()));
         return std::nullopt;
     }
 }
@@ -687,8 +694,8 @@ LRESULT lf_editSubclassProc(EditParameter& parameter, HWND window, UINT message,
         if (&parameter == &ALL_INSTALL_PATH)
         {
             gf_clearStatus();
-            StringParameter& target = SIM_CHOICE.value() == SIM_CHOICE.choices.front() ? MSFS_INSTALL_PATH
-                                                                                          : MSFS_2024_INSTALL_PATH;
+            StringParameter& target =
+                SIM_CHOICE.value() == SIM_CHOICE.choices.front() ? MSFS_INSTALL_PATH : MSFS_2024_INSTALL_PATH;
             lf_installPathEntered(target, lf_getTextFromId(ALL_INSTALL_PATH.controlId));
             return 0;
         }
@@ -705,7 +712,8 @@ bool lf_HandleWMCOMMAND(HWND window, WPARAM wParam)
     try
     {
         const WORD id = LOWORD(wParam);
-        if (lf_handleButtons(window, id) || lf_handleCheckboxes(window, id) || lf_handleCombos(window, wParam))
+        if (lf_handleButtons(window, id) || lf_handleCheckboxes(window, id) ||
+            lf_handleCombos(window, wParam))
         {
             return true;
         }

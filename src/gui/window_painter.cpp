@@ -369,7 +369,9 @@ void lf_paintOptionLabels(HDC dc)
     lf_paintLabel(dc, kAirportParkingLabel, lf_warnColour(busy));
     const bool noPark = MAX_PARK_SEL.current.load() == 0;
     const bool noLive = MAX_LIVE_SEL.current.load() == 0;
-    const auto maxColour = [noPark, noLive](bool own) { return noPark && noLive ? kRed : own ? kYellow : kBlack; };
+    const auto maxColour = [noPark, noLive](bool own) {
+        return noPark && noLive ? kRed : own ? kYellow : kBlack;
+    };
     lf_paintLabel(dc, kMaxParkLabel, maxColour(noPark));
     lf_paintLabel(dc, kMaxLiveLabel, maxColour(noLive));
     lf_paintLabel(dc, kStraightPushbacksLabel, lf_enabledColour(STRAIGHT_PBS_ONLY.current.load()));
@@ -491,8 +493,9 @@ void lf_paintAirportPanel(HDC dc)
     if (percentages)
     {
         lf_textOutUtf8(dc, 708, 427,
-                       wanted != 0 ? fmt::format("max park: {:3} (={} %)", wanted, g_staticWantedPercent.load())
-                                   : std::string("no max park live"),
+                       wanted != 0
+                           ? fmt::format("max park: {:3} (={} %)", wanted, g_staticWantedPercent.load())
+                           : std::string("no max park live"),
                        kLime);
     }
 }
@@ -552,8 +555,7 @@ void lf_paintBands(HDC dc)
         lf_line(dc, 0, y, kMainWindowWidth, y);
     }
     SetBkMode(dc, TRANSPARENT);
-    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}", g_version.text()),
-                   kLime);
+    lf_textOutUtf8(dc, 3, 7, fmt::format("Version {}", g_version.text()), kLime);
     lf_textOutUtf8(dc, 390, 7, g_programShortName, kLime);
     SelectObject(dc, w.blackPen);
     for (const SeparatorLine& line : w.separators)

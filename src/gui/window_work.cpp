@@ -72,9 +72,7 @@ void gf_runQueuedWindowWork()
     }
 }
 
-QueuedWindowWork::QueuedWindowWork() : before_(std::exchange(t_queueWindowWork, true))
-{
-}
+QueuedWindowWork::QueuedWindowWork() : before_(std::exchange(t_queueWindowWork, true)) {}
 
 QueuedWindowWork::~QueuedWindowWork()
 {

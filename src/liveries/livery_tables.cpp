@@ -84,7 +84,8 @@ void lf_addAirlineRun(std::uint16_t airline, std::size_t first, std::size_t last
         std::vector<LiveryTitle>& titles = models->second[model];
         titles.reserve(titles.size() + (end - i));
         for (; i < end; ++i)
-            titles.push_back({g_liveryTitleViews[i], g_liveries[i].key.cargo != 0 ? std::uint8_t{1} : std::uint8_t{0}});
+            titles.push_back(
+                {g_liveryTitleViews[i], g_liveries[i].key.cargo != 0 ? std::uint8_t{1} : std::uint8_t{0}});
     }
 }
 
@@ -114,8 +115,8 @@ void lf_buildAirlineModelTable()
                 lf_addAirlineRun(key.airline, i, end);
             else if (operated && key.secondAirline != 0)
                 lf_addAirlineRun(
-                    gf_airlineId(g_airlineCodes.text(key.airline) + g_airlineCodes.text(key.secondAirline)), i,
-                    end);
+                    gf_airlineId(g_airlineCodes.text(key.airline) + g_airlineCodes.text(key.secondAirline)),
+                    i, end);
             i = end;
         }
     }

@@ -157,7 +157,8 @@ bool readAigRegcodesText(std::string& text, const fs::path& name, std::vector<Re
         // livery not to use: taken as one it would hide an installed livery.
         if (regcodes.empty() && !gf_trim(listed).empty())
         {
-            gf_logWarning(fmt::format("Entry '{}' lists no registration in r=\"{}\", skipped", title, listed));
+            gf_logWarning(
+                fmt::format("Entry '{}' lists no registration in r=\"{}\", skipped", title, listed));
             continue;
         }
         out.push_back({std::string(title), std::move(regcodes), l.attribute("s").as_bool(false)});
@@ -199,7 +200,8 @@ bool lf_readRegcodeFiles(const fs::path& folder, std::vector<RegcodeEntry>& out)
         }
         if (ec)
         {
-            gf_logWarning(fmt::format("Error reading regcode files in {}, what: {}", folder.string(), ec.message()));
+            gf_logWarning(
+                fmt::format("Error reading regcode files in {}, what: {}", folder.string(), ec.message()));
             result = false;
         }
         std::sort(files.begin(), files.end());

@@ -43,7 +43,8 @@ bool lf_readAigRegcodes(std::string& text, std::vector<RegcodeEntry>& out);
 namespace detail
 {
 // lf_readAigRegcodes with `name` in its messages.
-bool readAigRegcodesText(std::string& text, const std::filesystem::path& name, std::vector<RegcodeEntry>& out);
+bool readAigRegcodesText(std::string& text, const std::filesystem::path& name,
+                         std::vector<RegcodeEntry>& out);
 // The entry of one line of a user's regcode file, if it makes one; each
 // registration of a wrong length is logged naming `file`.
 bool parseRegcodeLine(std::string_view line, const std::filesystem::path& file,

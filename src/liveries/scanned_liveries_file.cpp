@@ -127,8 +127,9 @@ void readScannedLiveriesFrom(const std::filesystem::path& file)
         // the user is told what is wrong with it, not to look for it.
         if (loaded.status == pugi::status_file_not_found)
             throw UserErrorException(kFileNotFound, fmt::format("File {} not found", file.string()));
-        throw UserErrorException(kFileNotFound, fmt::format("File {} is damaged: {} at byte {}", file.string(),
-                                                            loaded.description(), loaded.offset));
+        throw UserErrorException(kFileNotFound,
+                                 fmt::format("File {} is damaged: {} at byte {}", file.string(),
+                                             loaded.description(), loaded.offset));
     }
 
     // The scan writes a meta block; an older file without one is still read.
@@ -140,8 +141,8 @@ void readScannedLiveriesFrom(const std::filesystem::path& file)
         if (!liveries)
             throw UserErrorException(kNoLiveriesSection,
                                      fmt::format("{} does not contain a <liveries> section", file.string()));
-        g_liveries.reserve(static_cast<std::size_t>(
-            std::distance(liveries.children().begin(), liveries.children().end())));
+        g_liveries.reserve(
+            static_cast<std::size_t>(std::distance(liveries.children().begin(), liveries.children().end())));
         LastCode airlines(&gf_airlineId);
         LastCode operators(&gf_airlineId);
         LastCode models(&gf_modelId);

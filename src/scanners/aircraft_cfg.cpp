@@ -81,8 +81,8 @@ bool lf_decodeLines(const fs::path& file, const CfgFileBytes& bytes, std::vector
                     bool warnOnOpen, bool quietWhenMissing)
 {
     lines.reserve(kCfgLinesReserved);
-    const DetectedLines read =
-        bytes.read ? gf_decodeDetectedLines(bytes.bytes, file, lines) : DetectedLines{kEncodingNotOpened, false};
+    const DetectedLines read = bytes.read ? gf_decodeDetectedLines(bytes.bytes, file, lines)
+                                          : DetectedLines{kEncodingNotOpened, false};
     if (read.code == kEncodingNotOpened)
     {
         std::error_code ec;
@@ -249,7 +249,8 @@ bool lf_checkFltsimSections(const std::vector<std::string>& lines, const fs::pat
     }
     if (outOfRange)
     {
-        lf_addInvalidCfgFile(gf_narrow(file) + " contains a [fltsim.x] section with a number < 0 or > " + "10000");
+        lf_addInvalidCfgFile(gf_narrow(file) + " contains a [fltsim.x] section with a number < 0 or > " +
+                             "10000");
         return false;
     }
     return true;
@@ -323,7 +324,8 @@ std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const 
 }
 
 std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
-                                             const std::string& model, const fs::path& file, const fs::path& folder)
+                                             const std::string& model, const fs::path& file,
+                                             const fs::path& folder)
 {
     std::list<LiveryData> liveries;
     auto take = [&](std::vector<std::string>& section)
@@ -334,7 +336,8 @@ std::list<LiveryData> lf_splitFltsimSections(std::uint32_t folderNumber, std::ve
 }
 
 std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::vector<std::string>& section,
-                                             const std::string& model, const fs::path& file, const fs::path& folder)
+                                             const std::string& model, const fs::path& file,
+                                             const fs::path& folder)
 {
     try
     {
@@ -431,7 +434,8 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
         }
 
         if (airline.empty())
-            lf_addIncompleteSection(fmt::format("{} {} icao_airline is missing, or it has invalid info ", P(), H));
+            lf_addIncompleteSection(
+                fmt::format("{} {} icao_airline is missing, or it has invalid info ", P(), H));
         if (dropped)
             return {};
         if (title.empty())
@@ -457,7 +461,8 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
                 {
                     if (heavy)
                     {
-                        lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and regcode not in dbase", F(), H));
+                        lf_addIncompleteSection(
+                            fmt::format("'{}' '{}' has no airline and regcode not in dbase", F(), H));
                         return {};
                     }
                     airline = "PVT";
@@ -467,7 +472,8 @@ std::list<LiveryData> lf_procesFltSimSection(std::uint32_t folderNumber, std::ve
             {
                 if (heavy)
                 {
-                    lf_addIncompleteSection(fmt::format("'{}' '{}' has no airline and no regcode info", F(), H));
+                    lf_addIncompleteSection(
+                        fmt::format("'{}' '{}' has no airline and no regcode info", F(), H));
                     return {};
                 }
                 airline = "PVT";
@@ -539,8 +545,8 @@ std::optional<std::string> lf_ivaoFolderWord(const std::string& text, std::strin
         return std::nullopt;
     const std::size_t n = parts.size();
     const std::string_view last = parts[n - 1];
-    if (last.size() != 12 || !lf_equalsBlind(last.substr(0, 8), "aircraft") || !lf_equalsBlind(last.substr(9), "cfg") ||
-        last[8] == '\n' || last[8] == '\r')
+    if (last.size() != 12 || !lf_equalsBlind(last.substr(0, 8), "aircraft") ||
+        !lf_equalsBlind(last.substr(9), "cfg") || last[8] == '\n' || last[8] == '\r')
         return std::nullopt;
     const std::string_view modelFolder = parts[n - 2];
     if (modelFolder.size() < 6 || !lf_equalsBlind(modelFolder.substr(0, 5), "ivao_"))
@@ -552,8 +558,9 @@ std::optional<std::string> lf_ivaoFolderWord(const std::string& text, std::strin
         !lf_equalsBlind(parts[n - 5], package))
         return std::nullopt;
     // At least one character before the package's backslash, none a line end.
-    const std::size_t prefixLength = text.size() - (parts[n - 5].size() + parts[n - 4].size() + parts[n - 3].size() +
-                                                    parts[n - 2].size() + parts[n - 1].size() + 5);
+    const std::size_t prefixLength =
+        text.size() - (parts[n - 5].size() + parts[n - 4].size() + parts[n - 3].size() + parts[n - 2].size() +
+                       parts[n - 1].size() + 5);
     if (prefixLength < 1)
         return std::nullopt;
     if (text.find_first_of("\r\n") != std::string::npos)
@@ -598,7 +605,8 @@ std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, co
     }
     catch (const std::exception& e)
     {
-        gf_log(fmt::format("! Exception in lf_searchLiveriesinIVAOFile {}: {}", gf_pathToUtf8(file), e.what()));
+        gf_log(
+            fmt::format("! Exception in lf_searchLiveriesinIVAOFile {}: {}", gf_pathToUtf8(file), e.what()));
         throw;
     }
     catch (...)
@@ -609,7 +617,8 @@ std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, co
 }
 
 std::list<LiveryData> lf_splitIVAOSections(std::uint32_t folderNumber, std::vector<std::string>& lines,
-                                           const std::string& model, const fs::path& file, const fs::path& folder)
+                                           const std::string& model, const fs::path& file,
+                                           const fs::path& folder)
 {
     std::list<LiveryData> liveries;
     auto take = [&](std::vector<std::string>& section)
@@ -759,8 +768,8 @@ LiveryData lf_procesIVAOFltSimSection(std::uint32_t folderNumber, std::vector<st
         std::optional<FlightKey> found = gf_findRegistrationKey(registration);
         if (!found)
         {
-            lf_addIncompleteSection(F + " " + H + " misses airlinecode in title: " + title + ", and regcode unknown " +
-                                    registration);
+            lf_addIncompleteSection(F + " " + H + " misses airlinecode in title: " + title +
+                                    ", and regcode unknown " + registration);
             return {};
         }
         key = *found;

@@ -40,7 +40,8 @@ struct CfgFileBytes
 std::list<LiveryData> lf_searchLiveriesinFile(std::uint32_t folderNumber, const std::filesystem::path& file,
                                               const CfgFileBytes* read = nullptr);
 // The same for a file of an IVAO package.
-std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber, const std::filesystem::path& file,
+std::list<LiveryData> lf_searchLiveriesinIVAOFile(std::uint32_t folderNumber,
+                                                  const std::filesystem::path& file,
                                                   const CfgFileBytes* read = nullptr);
 
 // False when the file must not be used (a header number that cannot be read
@@ -49,7 +50,8 @@ bool lf_checkFltsimSections(const std::vector<std::string>& lines, const std::fi
 
 // The ICAO type all liveries of the file share, or the empty text.
 std::string lf_modelOfFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
-std::string lf_modelFromBaseContainer(const std::filesystem::path& file, const std::vector<std::string>& lines);
+std::string lf_modelFromBaseContainer(const std::filesystem::path& file,
+                                      const std::vector<std::string>& lines);
 // A known type stays; a type the model database fixes becomes the fix (with a
 // line in the fix list); any other is listed as invalid and gives empty.
 std::string gf_typeCodeRule(const std::string& code, const std::filesystem::path& file);

@@ -273,7 +273,6 @@ void lf_walkBglSections(const Words& words, const std::filesystem::path& path, c
     }
 }
 
-
 std::string_view lf_parkingNameText(std::uint32_t code)
 {
     static constexpr std::array<std::string_view, 12> kNames = {"",   "r",   "p",  "np",  "ep", "sep",
@@ -360,8 +359,7 @@ std::pair<std::string, bool> lf_uniqueStandId(std::string_view id, StandIds& use
     return {std::string(id), false};
 }
 
-void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport,
-                      HelipadPositions& helipads)
+void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport, HelipadPositions& helipads)
 {
     const double lon = lf_longitude(lf_word(words, q + 3));
     const double lat = lf_latitude(lf_word(words, q + 4));
@@ -383,7 +381,8 @@ void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport
     if (!std::isfinite(length) || length < 0.0F)
     {
         gf_logWarning(fmt::format("helipad{} of {} refused: length {} in {}", helipads.counter,
-                                  airport.record.icao.text(), length, gf_pathToUtf8(airport.record.sceneryPath)));
+                                  airport.record.icao.text(), length,
+                                  gf_pathToUtf8(airport.record.sceneryPath)));
         return;
     }
     helipads.taken.emplace_back(lat, lon);
@@ -392,8 +391,8 @@ void lf_decodeHelipad(std::size_t q, const Words& words, ScannedAirport& airport
     ++helipads.counter;
 }
 
-void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport& airport,
-                              StandIds& usedIds, const std::filesystem::path& path)
+void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport& airport, StandIds& usedIds,
+                              const std::filesystem::path& path)
 {
     const std::uint32_t count = lf_word(words, q + 1) >> 16;
     // The count comes from the file: room for no more parkings than the
@@ -446,17 +445,17 @@ void lf_decodeTaxiwayParkings(std::size_t q, const Words& words, ScannedAirport&
         // Nearly every id is new: only a repeated one is made unique, and
         // only then is a string made of it.
         if (usedIds.insert(id))
-            gf_appendScannedStand(airport.record.stands, id, lat, lon, radians, static_cast<double>(radius), type,
-                                  false);
-        else if (auto [unique, ok] = lf_uniqueStandId(id, usedIds, path); ok)
-            gf_appendScannedStand(airport.record.stands, unique, lat, lon, radians, static_cast<double>(radius),
+            gf_appendScannedStand(airport.record.stands, id, lat, lon, radians, static_cast<double>(radius),
                                   type, false);
+        else if (auto [unique, ok] = lf_uniqueStandId(id, usedIds, path); ok)
+            gf_appendScannedStand(airport.record.stands, unique, lat, lon, radians,
+                                  static_cast<double>(radius), type, false);
         parking = next;
     }
 }
 
-void lf_decodeAirport(std::size_t p, const Words& words, std::size_t sizeWords,
-                      const IcaoCode& icao, const std::filesystem::path& path, const BglAirportSink& sink)
+void lf_decodeAirport(std::size_t p, const Words& words, std::size_t sizeWords, const IcaoCode& icao,
+                      const std::filesystem::path& path, const BglAirportSink& sink)
 {
     ScannedAirport airport = gf_scannedAirportAt(path);
     airport.record.icao = icao;

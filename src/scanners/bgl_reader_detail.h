@@ -110,8 +110,8 @@ std::optional<std::int32_t> lf_bglAirportElevation(std::size_t p, const BglWords
 
 // Decodes the airport record at word `p` of `sizeWords` words and hands it
 // to the sink.
-void lf_decodeAirport(std::size_t p, const BglWords& words, std::size_t sizeWords,
-                      const IcaoCode& icao, const std::filesystem::path& path, const BglAirportSink& sink);
+void lf_decodeAirport(std::size_t p, const BglWords& words, std::size_t sizeWords, const IcaoCode& icao,
+                      const std::filesystem::path& path, const BglAirportSink& sink);
 
 struct HelipadPositions
 {

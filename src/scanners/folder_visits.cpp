@@ -41,8 +41,8 @@ bool FolderVisits::enter(const std::filesystem::path& folder)
     return enter(folder, real);
 }
 
-bool FolderVisits::enterListed(const std::string& parentReal, const std::string& folder, std::string_view name,
-                               bool link, std::string& real)
+bool FolderVisits::enterListed(const std::string& parentReal, const std::string& folder,
+                               std::string_view name, bool link, std::string& real)
 {
     // A listing holds no "." or "..", and the parent's path holds no link:
     // only a link needs resolving.

@@ -26,8 +26,8 @@ class FolderVisits
     // is no link resolves to its name under the parent without asking the
     // file system about every folder of its path again. An empty
     // `parentReal` (a parent that did not resolve) resolves the folder whole.
-    bool enterListed(const std::string& parentReal, const std::string& folder, std::string_view name, bool link,
-                     std::string& real);
+    bool enterListed(const std::string& parentReal, const std::string& folder, std::string_view name,
+                     bool link, std::string& real);
 
   private:
     bool remember(const std::string& real);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -59,21 +59,22 @@ struct Readers
     detail::LiveryBytesReader byBytes;
 };
 constexpr Readers kOrdinaryReaders{
-    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinFile(folderNumber, file); },
+    [](std::uint32_t folderNumber, const fs::path& file)
+    { return lf_searchLiveriesinFile(folderNumber, file); },
     [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
     { return lf_searchLiveriesinFile(folderNumber, file, &read); }};
-constexpr Readers kIvaoReaders{
-    [](std::uint32_t folderNumber, const fs::path& file) { return lf_searchLiveriesinIVAOFile(folderNumber, file); },
-    [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
-    { return lf_searchLiveriesinIVAOFile(folderNumber, file, &read); }};
+constexpr Readers kIvaoReaders{[](std::uint32_t folderNumber, const fs::path& file)
+                               { return lf_searchLiveriesinIVAOFile(folderNumber, file); },
+                               [](std::uint32_t folderNumber, const fs::path& file, const CfgFileBytes& read)
+                               { return lf_searchLiveriesinIVAOFile(folderNumber, file, &read); }};
 Readers g_ordinaryReaders = kOrdinaryReaders;
 Readers g_ivaoReaders = kIvaoReaders;
 
 // How often the final wait for a worker says it is still waiting.
 constexpr std::chrono::seconds kStillWaitingEvery{10};
 
-constexpr std::string_view kSkipFragments[] = {"airport",  "lvfr",      "mkstudios", "simwings", "fsdreamteam",
-                                               "navigraph", "flytampa", "inibuilds", "_CVT_"};
+constexpr std::string_view kSkipFragments[] = {
+    "airport", "lvfr", "mkstudios", "simwings", "fsdreamteam", "navigraph", "flytampa", "inibuilds", "_CVT_"};
 
 bool lf_holdsSkipFragment(std::string_view text)
 {
@@ -173,8 +174,8 @@ struct FileBatch
     std::atomic<bool> parseClaimed{false};
     std::atomic<std::size_t> parsing{0};
     std::vector<FileResult> results; // by whoever claimed the parse
-    DoneFlag readDone;                // set by a worker that claimed the read
-    DoneFlag done;                    // set by a worker that claimed the parse
+    DoneFlag readDone;               // set by a worker that claimed the read
+    DoneFlag done;                   // set by a worker that claimed the parse
 };
 
 // Room for a batch of files of the usual size: it grows for larger ones.
@@ -207,8 +208,8 @@ std::vector<FileResult> lf_parseBatch(FileBatch& batch)
             const fs::path path = gf_utf8ToPath(file.path);
             if (file.byBytes)
             {
-                const CfgFileBytes read{std::string_view(batch.bytes).substr(file.begin, file.end - file.begin),
-                                        file.read};
+                const CfgFileBytes read{
+                    std::string_view(batch.bytes).substr(file.begin, file.end - file.begin), file.read};
                 results[i].liveries = file.byBytes(batch.folderNumber, path, read);
             }
             else
@@ -465,8 +466,9 @@ class ScanWalk
             m_filling->folderNumber = m_folderNumber;
         }
         FileBatch& batch = *m_filling;
-        const Readers& readers =
-            gf_contains(file, "ivao_x-csl") || gf_contains(file, "IVAO_MTL") ? g_ivaoReaders : g_ordinaryReaders;
+        const Readers& readers = gf_contains(file, "ivao_x-csl") || gf_contains(file, "IVAO_MTL")
+                                     ? g_ivaoReaders
+                                     : g_ordinaryReaders;
         BatchFile& added = batch.files.emplace_back();
         added.byPath = readers.byPath;
         added.byBytes = readers.byBytes;
@@ -652,7 +654,8 @@ void lf_findIvaoMtlFolder(const fs::path& community, std::vector<fs::path>& fold
 
 void lf_findUserAiTrafficFolder(const fs::path& community, std::vector<fs::path>& folders)
 {
-    lf_findPackage(community, folders, {"user-aitraffic"}, "Automatic user-aitraffic scan found folder: '{}'");
+    lf_findPackage(community, folders, {"user-aitraffic"},
+                   "Automatic user-aitraffic scan found folder: '{}'");
 }
 
 void lf_findAIPackagesAutomatically(const fs::path& community, std::vector<fs::path>& folders)
@@ -661,8 +664,10 @@ void lf_findAIPackagesAutomatically(const fs::path& community, std::vector<fs::p
         throw std::runtime_error(fmt::format("{} not set", AI_PACKAGE_SELECTOR.name));
     // Each choice names its packages in the order they are looked for.
     using Finder = void (*)(const fs::path&, std::vector<fs::path>&);
-    static const std::map<std::string, Finder, std::less<>> kFinders{
-        {"AIG", &lf_findAigFolder}, {"FSLTL", &lf_findFsltlFolder}, {"JF", &lf_findJfFolder}, {"MTL", &lf_findIvaoMtlFolder}};
+    static const std::map<std::string, Finder, std::less<>> kFinders{{"AIG", &lf_findAigFolder},
+                                                                     {"FSLTL", &lf_findFsltlFolder},
+                                                                     {"JF", &lf_findJfFolder},
+                                                                     {"MTL", &lf_findIvaoMtlFolder}};
     for (const std::string& word : gf_splitCommaList(AI_PACKAGE_SELECTOR.value()))
     {
         const auto finder = kFinders.find(word);
@@ -685,7 +690,8 @@ void lf_checkLfolders(std::vector<fs::path>& folders)
             gf_logWarning(fmt::format("{}: '{}' does not exist", parameter->name, value));
             throw UserErrorException(
                 kMissingLfolderError,
-                fmt::format("the path pointed to by parameter '{}' does not exist, see Log.txt!", parameter->name));
+                fmt::format("the path pointed to by parameter '{}' does not exist, see Log.txt!",
+                            parameter->name));
         }
         folders.push_back(path);
     }
@@ -708,11 +714,13 @@ void lf_scanFolder4Liveries(std::uint32_t folderNumber, const fs::path& folder)
         std::string prefix = gf_pathToUtf8(folder / "x");
         prefix.pop_back();
         const std::string root = gf_pathToUtf8(folder);
-        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, lf_holdsSkipFragment(prefix)), *walk, visits);
+        lf_walk(root, root, prefix.size(), real, lf_listFolder(prefix, lf_holdsSkipFragment(prefix)), *walk,
+                visits);
     }
     catch (const std::exception& e)
     {
-        gf_logWarning(fmt::format("liveries search in {} aborted, cause: {}", gf_pathToUtf8(folder), e.what()));
+        gf_logWarning(
+            fmt::format("liveries search in {} aborted, cause: {}", gf_pathToUtf8(folder), e.what()));
     }
     if (walk)
         walk->finish("liveries search aborted, futs outer, ");
@@ -728,16 +736,22 @@ void gf_prioritizeLiveries()
         if (!added && livery.folder < it->second)
             it->second = livery.folder;
     }
-    std::erase_if(g_liveries, [&](const LiveryData& livery) {
-        return livery.folder > lowest[std::make_tuple(livery.key.airline, livery.key.secondAirline, livery.key.model)];
-    });
+    std::erase_if(
+        g_liveries,
+        [&](const LiveryData& livery)
+        {
+            return livery.folder >
+                   lowest[std::make_tuple(livery.key.airline, livery.key.secondAirline, livery.key.model)];
+        });
 }
 
 std::size_t lf_removeDuplicateLiveries()
 {
-    const auto same = [](const LiveryData& x, const LiveryData& y) {
-        return x.title == y.title && x.key.airline == y.key.airline && x.key.secondAirline == y.key.secondAirline &&
-               x.key.model == y.key.model && x.registration == y.registration;
+    const auto same = [](const LiveryData& x, const LiveryData& y)
+    {
+        return x.title == y.title && x.key.airline == y.key.airline &&
+               x.key.secondAirline == y.key.secondAirline && x.key.model == y.key.model &&
+               x.registration == y.registration;
     };
     const auto end = std::unique(g_liveries.begin(), g_liveries.end(), same);
     const auto removed = static_cast<std::size_t>(g_liveries.end() - end);
@@ -909,13 +923,15 @@ void lf_writeScanErrors()
     }
     if (files > 0)
     {
-        const bool written = lf_writeList(g_invalidAircraftCfgFiles, g_invalidAircraftCfgFilesTxtPath, false, true);
+        const bool written =
+            lf_writeList(g_invalidAircraftCfgFiles, g_invalidAircraftCfgFilesTxtPath, false, true);
         gf_log(fmt::format("{:5} invalid aircraft.cfg files{}", files,
                            lf_see(written, g_invalidAircraftCfgFilesTxtPath)));
     }
     if (sections > 0)
     {
-        const bool written = lf_writeList(g_incompleteFltsimSections, g_incompleFltsimSectionsTxtPath, true, true);
+        const bool written =
+            lf_writeList(g_incompleteFltsimSections, g_incompleFltsimSectionsTxtPath, true, true);
         gf_log(fmt::format("{:5} incomplete [fltsim.x] sections{}", sections,
                            lf_see(written, g_incompleFltsimSectionsTxtPath)));
     }

@@ -39,8 +39,10 @@ void lf_findAIPackagesAutomatically(const std::filesystem::path& community,
 void lf_findAigFolder(const std::filesystem::path& community, std::vector<std::filesystem::path>& folders);
 void lf_findFsltlFolder(const std::filesystem::path& community, std::vector<std::filesystem::path>& folders);
 void lf_findJfFolder(const std::filesystem::path& community, std::vector<std::filesystem::path>& folders);
-void lf_findIvaoMtlFolder(const std::filesystem::path& community, std::vector<std::filesystem::path>& folders);
-void lf_findUserAiTrafficFolder(const std::filesystem::path& community, std::vector<std::filesystem::path>& folders);
+void lf_findIvaoMtlFolder(const std::filesystem::path& community,
+                          std::vector<std::filesystem::path>& folders);
+void lf_findUserAiTrafficFolder(const std::filesystem::path& community,
+                                std::vector<std::filesystem::path>& folders);
 // Appends the non-empty lfolder parameters in key order; throws user error
 // 243 for one that does not exist.
 void lf_checkLfolders(std::vector<std::filesystem::path>& folders);
@@ -83,7 +85,8 @@ namespace detail
 // The per-file readers; tests put slow or failing ones in their place,
 // which read by the path (the scan's own read files the walk has read).
 using LiveryReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&);
-using LiveryBytesReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&, const CfgFileBytes&);
+using LiveryBytesReader = std::list<LiveryData> (*)(std::uint32_t, const std::filesystem::path&,
+                                                    const CfgFileBytes&);
 void setLiveryReaders(LiveryReader ordinary, LiveryReader ivao);
 
 } // namespace detail

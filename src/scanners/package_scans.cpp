@@ -80,17 +80,19 @@ ScanOutcome lf_findAndScan(bool automatic)
         if (automatic)
         {
             gf_enableParameterControl(AI_PACKAGE_SELECTOR, true);
-            throw UserErrorException(kNoPackagesError, "Automatic scan has not found any AI packages, choose a "
-                                                       "different selection (or go to Manual mode, see Manual 5.2)");
+            throw UserErrorException(kNoPackagesError,
+                                     "Automatic scan has not found any AI packages, choose a "
+                                     "different selection (or go to Manual mode, see Manual 5.2)");
         }
         const ScanWindow& window = gf_scanWindow();
         if (window.openManual)
             window.openManual();
         if (window.openParametersFolder)
             window.openParametersFolder();
-        throw UserErrorException(kNoLfoldersError, fmt::format("Exit {} first!   Then set one or more lfolder "
-                                                               "parameters to your liveries, see Manual 5.2",
-                                                               g_programShortName));
+        throw UserErrorException(kNoLfoldersError,
+                                 fmt::format("Exit {} first!   Then set one or more lfolder "
+                                             "parameters to your liveries, see Manual 5.2",
+                                             g_programShortName));
     }
     const ScanOutcome outcome = lf_scanLiveryFolders(folders);
     if (outcome == ScanOutcome::noneFound)
@@ -98,9 +100,10 @@ ScanOutcome lf_findAndScan(bool automatic)
         if (!automatic)
             throw UserErrorException(kNoManualLiveriesError, "no liveries found");
         gf_enableParameterControl(AI_PACKAGE_SELECTOR, true);
-        throw UserErrorException(kNoAutomaticLiveriesError,
-                                 "Automatic scan has not found any liveries, choose a different selection, or switch "
-                                 "off automatic and set lfolder parameter(-s)");
+        throw UserErrorException(
+            kNoAutomaticLiveriesError,
+            "Automatic scan has not found any liveries, choose a different selection, or switch "
+            "off automatic and set lfolder parameter(-s)");
     }
     return outcome;
 }

@@ -42,12 +42,25 @@ enum class LivePosition : std::uint8_t
 
 // The elements a live array keeps, every name above in order.
 inline constexpr std::array kLivePositions{
-    LivePosition::hexId,        LivePosition::latitude,         LivePosition::longitude,
-    LivePosition::track,        LivePosition::pressureAltitude, LivePosition::groundSpeed,
-    LivePosition::aircraftType, LivePosition::registration,     LivePosition::dataTime,
-    LivePosition::origin,       LivePosition::destination,      LivePosition::callsign,
-    LivePosition::onGround,     LivePosition::verticalRate, LivePosition::source,           LivePosition::trueAirspeed,
-    LivePosition::roll,         LivePosition::trueHeading,      LivePosition::emitterCategory,
+    LivePosition::hexId,
+    LivePosition::latitude,
+    LivePosition::longitude,
+    LivePosition::track,
+    LivePosition::pressureAltitude,
+    LivePosition::groundSpeed,
+    LivePosition::aircraftType,
+    LivePosition::registration,
+    LivePosition::dataTime,
+    LivePosition::origin,
+    LivePosition::destination,
+    LivePosition::callsign,
+    LivePosition::onGround,
+    LivePosition::verticalRate,
+    LivePosition::source,
+    LivePosition::trueAirspeed,
+    LivePosition::roll,
+    LivePosition::trueHeading,
+    LivePosition::emitterCategory,
 };
 
 static_assert(std::is_sorted(kLivePositions.begin(), kLivePositions.end()) &&

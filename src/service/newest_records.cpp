@@ -17,7 +17,8 @@ void NewestRecords::index(const std::vector<TrafficRecord>& batch)
     // index is built once per batch.
     // The iterator forms: clang's ranges (the fuzz build) do not take
     // libstdc++ 12's subrange that std::ranges::unique returns.
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b)
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b)
               { return a.hexId != b.hexId ? a.hexId < b.hexId : a.dataTime > b.dataTime; });
     m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
                                 [](const Entry& a, const Entry& b) { return a.hexId == b.hexId; }),

@@ -4,8 +4,8 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/loop_clock.h"
-#include "core/text.h"
 #include "core/parameters.h"
+#include "core/text.h"
 #include "core/time.h"
 #include "service/parked_traffic_detail.h"
 #include "service/reader_snapshots.h"
@@ -282,7 +282,8 @@ std::int32_t TrafficReader::decodeParkedReply(const std::string& reply)
     const std::int32_t replyStatus = gf_replyInt(parsed->status, "status", 100);
     if (replyStatus == 406)
     {
-        gf_logWarning(fmt::format("parkedtraffic msg: {}", gf_shownText(gf_replyText(parsed->message, "message"))));
+        gf_logWarning(
+            fmt::format("parkedtraffic msg: {}", gf_shownText(gf_replyText(parsed->message, "message"))));
         return kAnswered;
     }
     if (replyStatus != 200)

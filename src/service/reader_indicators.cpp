@@ -39,7 +39,8 @@ void gf_updateRtIndicators()
         return;
     }
     lf_followIndicator(g_weatherReader.weatherOk.load(), g_weatherReader.indicatorOn, g_weatherIndicator);
-    lf_followIndicator(g_trafficReader.liveCount.load() >= 1, g_trafficReader.indicatorOn, g_trafficIndicator);
+    lf_followIndicator(g_trafficReader.liveCount.load() >= 1, g_trafficReader.indicatorOn,
+                       g_trafficIndicator);
 }
 
 } // namespace ovr

@@ -65,7 +65,8 @@ const ReplyValue kAbsent{};
 
 [[noreturn]] void lf_notJson(std::string_view what)
 {
-    throw ReplyNotJson(what.empty() ? std::string("reply is no JSON") : fmt::format("reply is no JSON: {}", what));
+    throw ReplyNotJson(what.empty() ? std::string("reply is no JSON")
+                                    : fmt::format("reply is no JSON: {}", what));
 }
 
 template <class T> T lf_valueOf(simdjson::simdjson_result<T>&& result)
@@ -424,14 +425,16 @@ void lf_positional(od::value value, Positional& out, SlotOf slotOf, int depth, T
 
 void lf_readLive(od::value value, LiveArray& out, int depth, Texts* texts = nullptr)
 {
-    lf_positional(value, out, [](LiveArray& a, std::size_t position) { return a.slot(position); }, depth, texts);
+    lf_positional(
+        value, out, [](LiveArray& a, std::size_t position) { return a.slot(position); }, depth, texts);
 }
 
 void lf_readParked(od::value value, ParkedArray& out, int depth)
 {
     lf_positional(
         value, out,
-        [](ParkedArray& a, std::size_t position) { return position < a.kept.size() ? &a.kept[position] : nullptr; },
+        [](ParkedArray& a, std::size_t position)
+        { return position < a.kept.size() ? &a.kept[position] : nullptr; },
         depth);
 }
 
@@ -440,8 +443,8 @@ void lf_readParked(od::value value, ParkedArray& out, int depth)
 template <class T, class NameOf> void lf_byName(std::vector<T>& members, NameOf nameOf)
 {
     const auto before = [&](const T& a, const T& b) { return nameOf(a) < nameOf(b); };
-    if (std::adjacent_find(members.begin(), members.end(), [&](const T& a, const T& b) { return !before(a, b); }) ==
-        members.end())
+    if (std::adjacent_find(members.begin(), members.end(),
+                           [&](const T& a, const T& b) { return !before(a, b); }) == members.end())
         return; // already in strict order
     std::stable_sort(members.begin(), members.end(), before);
     std::size_t kept = 0;
@@ -458,7 +461,8 @@ template <class T, class NameOf> void lf_byName(std::vector<T>& members, NameOf 
 
 // The live arrays among a container's values (an object's or an array's);
 // any other value holds none. Returns the container's kind and emptiness.
-ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int depth, Texts* texts = nullptr)
+ReplyValue lf_liveContainer(od::value value, std::vector<LiveArray>& arrays, int depth,
+                            Texts* texts = nullptr)
 {
     arrays.clear();
     const od::json_type type = lf_valueOf(value.type());
@@ -723,7 +727,8 @@ const ReplyValue& ParkedArray::at(std::size_t position) const
 const ReplyValue& ParkedArray::need(std::size_t position) const
 {
     if (!isArray())
-        throw std::invalid_argument("cannot use at() with " + std::string(ReplyValue::ofKind(kind).typeName()));
+        throw std::invalid_argument("cannot use at() with " +
+                                    std::string(ReplyValue::ofKind(kind).typeName()));
     if (position >= size)
         throw std::out_of_range("array index " + std::to_string(position) + " is out of range");
     return at(position);
@@ -982,8 +987,8 @@ const TrafficReply& ReplyReader::traffic(const std::string& reply, bool buffered
                   clear();
                   impl.dataOrdinal = ordinal;
                   if (buffered)
-                      return lf_buffers(data, out, impl.bufferPlaces, impl.reread ? nullptr : &impl.stagedBuffers,
-                                        &checked);
+                      return lf_buffers(data, out, impl.bufferPlaces,
+                                        impl.reread ? nullptr : &impl.stagedBuffers, &checked);
                   if (impl.reread)
                       return lf_container(data, impl.livePlace, ordinal, 1, &checked);
                   return lf_liveContainer(data, impl.staged, 1);

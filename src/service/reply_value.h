@@ -46,9 +46,15 @@ struct ReplyValue
         return kind == Kind::integer || kind == Kind::bigUnsigned || kind == Kind::boolean ? m_integer : 0;
     }
     double floating() const { return kind == Kind::floating ? m_floating : 0.0; }
-    std::string_view text() const { return isText() ? std::string_view(m_text, m_textSize) : std::string_view{}; }
+    std::string_view text() const
+    {
+        return isText() ? std::string_view(m_text, m_textSize) : std::string_view{};
+    }
 
-    bool isNumber() const { return kind == Kind::integer || kind == Kind::bigUnsigned || kind == Kind::floating; }
+    bool isNumber() const
+    {
+        return kind == Kind::integer || kind == Kind::bigUnsigned || kind == Kind::floating;
+    }
     bool isText() const { return kind == Kind::text; }
     // Absent or null: a value the service does not have.
     bool missing() const { return kind == Kind::absent || kind == Kind::null; }

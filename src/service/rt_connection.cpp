@@ -99,7 +99,8 @@ void RtConnection::takeRateLimit(std::atomic<std::int32_t>& limit, std::int64_t 
     const auto taken = static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, lowest, highest));
     if (ms < lowest && !rateLimitRaisedLogged.exchange(true))
     {
-        gf_logWarning(fmt::format("rate limit {} of {} ms from the service raised to {} ms", name, ms, lowest));
+        gf_logWarning(
+            fmt::format("rate limit {} of {} ms from the service raised to {} ms", name, ms, lowest));
     }
     if (ms > highest && !rateLimitLoweredLogged.exchange(true))
     {

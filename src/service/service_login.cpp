@@ -288,8 +288,8 @@ void TrafficReader::deauthenticate()
     {
         // Runs while the program stops, so no stop can end it: a short
         // deadline keeps a stalled service from holding the close.
-        const CURLcode code = authCurl.post("/v5/deauth", fmt::format("GUID={}", gf_formValue(guid)), authReply,
-                                            nullptr, kLogoutDeadline);
+        const CURLcode code = authCurl.post("/v5/deauth", fmt::format("GUID={}", gf_formValue(guid)),
+                                            authReply, nullptr, kLogoutDeadline);
         if (code != CURLE_OK)
         {
             gf_log(fmt::format("{} Deauthentication failed: {}", gf_formatTime(gf_now()),

@@ -67,7 +67,8 @@ std::optional<double> lf_groundReference(const TrafficRecord& record, const Traf
     if (const std::optional<double> park = reader.parkElevation.load())
     {
         const ParkSite site = gf_parkSiteSnapshot();
-        if (site.exists() && gf_distanceNm(at, LatLon{site.airport.latitude, site.airport.longitude}) <= kFieldNearNm)
+        if (site.exists() &&
+            gf_distanceNm(at, LatLon{site.airport.latitude, site.airport.longitude}) <= kFieldNearNm)
         {
             return park;
         }
@@ -77,10 +78,12 @@ std::optional<double> lf_groundReference(const TrafficRecord& record, const Traf
 
 // The service says the aircraft is on the ground, and it is near enough its
 // field's height and slow enough to be.
-bool lf_groundFlagged(const LiveArray& array, double altitudeFt, double speedKt, std::optional<double> reference)
+bool lf_groundFlagged(const LiveArray& array, double altitudeFt, double speedKt,
+                      std::optional<double> reference)
 {
     const std::optional<double> onGround = gf_optionalNumberAt(array.at(LivePosition::onGround));
-    return onGround && *onGround != 0.0 && speedKt <= kGroundFlagMostKt && altitudeFt < kNearGroundCeilingFt &&
+    return onGround && *onGround != 0.0 && speedKt <= kGroundFlagMostKt &&
+           altitudeFt < kNearGroundCeilingFt &&
            (!reference || altitudeFt - *reference <= kGroundFlagNearFieldFt);
 }
 

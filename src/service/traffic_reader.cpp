@@ -136,7 +136,8 @@ bool TrafficReader::takeBufferedReply(const std::string& reply, std::int32_t& st
             // Too early: the reply says how long to wait.
             if (const auto limit = gf_replyIntegerIfInteger(parsed.rrl))
                 takeRateLimit(rrl, *limit, "rrl");
-            gf_logWarning(fmt::format(" buffer traffic msg {}", gf_shownText(gf_replyTextIfText(parsed.message))));
+            gf_logWarning(
+                fmt::format(" buffer traffic msg {}", gf_shownText(gf_replyTextIfText(parsed.message))));
         }
         return false;
     }
@@ -204,8 +205,7 @@ bool TrafficReader::buffer(std::int32_t& status)
     bool result = false;
     try
     {
-        const CURLcode code =
-            trafficCurl.post("/v5/traffic", trafficRequestBody(true), dataReply, &stopFlag);
+        const CURLcode code = trafficCurl.post("/v5/traffic", trafficRequestBody(true), dataReply, &stopFlag);
         if (code != CURLE_OK)
         {
             // A stop is no fault: the transfer was ended on purpose.
@@ -353,7 +353,8 @@ bool TrafficReader::receive(std::int32_t& status)
         }
         catch (const std::exception& e)
         {
-            gf_logWarning(fmt::format("{}: {}\n{}", "receive", gf_shownText(e.what()), gf_replyHead(dataReply)));
+            gf_logWarning(
+                fmt::format("{}: {}\n{}", "receive", gf_shownText(e.what()), gf_replyHead(dataReply)));
             wait(rrl.load());
         }
     }

@@ -357,7 +357,8 @@ bool WeatherReader::receive(std::int32_t& status)
         }
         catch (const std::exception& e)
         {
-            gf_logWarning(fmt::format("{}: {}\n{}", "receive", gf_shownText(e.what()), gf_replyHead(dataReply)));
+            gf_logWarning(
+                fmt::format("{}: {}\n{}", "receive", gf_shownText(e.what()), gf_replyHead(dataReply)));
             weatherOk.exchange(false);
             wait(wrrl.load());
         }

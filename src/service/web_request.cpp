@@ -58,7 +58,8 @@ void lf_check(CURLcode result, std::string_view format, const std::string& prefi
 // A reply that is no JSON (a proxy's error page, a server fault) is named
 // with its HTTP status and first line; the caller's parse error alone would
 // hide both.
-void lf_logNonJsonReply(const std::string& prefix, std::string_view path, long status, const std::string& reply)
+void lf_logNonJsonReply(const std::string& prefix, std::string_view path, long status,
+                        const std::string& reply)
 {
     const std::size_t start = reply.find_first_not_of(" \t\r\n");
     // An empty reply is the caller's to report.
@@ -69,7 +70,8 @@ void lf_logNonJsonReply(const std::string& prefix, std::string_view path, long s
     const std::string_view body(reply);
     const std::size_t end = body.find_first_of("\r\n", start);
     const std::string_view firstLine = body.substr(start, end == std::string_view::npos ? end : end - start);
-    gf_logWarning(fmt::format("{}{} HTTP status {}, not JSON: {}", prefix, path, status, gf_shownText(firstLine)));
+    gf_logWarning(
+        fmt::format("{}{} HTTP status {}, not JSON: {}", prefix, path, status, gf_shownText(firstLine)));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace ovr
 {
 
 // SimEvent types.
-inline constexpr std::uint32_t kSimEventLiveCreated = 0;   // key > 10000, a = ground alt, b = above ground (ft)
+inline constexpr std::uint32_t kSimEventLiveCreated = 0; // key > 10000, a = ground alt, b = above ground (ft)
 inline constexpr std::uint32_t kSimEventStaticCreated = 1; // key <= 10000
 inline constexpr std::uint32_t kSimEventRemoved = 2;
 inline constexpr std::uint32_t kSimEventGroundData = 3; // key = on ground, a = ground alt, b = above ground

@@ -55,8 +55,9 @@ std::atomic<bool> g_asGenLogged{false};
 // A create that already has its object is not matched again.
 std::vector<PendingCreate>::iterator lf_findPending(const std::string& atcId)
 {
-    const auto exact = std::find_if(g_pendingCreates.begin(), g_pendingCreates.end(), [&](const PendingCreate& p)
-                                    { return p.objectId == 0 && p.callsign == atcId; });
+    const auto exact =
+        std::find_if(g_pendingCreates.begin(), g_pendingCreates.end(),
+                     [&](const PendingCreate& p) { return p.objectId == 0 && p.callsign == atcId; });
     if (exact != g_pendingCreates.end() || atcId.size() != kSimAtcIdChars)
     {
         return exact;

@@ -11,14 +11,14 @@
 #include "airports/airport_panel_figures.h"
 #include "airports/stand_list.h"
 #include "core/flight_text.h"
-#include "core/swap_erase.h"
-#include "core/text.h"
-#include "core/window_repaint.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "core/pass_timing.h"
+#include "core/swap_erase.h"
+#include "core/text.h"
+#include "core/window_repaint.h"
 #include "liveries/livery_matching.h"
 #include "service/traffic_handover.h"
 #include "simlink/sim_client.h"
@@ -31,14 +31,14 @@
 #include "traffic/live_spawn.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_landing.h"
+#include "traffic/motion_model.h"
 #include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
-#include "traffic/queues.h"
 #include "traffic/object_activation.h"
+#include "traffic/queues.h"
 #include "traffic/received_intake.h"
 #include "traffic/respawns.h"
 #include "traffic/static_parking.h"
-#include "traffic/motion_model.h"
 
 namespace ovr
 {
@@ -46,10 +46,10 @@ namespace ovr
 namespace
 {
 
-constexpr std::int64_t kRemovalPeriod = 10;  // ticks: one removal per 100 ms
-constexpr std::int64_t kCreatePeriod = 50;   // one creation per 500 ms
-constexpr std::int64_t kNearbyPeriod = 20;   // the aircraft in range every 200 ms
-constexpr std::int64_t kUserPeriod = 100;    // the user aircraft once a second
+constexpr std::int64_t kRemovalPeriod = 10; // ticks: one removal per 100 ms
+constexpr std::int64_t kCreatePeriod = 50;  // one creation per 500 ms
+constexpr std::int64_t kNearbyPeriod = 20;  // the aircraft in range every 200 ms
+constexpr std::int64_t kUserPeriod = 100;   // the user aircraft once a second
 constexpr double kMinCgHeightFt = 1.0;
 constexpr double kMaxCgHeightFt = 35.0;
 constexpr double kLowestStaticPitch = -1.0 * kDegToRad;
@@ -189,7 +189,8 @@ void lf_dropFailedCreation(std::uint32_t key, ObjectIndex& index)
 {
     if (key > kLiveKeyAbove)
     {
-        const auto it = std::ranges::find_if(g_liveAircraft, [key](const LiveAc& a) { return a.aiKey == key; });
+        const auto it =
+            std::ranges::find_if(g_liveAircraft, [key](const LiveAc& a) { return a.aiKey == key; });
         if (it != g_liveAircraft.end())
         {
             gf_liveryNotCreated(*it);
@@ -198,7 +199,8 @@ void lf_dropFailedCreation(std::uint32_t key, ObjectIndex& index)
         }
         return;
     }
-    const auto it = std::ranges::find_if(g_staticAircraft, [key](const StaticAc& a) { return a.aiKey == key; });
+    const auto it =
+        std::ranges::find_if(g_staticAircraft, [key](const StaticAc& a) { return a.aiKey == key; });
     if (it != g_staticAircraft.end())
     {
         gf_liveryNotCreated(*it);
@@ -408,7 +410,8 @@ void lf_handleAddingStack()
     }
     if (compact)
     {
-        g_liveAircraft.eraseIf([](const LiveAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
+        g_liveAircraft.eraseIf([](const LiveAc& a)
+                               { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
     }
     gf_passStepDone(PassStep::motion);
     lf_swapPositionBuffers();

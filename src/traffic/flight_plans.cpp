@@ -51,7 +51,8 @@ bool lf_writeFlightPlan(const std::filesystem::path& path, const AiAircraftRecor
     {
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
     return std::fclose(file) == 0 && written;
 }
 

@@ -20,8 +20,8 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/live_aircraft.h"
 #include "traffic/callsign_choices.h"
+#include "traffic/live_aircraft.h"
 #include "traffic/queues.h"
 
 namespace ovr
@@ -210,7 +210,8 @@ void lf_removeFromSim(const AiAircraftRecord& aircraft, SimObject& object, const
     object.simState = SimState::removing;
     if (object.objectId == 0)
     {
-        gf_log(fmt::format("{} removing act {}, with objectid=0 ?", "removeAircraftFromSim", gf_flightText(aircraft)));
+        gf_log(fmt::format("{} removing act {}, with objectid=0 ?", "removeAircraftFromSim",
+                           gf_flightText(aircraft)));
         return;
     }
     gf_queueObjectRemoval(object.objectId);
@@ -232,7 +233,8 @@ void lf_setFlaps(AircraftCategory category, SimObject& object, std::uint32_t ind
         return;
     }
     // 4 is the unknown value a record starts with: it is stored, never sent.
-    if (index != object.lastFlapsIndex && category != AircraftCategory::rotorcraft && index < kFlapsValues.size())
+    if (index != object.lastFlapsIndex && category != AircraftCategory::rotorcraft &&
+        index < kFlapsValues.size())
     {
         lf_queueEvent(object.objectId, kFlapsSet, kFlapsValues[index]);
     }
@@ -254,8 +256,8 @@ void lf_setParkedConfig(AircraftCategory category, SimObject& object)
     lf_setFlaps(category, object, 0);
     gf_engineShutdown(object.objectId);
     const std::uint32_t cabin = object.standFlagCopy == 0 && gf_randomIndex(10) < 9 ? 1 : 0;
-    const std::array<std::uint32_t, 7> lights{NAV_LIGHTS_WHILE_PARKED.current.load() ? 1u : 0u, 0, 0, 0, 0, 1,
-                                              cabin};
+    const std::array<std::uint32_t, 7> lights{
+        NAV_LIGHTS_WHILE_PARKED.current.load() ? 1u : 0u, 0, 0, 0, 0, 1, cabin};
     gf_setLights(object.objectId, lights);
 }
 

@@ -26,12 +26,12 @@ std::string_view gf_simStateText(SimState state);
 // simulator for the aircraft on every pass.
 struct AcPosition
 {
-    double latitude = 0.0;  // degrees
-    double longitude = 0.0; // degrees
-    double pitch = 0.0;     // radians, negative is nose up
-    double bank = 0.0;      // radians
-    double heading = 0.0;   // true, radians
-    double altitude = 0.0;  // feet
+    double latitude = 0.0;      // degrees
+    double longitude = 0.0;     // degrees
+    double pitch = 0.0;         // radians, negative is nose up
+    double bank = 0.0;          // radians
+    double heading = 0.0;       // true, radians
+    double altitude = 0.0;      // feet
     double verticalSpeed = 0.0; // feet per second
     double trueAirspeed = 0.0;  // knots
 };
@@ -140,7 +140,6 @@ struct LiveAc : AiAircraftRecord
     bool pullOutMark() const { return phase == Phase::pullOut; }
 };
 
-
 // The sample part of a received record, its roll and heading included.
 PositionSample gf_sampleOf(const TrafficRecord& record);
 
@@ -221,7 +220,8 @@ class LiveAircraftList
     };
     void rebuild();
     void index(std::size_t i);
-    template <class Same> std::uint32_t lookUp(const std::vector<Slot>& table, std::uint64_t hash, Same same) const;
+    template <class Same>
+    std::uint32_t lookUp(const std::vector<Slot>& table, std::uint64_t hash, Same same) const;
     template <class Same> void insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t i, Same same);
 
     std::vector<LiveAc> m_aircraft;

@@ -53,7 +53,8 @@ std::uint32_t LiveAircraftList::lookUp(const std::vector<Slot>& table, std::uint
     }
 }
 
-template <class Same> void LiveAircraftList::insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t i, Same same)
+template <class Same>
+void LiveAircraftList::insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t i, Same same)
 {
     // The first aircraft of a key or a flight is the one found, as a search
     // from the front finds it: a later one with the same is not entered.
@@ -76,7 +77,8 @@ void LiveAircraftList::index(std::size_t i)
     {
         insert(m_flights, lf_flightHash(a.callsign, a.key.model), i,
                [&](const LiveAc& b) { return b.callsign == a.callsign && b.key.model == a.key.model; });
-        insert(m_callsigns, lf_callsignHash(a.callsign), i, [&](const LiveAc& b) { return b.callsign == a.callsign; });
+        insert(m_callsigns, lf_callsignHash(a.callsign), i,
+               [&](const LiveAc& b) { return b.callsign == a.callsign; });
     }
 }
 
@@ -130,7 +132,8 @@ LiveAc* LiveAircraftList::find(std::uint32_t key)
     LiveAc* found = at == 0 ? nullptr : &m_aircraft[at - 1];
     assert(found == [&]() -> LiveAc*
            {
-               const auto scan = std::ranges::find_if(m_aircraft, [key](const LiveAc& a) { return a.aiKey == key; });
+               const auto scan =
+                   std::ranges::find_if(m_aircraft, [key](const LiveAc& a) { return a.aiKey == key; });
                return scan == m_aircraft.end() ? nullptr : &*scan;
            }());
     return found;
@@ -142,8 +145,9 @@ bool LiveAircraftList::hasFlight(std::string_view callsign, std::uint16_t model)
         return false;
     if (m_stale)
         rebuild();
-    const bool found = lookUp(m_flights, lf_flightHash(callsign, model), [&](const LiveAc& a)
-                              { return a.callsign == callsign && a.key.model == model; }) != 0;
+    const bool found =
+        lookUp(m_flights, lf_flightHash(callsign, model),
+               [&](const LiveAc& a) { return a.callsign == callsign && a.key.model == model; }) != 0;
     assert(found == std::ranges::any_of(m_aircraft, [&](const LiveAc& a)
                                         { return a.callsign == callsign && a.key.model == model; }));
     return found;
@@ -155,8 +159,8 @@ bool LiveAircraftList::hasCallsign(std::string_view callsign)
         return false;
     if (m_stale)
         rebuild();
-    const bool found =
-        lookUp(m_callsigns, lf_callsignHash(callsign), [&](const LiveAc& a) { return a.callsign == callsign; }) != 0;
+    const bool found = lookUp(m_callsigns, lf_callsignHash(callsign),
+                              [&](const LiveAc& a) { return a.callsign == callsign; }) != 0;
     assert(found == std::ranges::any_of(m_aircraft, [&](const LiveAc& a) { return a.callsign == callsign; }));
     return found;
 }

@@ -1,12 +1,5 @@
 #include "traffic/live_intake.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <mutex>
-#include <string_view>
-#include <optional>
-#include <fmt/format.h>
 #include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
@@ -31,17 +24,24 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/flight_plans.h"
 #include "traffic/ground_pushback.h"
+#include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_extend.h"
 #include "traffic/motion_landing.h"
+#include "traffic/motion_model.h"
 #include "traffic/motion_takeoff.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
-#include "traffic/motion_common.h"
-#include "traffic/motion_model.h"
-#include "traffic/live_life.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace ovr
 {
@@ -54,9 +54,9 @@ constexpr double kNearPositionDeg = 0.00015;
 constexpr double kRollingKt = 1.0;
 // A parked aircraft's samples within this of its stand keep it there (twice
 // as far right after it drove in); beyond kStandGoneNm it left unseen.
-constexpr double kStandNearNm = 0.0458963;  // 85 m
-constexpr double kStandGoneNm = 0.108;      // 200 m
-constexpr double kPullOutStepNm = 0.00162;  // 3 m
+constexpr double kStandNearNm = 0.0458963; // 85 m
+constexpr double kStandGoneNm = 0.108;     // 200 m
+constexpr double kPullOutStepNm = 0.00162; // 3 m
 // A pause in the records of a taxiing aircraft is bridged on the ground up
 // to this long, towards a place ahead of its nose at a taxi speed: the
 // faster of its speeds (at least the slowest here) times the factor.
@@ -449,8 +449,8 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             }
             if (sample.airborne == 0 && !ac.samples.empty() && ac.samples.back().onGround != 0)
             {
-                if (sample.onGround != 0 && std::ranges::all_of(ac.samples, [](const PositionSample& s)
-                                                                { return s.onGround != 0; }))
+                if (sample.onGround != 0 &&
+                    std::ranges::all_of(ac.samples, [](const PositionSample& s) { return s.onGround != 0; }))
                 {
                     ac.samples.resize(1);
                 }
@@ -489,10 +489,10 @@ void decodeExisting(LiveAc& ac, PositionSample sample)
             lf_takeOffWatch(ac, sample);
             gf_fillMissingRoll(ac, sample);
         }
-        const bool stopsThere = ac.situation() == Situation::taxi && !ac.samples.empty() && sample.airborne == 0 &&
-                                sample.onGround == 0 && sample.groundSpeed <= kStandingKt &&
-                                ac.samples.back().onGround == 0 && ac.samples.back().airborne == 0 &&
-                                ac.samples.back().groundSpeed <= kStopsFromKt;
+        const bool stopsThere =
+            ac.situation() == Situation::taxi && !ac.samples.empty() && sample.airborne == 0 &&
+            sample.onGround == 0 && sample.groundSpeed <= kStandingKt && ac.samples.back().onGround == 0 &&
+            ac.samples.back().airborne == 0 && ac.samples.back().groundSpeed <= kStopsFromKt;
         ac.samples.push_back(sample);
         if (stopsThere)
         {

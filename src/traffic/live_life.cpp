@@ -1,12 +1,5 @@
 #include "traffic/live_life.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <mutex>
-#include <string_view>
-#include <optional>
-#include <fmt/format.h>
 #include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
@@ -33,10 +26,17 @@
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/live_spawn.h"
+#include "traffic/motion_model.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
-#include "traffic/motion_model.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace ovr
 {
@@ -82,8 +82,9 @@ namespace
 
 void lf_pushPosition(const LiveAc& ac)
 {
-    g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank, ac.cur.heading,
-                                         ac.cur.altitude, ac.cur.verticalSpeed, ac.cur.trueAirspeed, ac.sim.objectId});
+    g_posUpdates[0]->push_back(PosUpdate{ac.cur.latitude, ac.cur.longitude, ac.cur.pitch, ac.cur.bank,
+                                         ac.cur.heading, ac.cur.altitude, ac.cur.verticalSpeed,
+                                         ac.cur.trueAirspeed, ac.sim.objectId});
 }
 
 void lf_updateActive(LiveAc& ac)
@@ -91,8 +92,9 @@ void lf_updateActive(LiveAc& ac)
     if (ac.samples.empty())
     {
         gf_log(fmt::format("{} stream empty ? {}, hexid:{}, objectid:{}, alt:{:.0f} ft, lalo:{}, TAS:{:.0f}",
-                           "updateLiveAc", gf_flightText(ac), ac.aiKey, gf_idToText(ac.sim.objectId), ac.cur.altitude,
-                           fmt::format("{:.6f},{:.6f}", ac.cur.latitude, ac.cur.longitude), ac.cur.trueAirspeed));
+                           "updateLiveAc", gf_flightText(ac), ac.aiKey, gf_idToText(ac.sim.objectId),
+                           ac.cur.altitude, fmt::format("{:.6f},{:.6f}", ac.cur.latitude, ac.cur.longitude),
+                           ac.cur.trueAirspeed));
         gf_removeCounted(ac);
         return;
     }
@@ -126,8 +128,9 @@ void lf_updateActive(LiveAc& ac)
 
 void gf_countLiveSlots()
 {
-    g_liveSlots = std::ranges::count_if(g_liveAircraft, [](const LiveAc& a)
-                                        { return a.sim.simState == SimState::active || a.sim.simState == SimState::adding; });
+    g_liveSlots = std::ranges::count_if(
+        g_liveAircraft, [](const LiveAc& a)
+        { return a.sim.simState == SimState::active || a.sim.simState == SimState::adding; });
 }
 
 // A creation the simulator never confirms would hold the aircraft, and its
@@ -179,7 +182,8 @@ bool updateLiveAc(LiveAc& ac)
     catch (const std::exception& e)
     {
         gf_log(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "updateLiveAc", e.what(), gf_flightText(ac),
-                           ac.samples.size(), gf_situationText(ac.situation()), gf_simStateText(ac.sim.simState)));
+                           ac.samples.size(), gf_situationText(ac.situation()),
+                           gf_simStateText(ac.sim.simState)));
     }
     return ac.sim.erase != 0 || ac.sim.createCancelled != 0;
 }

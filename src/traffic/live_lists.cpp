@@ -91,9 +91,9 @@ void gf_avoidCollisionUserAir()
             {
                 continue;
             }
-            const double diff =
-                std::remainder(gf_bearing(lf_user(), LatLon{ac.cur.latitude, ac.cur.longitude}) - g_userPos.heading,
-                               2.0 * kPi);
+            const double diff = std::remainder(
+                gf_bearing(lf_user(), LatLon{ac.cur.latitude, ac.cur.longitude}) - g_userPos.heading,
+                2.0 * kPi);
             if (std::fabs(std::sin(diff)) * d * kFeetPerNm <= kUserTrackFt)
             {
                 removeAircraftFromSim(ac);
@@ -122,7 +122,8 @@ void gf_avoidCollisionUserGnd()
         }
     }
     const LatLon user = lf_user();
-    if (std::fabs(user.lat - g_lastUserGround.lat) < kMovedDeg && std::fabs(user.lon - g_lastUserGround.lon) < kMovedDeg)
+    if (std::fabs(user.lat - g_lastUserGround.lat) < kMovedDeg &&
+        std::fabs(user.lon - g_lastUserGround.lon) < kMovedDeg)
     {
         return;
     }
@@ -130,14 +131,14 @@ void gf_avoidCollisionUserGnd()
     for (StaticAc& st : g_staticAircraft)
     {
         if (st.sim.simState == SimState::active &&
-            gf_distanceNm(user, LatLon{st.sim.latitude, st.sim.longitude}) <= st.radius * kStaticFactor + userRadius * kStaticFactor)
+            gf_distanceNm(user, LatLon{st.sim.latitude, st.sim.longitude}) <=
+                st.radius * kStaticFactor + userRadius * kStaticFactor)
         {
             removeAircraftFromSim(st);
             return;
         }
     }
 }
-
 
 std::vector<std::string> gf_liveAcLines()
 {
@@ -150,11 +151,11 @@ std::vector<std::string> gf_liveAcLines()
         {
             continue;
         }
-        lines.push_back(fmt::format("{};{};{};{};{};{};{}",
-                                    decimal ? fmt::format("{}", ac.sim.objectId) : fmt::format("{:x}", ac.sim.objectId),
-                                    ac.callsign, ac.registration, g_airlineCodes.text(ac.key.airline),
-                                    g_modelCodes.text(ac.key.model), ac.groundMode() ? "GND" : "AIR",
-                                    ac.situation() == Situation::parked ? "PARKED" : ""));
+        lines.push_back(fmt::format(
+            "{};{};{};{};{};{};{}",
+            decimal ? fmt::format("{}", ac.sim.objectId) : fmt::format("{:x}", ac.sim.objectId), ac.callsign,
+            ac.registration, g_airlineCodes.text(ac.key.airline), g_modelCodes.text(ac.key.model),
+            ac.groundMode() ? "GND" : "AIR", ac.situation() == Situation::parked ? "PARKED" : ""));
     }
     return lines;
 }

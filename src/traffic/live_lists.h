@@ -20,5 +20,4 @@ void gf_avoidCollisionUserGnd();
 std::vector<std::string> gf_liveAcLines();
 void lf_writeLiveAcFile();
 
-
 } // namespace ovr

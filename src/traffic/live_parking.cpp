@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 
 #include "airports/airport_panel_figures.h"
+#include "airports/nearest_stand.h"
 #include "airports/park_airport.h"
 #include "airports/parking_state.h"
 #include "airports/stand_find.h"
 #include "airports/stand_list.h"
-#include "airports/nearest_stand.h"
 #include "airports/weekday_hour.h"
 #include "core/flight_text.h"
 #include "core/geometry.h"
@@ -23,8 +23,8 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
-#include "traffic/making_way.h"
 #include "traffic/ground_stand.h"
+#include "traffic/making_way.h"
 #include "traffic/not_created.h"
 #include "traffic/static_parking.h"
 
@@ -136,7 +136,8 @@ bool lf_wideSearchFits(const LiveAc& ac)
     case Way::departing:
         return false;
     default:
-        return ac.intake.restingSince != 0 && g_clock.load() - ac.intake.restingSince >= kRestForWideSearchTicks;
+        return ac.intake.restingSince != 0 &&
+               g_clock.load() - ac.intake.restingSince >= kRestForWideSearchTicks;
     }
 }
 
@@ -181,7 +182,8 @@ void try2Park(LiveAc& ac, bool wide)
     {
         if (&other != &ac && other.sim.standId == standId && lf_parkedActive(other))
         {
-            gf_log(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.name, other.callsign, ac.callsign));
+            gf_log(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.name, other.callsign,
+                               ac.callsign));
             removeAircraftFromSim(other);
         }
     }
@@ -210,8 +212,8 @@ bool gf_adjacentStandClear(std::int32_t adjacentId, const LiveAc& parking, const
     {
         return true;
     }
-    return std::ranges::none_of(g_liveAircraft, [&](const LiveAc& x)
-                                {
+    return std::ranges::none_of(g_liveAircraft,
+                                [&](const LiveAc& x) {
                                     return x.callsign != parking.callsign &&
                                            gf_liveInTheWay(x, adjacentId, *adjacent, parking, stand);
                                 });
@@ -250,8 +252,8 @@ void gf_checkMaxPark(std::uint8_t extra)
     // The one that has stood longest goes, counted back through the week: on
     // Monday morning Sunday evening's arrival is older than midnight's.
     const std::uint64_t now = g_weekdayHour.load();
-    const auto earliest =
-        std::ranges::max_element(g_staticAircraft, {}, [now](const StaticAc& st) { return gf_staticAge(st, now); });
+    const auto earliest = std::ranges::max_element(
+        g_staticAircraft, {}, [now](const StaticAc& st) { return gf_staticAge(st, now); });
     if (earliest->sim.simState == SimState::active)
     {
         gf_log(fmt::format("{:8}: {} static max park exceeded, removed", gf_standName(earliest->sim.standId),
@@ -272,7 +274,8 @@ void gf_removeLongestParkedLive(std::size_t n)
     {
         if (keys.contains(ac.aiKey))
         {
-            gf_log(fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.sim.standId)));
+            gf_log(
+                fmt::format("live parked {} at {} removed", gf_flightText(ac), gf_standName(ac.sim.standId)));
             removeAircraftFromSim(ac);
         }
     }
@@ -320,8 +323,9 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
     const Stand stand = *found;
     // A spawn does not push others off their stands: a neighbour in the way
     // keeps its stand and this aircraft is not put into the simulator.
-    const bool neighboursClear = std::ranges::all_of(
-        stand.adjacent, [&](std::int32_t adjacentId) { return gf_adjacentStandClear(adjacentId, ac, stand); });
+    const bool neighboursClear =
+        std::ranges::all_of(stand.adjacent, [&](std::int32_t adjacentId)
+                            { return gf_adjacentStandClear(adjacentId, ac, stand); });
     if (!lf_standWanted(stand.numericId, ac.callsign) || !neighboursClear)
     {
         gf_logNotCreated(ac, ac.aiKey, fmt::format("its stand {} is taken", stand.name));
@@ -348,14 +352,15 @@ void gf_checkParkedLiveAc()
         if (live.reportedAtStand == 0)
         {
             const auto parked = std::chrono::nanoseconds(std::max<std::int64_t>(now - live.parkedTime, 0));
-            const auto limit =
-                std::chrono::minutes(live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
+            const auto limit = std::chrono::minutes(
+                live.category == AircraftCategory::heavy ? kMaxParkedMinutesHeavy : kMaxParkedMinutes);
             if (parked > limit && !keepAll)
             {
                 gf_removeQuietly(live);
                 continue;
             }
-            minutes = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
+            minutes =
+                static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::minutes>(parked).count());
         }
         g_parkedLive.push_back(ParkedLive{live.callsign, 0, live.sim.standId, minutes});
     }
@@ -377,7 +382,8 @@ std::size_t gf_countParkedLiveAc(bool withMean)
     }
     if (withMean)
     {
-        g_parkedMeanHoursShown.store(count == 0 ? -1.0f : static_cast<float>(hours / static_cast<double>(count)));
+        g_parkedMeanHoursShown.store(count == 0 ? -1.0f
+                                                : static_cast<float>(hours / static_cast<double>(count)));
     }
     return count;
 }

@@ -1,12 +1,5 @@
 #include "traffic/live_spawn.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <mutex>
-#include <string_view>
-#include <optional>
-#include <fmt/format.h>
 #include "airports/airport_list.h"
 #include "airports/park_airport.h"
 #include "airports/stand_learning.h"
@@ -34,17 +27,24 @@
 #include "traffic/flight_plans.h"
 #include "traffic/ground_samples.h"
 #include "traffic/ground_stand.h"
+#include "traffic/live_life.h"
 #include "traffic/live_lists.h"
 #include "traffic/live_parking.h"
 #include "traffic/making_way.h"
 #include "traffic/motion_air.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
+#include "traffic/motion_model.h"
 #include "traffic/not_created.h"
 #include "traffic/queues.h"
 #include "traffic/respawns.h"
-#include "traffic/motion_common.h"
-#include "traffic/motion_model.h"
-#include "traffic/live_life.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace ovr
 {
@@ -119,7 +119,8 @@ void lf_setFlightPlan(LiveAc& ac)
     {
         const std::string narrow = gf_utf8ToAcp(gf_pathToUtf8(path));
         const std::lock_guard lock(g_simConnectMutex);
-        set = SimConnect_AISetAircraftFlightPlan(g_simConnect, ac.sim.objectId, narrow.c_str(), kReqFlightPlan) == 0;
+        set = SimConnect_AISetAircraftFlightPlan(g_simConnect, ac.sim.objectId, narrow.c_str(),
+                                                 kReqFlightPlan) == 0;
     }
     ac.flightPlanSet = set ? 1 : 0;
     if (!set)
@@ -149,8 +150,8 @@ void lf_placeOnGround(LiveAc& ac)
         {
             if (st.sim.standId == ac.sim.standId && st.sim.simState == SimState::active)
             {
-                gf_log(fmt::format("{:8}: {:8} parks over static {} ", gf_standName(ac.sim.standId), ac.callsign,
-                                   st.callsign));
+                gf_log(fmt::format("{:8}: {:8} parks over static {} ", gf_standName(ac.sim.standId),
+                                   ac.callsign, st.callsign));
                 removeAircraftFromSim(st);
                 break;
             }
@@ -162,7 +163,8 @@ void lf_placeOnGround(LiveAc& ac)
 double lf_typicalCgHeight(const LiveAc& ac)
 {
     return ac.staticCgHeight > 0.0 ? ac.staticCgHeight
-                                   : kTypicalCgHeightFt[std::min<std::size_t>(gf_categoryIndex(ac.category), kTypicalCgHeightFt.size() - 1)];
+                                   : kTypicalCgHeightFt[std::min<std::size_t>(gf_categoryIndex(ac.category),
+                                                                              kTypicalCgHeightFt.size() - 1)];
 }
 
 } // namespace
@@ -203,7 +205,8 @@ bool lf_holdNearUser(LiveAc& ac)
         {
             const double fromUser = gf_distanceNm(lf_userAt(), gf_at(front));
             if (g_userPos.groundSpeed > kUserGroundHoldKt ||
-                (front.airborne == 0 && !(front.groundSpeed <= kUserGroundHoldKt && fromUser >= kUserGroundClearNm)))
+                (front.airborne == 0 &&
+                 !(front.groundSpeed <= kUserGroundHoldKt && fromUser >= kUserGroundClearNm)))
             {
                 ac.samples.pop_front();
                 return true;
@@ -470,7 +473,8 @@ void lf_initialAttitude(LiveAc& ac)
     ac.segmentAirspeed = front.trueAirspeed;
     if (front.airborne != 0)
     {
-        ac.cur.pitch = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(front.groundSpeed) : gf_pitchForRate(front.verticalRate);
+        ac.cur.pitch = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(front.groundSpeed)
+                                                                   : gf_pitchForRate(front.verticalRate);
     }
     else
     {
@@ -492,9 +496,9 @@ void lf_initialAttitude(LiveAc& ac)
         // standing or pushed back as much as rolling: a track is no heading.
         heading = front.trueHeading;
     }
-    else if (const std::optional<double> standNose = front.airborne == 0 && ac.situation() != Situation::parked
-                                                         ? gf_pushedOffStandNose(ac)
-                                                         : std::nullopt)
+    else if (const std::optional<double> standNose =
+                 front.airborne == 0 && ac.situation() != Situation::parked ? gf_pushedOffStandNose(ac)
+                                                                            : std::nullopt)
     {
         // Seen from the middle of its pushback: the nose is the stand's,
         // never along its first move backwards.
@@ -553,8 +557,8 @@ bool gf_onLiveAcCreated(LiveAc& ac, const SimEvent& event)
     bool failed = false;
     {
         const std::lock_guard lock(g_simConnectMutex);
-        failed = SimConnect_RequestDataOnSimObject(g_simConnect, kReqStaticValues, kDefStaticValues, ac.sim.objectId,
-                                                   SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) < 0;
+        failed = SimConnect_RequestDataOnSimObject(g_simConnect, kReqStaticValues, kDefStaticValues,
+                                                   ac.sim.objectId, SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) < 0;
     }
     if (failed)
     {

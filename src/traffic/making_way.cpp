@@ -31,7 +31,6 @@ template <class Aircraft> void lf_removeQuietly(Aircraft& aircraft)
     }
 }
 
-
 constexpr double kStandClearanceFactor = 1.1;
 
 LatLon lf_standAt(const Stand& stand)
@@ -42,13 +41,13 @@ LatLon lf_standAt(const Stand& stand)
 // The active live aircraft parked or pushing back on the stand, or none.
 LiveAc* lf_activeOnStand(std::uint32_t standId)
 {
-    const auto it = std::ranges::find_if(g_liveAircraft,
-                                         [&](const LiveAc& a)
-                                         {
-                                             return a.sim.standId == standId && a.sim.simState == SimState::active &&
-                                                    (a.situation() == Situation::parked ||
-                                                     a.situation() == Situation::pushingBack);
-                                         });
+    const auto it = std::ranges::find_if(
+        g_liveAircraft,
+        [&](const LiveAc& a)
+        {
+            return a.sim.standId == standId && a.sim.simState == SimState::active &&
+                   (a.situation() == Situation::parked || a.situation() == Situation::pushingBack);
+        });
     return it == g_liveAircraft.end() ? nullptr : &*it;
 }
 
@@ -86,7 +85,8 @@ bool gf_liveInTheWay(const LiveAc& x, std::int32_t adjacentId, const Stand& adja
     {
         return false;
     }
-    return gf_standClearanceNm(x.radius, parking.radius) >= gf_distanceNm(lf_standAt(adjacent), lf_standAt(stand));
+    return gf_standClearanceNm(x.radius, parking.radius) >=
+           gf_distanceNm(lf_standAt(adjacent), lf_standAt(stand));
 }
 
 void lf_makeWay(const LiveAc& live, const Stand& stand)
@@ -102,9 +102,9 @@ void lf_makeWay(const LiveAc& live, const Stand& stand)
         }
         const bool sameVersion = (!st.secondCallsign.empty() && st.secondCallsign == live.callsign) ||
                                  (!st.registration.empty() && st.registration == live.registration);
-        const std::string line = fmt::format("{:8}: {:8} {} makes way for{} {} {}", stand.name, st.callsign,
-                                             st.registration, sameVersion ? " the same live version" : "",
-                                             live.callsign, live.registration);
+        const std::string line =
+            fmt::format("{:8}: {:8} {} makes way for{} {} {}", stand.name, st.callsign, st.registration,
+                        sameVersion ? " the same live version" : "", live.callsign, live.registration);
         if (st.sim.simState == SimState::active)
         {
             gf_log(line);
@@ -141,18 +141,20 @@ void lf_makeWayAdjacent(const LiveAc& live, std::int32_t adjacentId, const Stand
     const Stand* adjacent = gf_placedStand(adjacentId);
     const LatLon adjacentAt = adjacent != nullptr ? lf_standAt(*adjacent) : LatLon{0.0, 0.0};
     const double apart = gf_distanceNm(adjacentAt, lf_standAt(stand));
-    const auto it = std::ranges::find_if(g_staticAircraft, [&](const StaticAc& st)
-                                         {
-                                             return st.sim.standId == static_cast<std::uint32_t>(adjacentId) &&
-                                                    st.sim.simState == SimState::active &&
-                                                    gf_standClearanceNm(live.radius, st.radius) >= apart;
-                                         });
+    const auto it =
+        std::ranges::find_if(g_staticAircraft,
+                             [&](const StaticAc& st)
+                             {
+                                 return st.sim.standId == static_cast<std::uint32_t>(adjacentId) &&
+                                        st.sim.simState == SimState::active &&
+                                        gf_standClearanceNm(live.radius, st.radius) >= apart;
+                             });
     if (it == g_staticAircraft.end())
     {
         return;
     }
-    gf_log(fmt::format("{:8}: {:8} makes way for {} parking at excluded stand {}", gf_standName(it->sim.standId),
-                       it->callsign, live.callsign, stand.name));
+    gf_log(fmt::format("{:8}: {:8} makes way for {} parking at excluded stand {}",
+                       gf_standName(it->sim.standId), it->callsign, live.callsign, stand.name));
     removeAircraftFromSim(*it);
 }
 
@@ -195,8 +197,8 @@ bool lf_standWanted(std::int32_t standId, std::string_view callsign)
     const std::string_view held = occupant->callsign;
     if (held == callsign)
     {
-        gf_log(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", standName, held,
-                           callsign));
+        gf_log(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", standName,
+                           held, callsign));
         lf_removeQuietly(*occupant);
         return true;
     }
@@ -219,7 +221,8 @@ bool lf_standWanted(std::int32_t standId, std::string_view callsign)
     {
         return false;
     }
-    gf_log(fmt::format("{:8}: {:8} removed because another live {} wants the stand ...", standName, held, callsign));
+    gf_log(fmt::format("{:8}: {:8} removed because another live {} wants the stand ...", standName, held,
+                       callsign));
     lf_removeQuietly(*occupant);
     return true;
 }
@@ -233,22 +236,19 @@ void lf_removeStaticsFor(const LiveAc& live)
     const std::string_view real = kGhostMark.without(live.callsign);
     const bool ghost = kGhostMark.on(live.callsign);
     const auto named = [&](std::string_view name)
-    {
-        return !name.empty() && (name == live.callsign || name == live.text || (ghost && name == real));
-    };
-    const auto it = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& s)
-                                         {
-                                             if (s.sim.simState != SimState::active)
-                                             {
-                                                 return false;
-                                             }
-                                             return (s.source == 0 && s.identity != 0 &&
-                                                     s.identity == live.aiKey) ||
-                                                    (!live.registration.empty() &&
-                                                     s.registration == live.registration) ||
-                                                    named(s.secondCallsign) || named(s.text);
-                                         });
+    { return !name.empty() && (name == live.callsign || name == live.text || (ghost && name == real)); };
+    const auto it =
+        std::ranges::find_if(g_staticAircraft,
+                             [&](const StaticAc& s)
+                             {
+                                 if (s.sim.simState != SimState::active)
+                                 {
+                                     return false;
+                                 }
+                                 return (s.source == 0 && s.identity != 0 && s.identity == live.aiKey) ||
+                                        (!live.registration.empty() && s.registration == live.registration) ||
+                                        named(s.secondCallsign) || named(s.text);
+                             });
     if (it != g_staticAircraft.end())
     {
         lf_removeQuietly(*it);
@@ -263,14 +263,14 @@ void lf_removeStaticsReplacedByLive()
         {
             continue;
         }
-        const auto it = std::ranges::find_if(g_staticAircraft,
-                                             [&](const StaticAc& s)
-                                             {
-                                                 return s.sim.simState == SimState::active &&
-                                                        ((!live.registration.empty() &&
-                                                          s.registration == live.registration) ||
-                                                         kStaticMark.marks(s.callsign, live.callsign));
-                                             });
+        const auto it = std::ranges::find_if(
+            g_staticAircraft,
+            [&](const StaticAc& s)
+            {
+                return s.sim.simState == SimState::active &&
+                       ((!live.registration.empty() && s.registration == live.registration) ||
+                        kStaticMark.marks(s.callsign, live.callsign));
+            });
         if (it != g_staticAircraft.end())
         {
             lf_removeQuietly(*it);
@@ -309,13 +309,14 @@ void lf_clearStaticsInPath(LiveAc& live)
     live.pathCheckLatitude = live.cur.latitude;
     live.pathCheckLongitude = live.cur.longitude;
     const LatLon here{live.cur.latitude, live.cur.longitude};
-    const auto it = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& s)
-                                         {
-                                             return s.sim.simState == SimState::active && s.callsign != live.callsign &&
-                                                    gf_distanceNm(here, LatLon{s.sim.latitude, s.sim.longitude}) <=
-                                                        gf_standClearanceNm(live.radius, s.radius);
-                                         });
+    const auto it =
+        std::ranges::find_if(g_staticAircraft,
+                             [&](const StaticAc& s)
+                             {
+                                 return s.sim.simState == SimState::active && s.callsign != live.callsign &&
+                                        gf_distanceNm(here, LatLon{s.sim.latitude, s.sim.longitude}) <=
+                                            gf_standClearanceNm(live.radius, s.radius);
+                             });
     if (it != g_staticAircraft.end())
     {
         lf_removeQuietly(*it);

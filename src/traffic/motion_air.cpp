@@ -19,9 +19,9 @@ namespace
 
 constexpr double kNearGroundFt = 1000.0;
 constexpr double kLeastNearGroundStep = 0.2;
-constexpr double kSteepestDescentStep = 1.0; // feet per tick: 6000 ft/min
+constexpr double kSteepestDescentStep = 1.0;        // feet per tick: 6000 ft/min
 constexpr double kPitchEaseStep = 0.01 * kDegToRad; // per tick: a degree a second
-constexpr double kGravity = 9.80665;       // m/s^2
+constexpr double kGravity = 9.80665;                // m/s^2
 constexpr double kMetresPerSecondPerKnot = 0.514444;
 
 // The feed's altitudes come in 25-ft steps: without a reported rate the
@@ -80,7 +80,8 @@ bool lf_rollOut(LiveAc& ac, double diff, double step)
 // quicker than the aircraft's own turn step.
 double lf_turnStepAt(const LiveAc& ac, double speedKt, double bankRad)
 {
-    const double perSecond = kGravity * std::tan(bankRad) / (std::max(speedKt, kLeastTurnFirstKt) * kMetresPerSecondPerKnot);
+    const double perSecond =
+        kGravity * std::tan(bankRad) / (std::max(speedKt, kLeastTurnFirstKt) * kMetresPerSecondPerKnot);
     const double own = ac.baseTurnStep > 0.0 ? ac.baseTurnStep : perSecond / 100.0;
     return std::min(perSecond / 100.0, own);
 }
@@ -163,7 +164,8 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
     // A light aircraft or a glider turns at its own speed: at an airliner's
     // least it flew a thermal's circles half as fast again as its data.
     const double least = gf_leastAirSpeedKt(ac.category);
-    m.turnFirstSpeedKt = std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
+    m.turnFirstSpeedKt =
+        std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
     // A believable turn, tighter when that would swing wide past the
     // sample, up to the tightest the aircraft flies.
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
@@ -194,7 +196,9 @@ double gf_pitchForRate(double fpm)
 
 void gf_pitchTick(LiveAc& ac, double fpm)
 {
-    const double target = ac.category == AircraftCategory::rotorcraft ? gf_rotorPitch(ac.motion.segmentSpeedKt) : gf_pitchForRate(fpm);
+    const double target = ac.category == AircraftCategory::rotorcraft
+                              ? gf_rotorPitch(ac.motion.segmentSpeedKt)
+                              : gf_pitchForRate(fpm);
     const double d = target - ac.cur.pitch;
     ac.cur.pitch += std::clamp(d, -kPitchEaseStep, kPitchEaseStep);
 }
@@ -219,8 +223,8 @@ double gf_segmentRateFpm(const LiveAc& ac)
     }
     // A sample on the ground lies at the wheels.
     const PositionSample& s = ac.samples[k];
-    const double to = s.airborne != 0 ? s.altitude
-                                      : ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight);
+    const double to =
+        s.airborne != 0 ? s.altitude : ac.cur.altitude - std::max(0.0, ac.aboveGround - ac.staticCgHeight);
     const std::int64_t ticks = std::max(kShortestSegment, s.playMoment - now);
     return (to - ac.cur.altitude) / static_cast<double>(ticks) * 6000.0;
 }
@@ -251,8 +255,8 @@ void gf_bankTick(LiveAc& ac)
     if (gf_landing(ac.phase))
     {
         // Wings level at the touchdown.
-        const double most =
-            std::max(0.0, ac.aboveGround - ac.staticCgHeight - kLandingLevelFt) * kLandingBankDegPerFt * kDegToRad;
+        const double most = std::max(0.0, ac.aboveGround - ac.staticCgHeight - kLandingLevelFt) *
+                            kLandingBankDegPerFt * kDegToRad;
         target = std::clamp(target, -most, most);
     }
     const double rate = lf_rollRate(ac);
@@ -361,12 +365,14 @@ namespace
 void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
-    if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 && gf_slowRotorcraft(ac, ac.samples[0], n))
+    if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 &&
+        gf_slowRotorcraft(ac, ac.samples[0], n))
     {
         // Hovering, a rotorcraft climbs or descends at its data's rate, read
         // over the samples ahead: sample by sample, the jitter of their play
         // moments made a staircase of holds and drops.
-        const double step = std::clamp(gf_segmentRateFpm(ac) / 6000.0, -kSteepestDescentStep, gf_climbLimit(ac));
+        const double step =
+            std::clamp(gf_segmentRateFpm(ac) / 6000.0, -kSteepestDescentStep, gf_climbLimit(ac));
         ac.verticalStep = step;
         ac.motion.targetAltitude =
             std::max(ac.cur.altitude +
@@ -379,7 +385,8 @@ void lf_verticalSteps(LiveAc& ac, double t)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
         // A rotorcraft climbs at the samples' own rate, also off the ground.
-        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude && ac.category != AircraftCategory::rotorcraft)
+        if (ac.aboveGround < kNearGroundFt && n.altitude > ac.cur.altitude &&
+            ac.category != AircraftCategory::rotorcraft)
         {
             step = std::max(step, kLeastNearGroundStep);
         }
@@ -411,9 +418,8 @@ void lf_verticalSteps(LiveAc& ac, double t)
         }
         ac.verticalStep = std::clamp(step, -kSteepestDescentStep, 0.0);
         // Towards the ground the landing goes on until the simulator reports it.
-        ac.motion.targetAltitude = n.airborne != 0 && !ac.landingMark()
-                                       ? n.altitude
-                                       : -std::numeric_limits<double>::infinity();
+        ac.motion.targetAltitude =
+            n.airborne != 0 && !ac.landingMark() ? n.altitude : -std::numeric_limits<double>::infinity();
     }
     if (n.verticalRate == 0.0)
     {
@@ -457,8 +463,8 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     }
     // The heading turns to the course within the first half of the segment at
     // most at the turn step, with the bank of that turn.
-    const double step = std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep,
-                                 std::fabs(diff) / std::max(1.0, t / 2.0));
+    const double step =
+        std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, std::fabs(diff) / std::max(1.0, t / 2.0));
     ac.headingStep = diff >= 0.0 ? step : -step;
     ac.motion.bankTarget = step > 0.0 ? lf_bankFor(ac, diff, std::fabs(diff) / step) : 0.0;
     if (ac.situation() == Situation::takeOff || ownHeading)

@@ -60,7 +60,8 @@ std::size_t gf_cat(AircraftCategory category)
 
 bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    if (ac.category != AircraftCategory::rotorcraft || to.airborne == 0 || std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
+    if (ac.category != AircraftCategory::rotorcraft || to.airborne == 0 ||
+        std::max(from.groundSpeed, to.groundSpeed) >= kRotorcraftSlowKt)
     {
         return false;
     }
@@ -71,7 +72,8 @@ bool gf_slowRotorcraft(const LiveAc& ac, const PositionSample& from, const Posit
 
 bool gf_rotorcraftOwnHeading(const LiveAc& ac, const PositionSample& from, const PositionSample& to)
 {
-    return ac.category == AircraftCategory::rotorcraft && !ac.groundMode() && (to.airborne == 0 || gf_slowRotorcraft(ac, from, to));
+    return ac.category == AircraftCategory::rotorcraft && !ac.groundMode() &&
+           (to.airborne == 0 || gf_slowRotorcraft(ac, from, to));
 }
 
 LatLon gf_at(const PositionSample& s)
@@ -247,14 +249,16 @@ double lf_segmentSpeed(const LiveAc& ac)
     }
     else
     {
-        const double dt = std::max<double>(kShortestSegment, static_cast<double>(n.playMoment - f.playMoment));
+        const double dt =
+            std::max<double>(kShortestSegment, static_cast<double>(n.playMoment - f.playMoment));
         return std::max(1.0, d * kTicksPerHour / dt);
     }
     // Flown at a reported speed below what the samples cover in their own
     // time, the aircraft falls further behind with every segment, and a
     // catch-up measured from that speed never makes up for it.
     const double own = lf_ownSpeed(f, n, d);
-    const bool disagree = own > 0.0 && (own > reported * kOwnTimesDisagree || reported > own * kOwnTimesDisagree);
+    const bool disagree =
+        own > 0.0 && (own > reported * kOwnTimesDisagree || reported > own * kOwnTimesDisagree);
     const double speed = disagree ? own : reported;
     // The samples' times win within reason: a speed a little below what the
     // play moments ask for, flown segment after segment, leaves the aircraft
@@ -290,7 +294,8 @@ double gf_easedSpeed(const LiveAc& ac)
     const double early = due - d / own * 3600.0;
     const double horizon = ac.landingMark() && n.airborne != 0 ? kLandingCatchUpHorizonS : kCatchUpHorizonS;
     const double speed = own * horizon / std::max(horizon + early, horizon / 2.0);
-    return std::clamp(speed, own * kLeastCruiseShare, std::max(own, std::min(own * kMostCatchUp, kFastestCatchUpKt)));
+    return std::clamp(speed, own * kLeastCruiseShare,
+                      std::max(own, std::min(own * kMostCatchUp, kFastestCatchUpKt)));
 }
 
 double gf_steadySpeed(const LiveAc& ac, double speed, double nm)
@@ -318,7 +323,8 @@ void lf_retimeNext(LiveAc& ac, std::int64_t duration)
     std::int64_t t = now + duration;
     if (ac.extrapolationCount < 1)
     {
-        t = std::clamp(t, n.playMoment - ac.slackEarly, std::max(n.playMoment - ac.slackEarly, n.playMoment + ac.slackLate));
+        t = std::clamp(t, n.playMoment - ac.slackEarly,
+                       std::max(n.playMoment - ac.slackEarly, n.playMoment + ac.slackLate));
     }
     n.playMoment = std::max(t, now);
 }

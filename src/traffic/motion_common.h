@@ -44,10 +44,8 @@ struct FlareStage
     double step;
     double rate;
 };
-inline constexpr std::array<FlareStage, 4> kFlare{{{30.0, -0.1, -601.0},
-                                                   {20.0, -0.075, -450.0},
-                                                   {10.0, -0.05, -300.0},
-                                                   {3.0, -0.025, -150.0}}};
+inline constexpr std::array<FlareStage, 4> kFlare{
+    {{30.0, -0.1, -601.0}, {20.0, -0.075, -450.0}, {10.0, -0.05, -300.0}, {3.0, -0.025, -150.0}}};
 
 std::size_t gf_cat(AircraftCategory category);
 // Per-category tables, categories 0..5.

@@ -109,7 +109,8 @@ void lf_climbConfig(LiveAc& ac, double rate)
     {
         gf_gear(ac, false);
     }
-    if (ac.sim.lastFlapsIndex >= 2 && ac.sim.lastFlapsIndex != kFlapsUnknown && ac.aboveGround >= kGoAroundFlapsFt)
+    if (ac.sim.lastFlapsIndex >= 2 && ac.sim.lastFlapsIndex != kFlapsUnknown &&
+        ac.aboveGround >= kGoAroundFlapsFt)
     {
         gf_setFlaps(ac, 1);
     }
@@ -133,7 +134,8 @@ void gf_sendTouchdownData(const LiveAc& ac, double spoilers, double throttle)
     }
     std::array<double, 3> values{spoilers, throttle, throttle};
     const std::lock_guard lock(g_simConnectMutex);
-    SimConnect_SetDataOnSimObject(g_simConnect, kDefTouchdown, ac.sim.objectId, 0, 0, kTouchdownBytes, values.data());
+    SimConnect_SetDataOnSimObject(g_simConnect, kDefTouchdown, ac.sim.objectId, 0, 0, kTouchdownBytes,
+                                  values.data());
 }
 
 void gf_gear(LiveAc& ac, bool down)

@@ -30,9 +30,9 @@ struct RollOn
     double speedKt;
     double rateFpm;
 };
-constexpr RollOn kTakeOffRollOn[] = {{30.0, 40.0, 0.0},      {60.0, 80.0, 0.0},      {100.0, 110.0, 0.0},
-                                     {140.0, 150.0, 600.0},  {160.0, 170.0, 1200.0},
-                                     {std::numeric_limits<double>::infinity(), 180.0, 2400.0}};
+constexpr RollOn kTakeOffRollOn[] = {
+    {30.0, 40.0, 0.0},     {60.0, 80.0, 0.0},      {100.0, 110.0, 0.0},
+    {140.0, 150.0, 600.0}, {160.0, 170.0, 1200.0}, {std::numeric_limits<double>::infinity(), 180.0, 2400.0}};
 
 // A taxiing aircraft whose records end while it rolls comes to rest ahead
 // at a taxi's braking rather than stopping dead at its last sample.
@@ -144,7 +144,8 @@ bool lf_extendStream(LiveAc& ac)
     if (front.airborne != 0)
     {
         if (gf_positionKnown(g_userPos.latitude, g_userPos.longitude) &&
-            gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, gf_at(front)) >= g_rangeNm.load() - 0.5)
+            gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, gf_at(front)) >=
+                g_rangeNm.load() - 0.5)
         {
             return false;
         }
@@ -199,7 +200,8 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     else if (ac.takeOffMark())
     {
         s.onGround = 0;
-        const RollOn& on = *std::ranges::find_if(kTakeOffRollOn, [&](const RollOn& r) { return s.groundSpeed <= r.upToKt; });
+        const RollOn& on =
+            *std::ranges::find_if(kTakeOffRollOn, [&](const RollOn& r) { return s.groundSpeed <= r.upToKt; });
         s.groundSpeed = on.speedKt;
         if (on.rateFpm != 0.0)
         {

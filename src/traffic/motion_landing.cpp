@@ -24,7 +24,7 @@ namespace
 
 constexpr double kFlareStartFt = 400.0;
 constexpr double kFullPercent = 100.0;
-constexpr double kOffCourse = kPi / 2.0;                  // 90 degrees
+constexpr double kOffCourse = kPi / 2.0; // 90 degrees
 constexpr double kTurnedBack = 150.0 * kDegToRad;
 constexpr double kCappedAboveKt = 40.0;
 // Within this a sample behind the aircraft is where it is, not behind it.

@@ -15,11 +15,17 @@ struct MotionState
     // Ground and taxi (motion_ground.cpp).
     // The turn curve of the running segment, in its parameter u (0..1); the
     // control point is not-a-number while no curve is set.
-    CurveRecord curve{0.0, 0.0, 0.0, 0.0, 0.0, 1.0, std::numeric_limits<double>::quiet_NaN(),
+    CurveRecord curve{0.0,
+                      0.0,
+                      0.0,
+                      0.0,
+                      0.0,
+                      1.0,
+                      std::numeric_limits<double>::quiet_NaN(),
                       std::numeric_limits<double>::quiet_NaN()};
     double curveU = 0.0;
-    double curveStep = 0.0;   // u per tick
-    double turnAngle = 0.0;   // degrees, of the curve or the direct turn
+    double curveStep = 0.0; // u per tick
+    double turnAngle = 0.0; // degrees, of the curve or the direct turn
     std::uint8_t directTurn = 0;
     // Where the direct turn takes the nose (radians).
     double noseTo = 0.0;
@@ -39,7 +45,7 @@ struct MotionState
     // Created in the middle of a pushback that its samples show without a
     // nose: it goes on backing along them as a tug takes it.
     std::uint8_t pushedAlong = 0;
-    std::uint8_t turnSide = 0;      // 1 turns clockwise (to the right of the heading)
+    std::uint8_t turnSide = 0; // 1 turns clockwise (to the right of the heading)
     std::uint8_t turnSideKnown = 0;
     LatLon pushEndLeft;
     LatLon pushEndRight;

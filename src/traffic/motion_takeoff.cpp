@@ -55,7 +55,8 @@ void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
     {
         return;
     }
-    const auto rollNm = [&](double kt) { return (kt * kt - from * from) / (2.0 * kRollAccelerationKtPerS) / 3600.0; };
+    const auto rollNm = [&](double kt)
+    { return (kt * kt - from * from) / (2.0 * kRollAccelerationKtPerS) / 3600.0; };
     const double wayNm = gf_distanceNm(gf_at(last), gf_at(up));
     if (wayNm <= rollNm(vr) * kRollRoomShare)
     {

@@ -35,8 +35,9 @@ void lf_tellFolded()
 {
     if (g_folded > 0)
     {
-        gf_log(fmt::format("{} more aircraft not created in the last minute (only the first {} a minute are named)",
-                           g_folded, kToldPerMinute));
+        gf_log(fmt::format(
+            "{} more aircraft not created in the last minute (only the first {} a minute are named)",
+            g_folded, kToldPerMinute));
     }
     g_folded = 0;
     g_toldInWindow = 0;

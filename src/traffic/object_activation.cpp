@@ -45,7 +45,8 @@ template <class Aircraft> void lf_removeIfAsked(Aircraft& ac)
 
 void lf_activateStatic(const SimEvent& e)
 {
-    const auto it = std::ranges::find_if(g_staticAircraft, [&](const StaticAc& a) { return a.aiKey == e.key; });
+    const auto it =
+        std::ranges::find_if(g_staticAircraft, [&](const StaticAc& a) { return a.aiKey == e.key; });
     if (it == g_staticAircraft.end())
     {
         return;
@@ -66,7 +67,8 @@ void lf_activateLive(LiveAc& ac)
         gf_engineStart(object);
         gf_setSpoilers(ac, false);
         const std::uint32_t low = ac.cur.altitude <= kHighAltitudeFt ? 1 : 0;
-        const std::array<std::uint32_t, 7> lights{1, 1, low, 0, 1, low, ac.aboveGround >= kCabinAboveGroundFt ? 1u : 0u};
+        const std::array<std::uint32_t, 7> lights{
+            1, 1, low, 0, 1, low, ac.aboveGround >= kCabinAboveGroundFt ? 1u : 0u};
         gf_setLights(object, lights);
     }
     else
@@ -128,8 +130,8 @@ void gf_activateNewObjects()
 
 void gf_onObjectRemoved(std::uint32_t objectId)
 {
-    const auto live =
-        std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a) { return a.sim.objectId == objectId && objectId != 0; });
+    const auto live = std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a)
+                                           { return a.sim.objectId == objectId && objectId != 0; });
     if (live != g_liveAircraft.end())
     {
         if (live->sim.simState == SimState::liveryRespawn)
@@ -160,8 +162,8 @@ void gf_onObjectRemoved(std::uint32_t objectId)
         g_liveAircraft.swapErase(static_cast<std::size_t>(live - g_liveAircraft.begin()));
         return;
     }
-    const auto st = std::ranges::find_if(g_staticAircraft,
-                                         [&](const StaticAc& a) { return a.sim.objectId == objectId && objectId != 0; });
+    const auto st = std::ranges::find_if(g_staticAircraft, [&](const StaticAc& a)
+                                         { return a.sim.objectId == objectId && objectId != 0; });
     if (st != g_staticAircraft.end())
     {
         gf_swapErase(g_staticAircraft, st);

@@ -41,7 +41,8 @@ std::vector<std::string_view> lf_splitFields(std::string_view line)
     for (;;)
     {
         const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        fields.push_back(
+            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos)
         {
             return fields;
@@ -172,20 +173,22 @@ bool lf_readMyParkAirports()
                     continue;
                 }
                 accepted.insert(fields[0]);
-                list.push_back(ParkAirportEntry{*code, fields.size() > 1 ? std::string(fields[1]) : std::string(),
+                list.push_back(ParkAirportEntry{*code,
+                                                fields.size() > 1 ? std::string(fields[1]) : std::string(),
                                                 airport->latitude, airport->longitude, 0.0});
             }
             if (!list.empty())
             {
-                gf_log(fmt::format("\n{:5} park airport{} read from '{}'", list.size(), list.size() == 1 ? "" : "s",
-                                   kFileName));
+                gf_log(fmt::format("\n{:5} park airport{} read from '{}'", list.size(),
+                                   list.size() == 1 ? "" : "s", kFileName));
             }
             if (list.size() > kManyAirports)
             {
-                gf_setStatus(fmt::format("Warning: There are a lot of airports ({}), that will cost Vora much cpu "
-                                         "time and may cause stutters",
-                                         list.size()),
-                             true);
+                gf_setStatus(
+                    fmt::format("Warning: There are a lot of airports ({}), that will cost Vora much cpu "
+                                "time and may cause stutters",
+                                list.size()),
+                    true);
             }
         }
         lf_addThirdpartyAirports(list, result);

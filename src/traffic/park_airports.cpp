@@ -17,20 +17,20 @@
 #include "airports/apf_updates.h"
 #include "airports/apf_writer.h"
 #include "airports/learned_stands.h"
-#include "airports/quality_factors.h"
 #include "airports/nearest_stand.h"
 #include "airports/park_airport_panel.h"
 #include "airports/parking_state.h"
+#include "airports/quality_factors.h"
 #include "airports/stand_list.h"
 #include "airports/static_count.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/text_convert.h"
 #include "core/log.h"
-#include "core/parameter_controls.h"
 #include "core/loop_clock.h"
+#include "core/parameter_controls.h"
 #include "core/parameters.h"
 #include "core/status_line.h"
+#include "core/text_convert.h"
 #include "core/time.h"
 #include "core/user_on_ground.h"
 #include "core/window_requests.h"
@@ -160,14 +160,16 @@ void gf_setFirstParkAirport(const IcaoCode& code, double latitude, double longit
     bool added = false;
     {
         const std::scoped_lock lock(g_parkAirportsMutex);
-        const auto it = std::ranges::find_if(g_parkAirports, [&](const ParkAirportEntry& e) { return e.icao == code; });
+        const auto it =
+            std::ranges::find_if(g_parkAirports, [&](const ParkAirportEntry& e) { return e.icao == code; });
         if (it != g_parkAirports.end())
         {
             std::rotate(g_parkAirports.begin(), it, std::next(it));
         }
         else
         {
-            g_parkAirports.insert(g_parkAirports.begin(), ParkAirportEntry{code, {}, latitude, longitude, 0.0});
+            g_parkAirports.insert(g_parkAirports.begin(),
+                                  ParkAirportEntry{code, {}, latitude, longitude, 0.0});
             added = true;
         }
     }
@@ -186,7 +188,9 @@ void lf_updateParkAirportDistances(double latitude, double longitude)
         return;
     }
     const LatLon pos{latitude, longitude};
-    const auto distanceOf = [&](const ParkAirportEntry& e) { return gf_distanceNm(pos, LatLon{e.latitude, e.longitude}); };
+    const auto distanceOf = [&](const ParkAirportEntry& e) {
+        return gf_distanceNm(pos, LatLon{e.latitude, e.longitude});
+    };
     if (std::abs(latitude - g_lastDistancePos.lat) <= 1e-8 &&
         std::abs(longitude - g_lastDistancePos.lon) <= 1e-8)
     {
@@ -286,8 +290,9 @@ void lf_findParkAirport(double latitude, double longitude, double aboveGroundFt,
         {
             const bool tell = airport->icao != g_toldNoFileAt;
             g_toldNoFileAt = airport->icao;
-            gf_setStatus(fmt::format("User aircraft on the ground at {}, no airport file found", airport->icao.text()),
-                         tell);
+            gf_setStatus(
+                fmt::format("User aircraft on the ground at {}, no airport file found", airport->icao.text()),
+                tell);
             return;
         }
         gf_log(fmt::format("User aircraft on the ground at {}", airport->icao.text()));
@@ -307,7 +312,8 @@ void lf_findParkAirport(double latitude, double longitude, double aboveGroundFt,
         }
         first = g_parkAirports.front();
     }
-    const double distance = gf_distanceNm(LatLon{latitude, longitude}, LatLon{first.latitude, first.longitude});
+    const double distance =
+        gf_distanceNm(LatLon{latitude, longitude}, LatLon{first.latitude, first.longitude});
     if (distance > AIRP_RANGE.current.load() || aboveGroundFt > AIRP_HEIGHT.current.load())
     {
         return;
@@ -368,8 +374,9 @@ std::string lf_readParkedFile()
             }
             else
             {
-                g_parkAirports.insert(g_parkAirports.begin(), ParkAirportEntry{code, userStand, g_parkAirport.latitude,
-                                                                               g_parkAirport.longitude, 0.0});
+                g_parkAirports.insert(
+                    g_parkAirports.begin(),
+                    ParkAirportEntry{code, userStand, g_parkAirport.latitude, g_parkAirport.longitude, 0.0});
                 write = true;
             }
         }
@@ -431,12 +438,13 @@ void lf_checkParkAirportInSight(double latitude, double longitude, double aboveG
             return;
         }
         gf_log(fmt::format("\n{} {} is in sight ({:.1F} nm), parked aircraft at {} will be removed first",
-                           gf_shiftedTimeString(), first.icao.text(), firstDistance, g_parkAirport.icao.text()));
+                           gf_shiftedTimeString(), first.icao.text(), firstDistance,
+                           g_parkAirport.icao.text()));
         gf_leaveParkAirport();
         return;
     }
-    gf_log(fmt::format("\n{} {} is out of sight ({:.1F} nm), parked aircraft will be removed", gf_shiftedTimeString(),
-                       g_parkAirport.icao.text(), d));
+    gf_log(fmt::format("\n{} {} is out of sight ({:.1F} nm), parked aircraft will be removed",
+                       gf_shiftedTimeString(), g_parkAirport.icao.text(), d));
     gf_leaveParkAirport();
 }
 
@@ -487,8 +495,8 @@ void gf_saveAirportFile()
         return;
     }
     const std::uint32_t updates = g_apfUpdates;
-    gf_log(fmt::format("{}{} '{}' saved with {} update{}", gf_timeOfDayString(), g_handmade ? " handmade" : "", path,
-                       updates, updates == 1 ? "" : "s"));
+    gf_log(fmt::format("{}{} '{}' saved with {} update{}", gf_timeOfDayString(),
+                       g_handmade ? " handmade" : "", path, updates, updates == 1 ? "" : "s"));
 }
 
 void lf_resetParkAirport()
@@ -582,14 +590,15 @@ void gf_removeLiveAtStand(std::string_view standName)
         return;
     }
     const auto standId = static_cast<std::uint32_t>(g_stands[*index].numericId);
-    const auto onStand = [&](const auto& a) { return a.sim.standId == standId && a.sim.simState == SimState::active; };
+    const auto onStand = [&](const auto& a)
+    { return a.sim.standId == standId && a.sim.simState == SimState::active; };
     if (const auto it = std::ranges::find_if(g_staticAircraft, onStand); it != g_staticAircraft.end())
     {
         removeAircraftFromSim(*it);
         return;
     }
-    const auto parked = std::ranges::find_if(
-        g_liveAircraft, [&](const LiveAc& a) { return onStand(a) && a.situation() == Situation::parked; });
+    const auto parked = std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a)
+                                             { return onStand(a) && a.situation() == Situation::parked; });
     if (parked != g_liveAircraft.end())
     {
         removeAircraftFromSim(*parked);

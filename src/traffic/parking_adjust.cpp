@@ -101,19 +101,22 @@ double lf_standDistance(std::int32_t a, std::int32_t b)
     {
         return -1.0;
     }
-    return gf_distanceNm(LatLon{first->latitude, first->longitude}, LatLon{second->latitude, second->longitude});
+    return gf_distanceNm(LatLon{first->latitude, first->longitude},
+                         LatLon{second->latitude, second->longitude});
 }
 
 std::vector<ParkCandidate>::iterator lf_candidateOnStand(std::int32_t standId)
 {
-    return std::ranges::find_if(g_parkCandidates, [standId](const ParkCandidate& c) { return c.standId == standId; });
+    return std::ranges::find_if(g_parkCandidates,
+                                [standId](const ParkCandidate& c) { return c.standId == standId; });
 }
 
 // Which of a static aircraft and a candidate for its place stays: the one
 // that arrived last, as it would have taken the stand from the other. True
 // when the static aircraft stays (the candidate is dropped); else it is
 // listed for removal and the candidate stays.
-bool lf_latestStays(const StaticAc& aircraft, std::vector<ParkCandidate>::iterator candidate, std::uint64_t now)
+bool lf_latestStays(const StaticAc& aircraft, std::vector<ParkCandidate>::iterator candidate,
+                    std::uint64_t now)
 {
     if (candidate->age >= gf_staticAge(aircraft, now))
     {
@@ -152,13 +155,14 @@ void lf_newParkedTraffic(std::uint64_t now)
             gf_listForRemoval(ac);
             continue;
         }
-        const auto same = std::ranges::find_if(
-            g_parkCandidates,
-            [&](const ParkCandidate& c)
-            {
-                return kStaticMark.marks(ac.callsign, c.callsign) || kStaticMark.marks(ac.secondCallsign, c.callsign2) ||
-                       (!c.registration.empty() && c.registration == ac.registration);
-            });
+        const auto same =
+            std::ranges::find_if(g_parkCandidates,
+                                 [&](const ParkCandidate& c)
+                                 {
+                                     return kStaticMark.marks(ac.callsign, c.callsign) ||
+                                            kStaticMark.marks(ac.secondCallsign, c.callsign2) ||
+                                            (!c.registration.empty() && c.registration == ac.registration);
+                                 });
         if (same != g_parkCandidates.end() && same->standId == static_cast<std::int32_t>(ac.sim.standId))
         {
             g_keptPositions.push_back(detail::keptPosition(ac, now));
@@ -175,13 +179,14 @@ void lf_newParkedTraffic(std::uint64_t now)
 
 void lf_removeParkedLive(const ParkedLive& record)
 {
-    const auto it = std::ranges::find_if(
-        g_liveAircraft,
-        [&](const LiveAc& a)
-        {
-            return a.sim.simState == SimState::active && a.situation() == Situation::parked && a.sim.standId == record.standId &&
-                   a.callsign == record.callsign;
-        });
+    const auto it = std::ranges::find_if(g_liveAircraft,
+                                         [&](const LiveAc& a)
+                                         {
+                                             return a.sim.simState == SimState::active &&
+                                                    a.situation() == Situation::parked &&
+                                                    a.sim.standId == record.standId &&
+                                                    a.callsign == record.callsign;
+                                         });
     if (it != g_liveAircraft.end())
     {
         removeAircraftFromSim(*it);
@@ -215,15 +220,20 @@ void checkKeptStatics(std::uint64_t now)
         {
             continue;
         }
-        const auto candidate = std::ranges::find_if(
-            g_parkCandidates, [&](const ParkCandidate& c)
-            { return c.standId == static_cast<std::int32_t>(ac.sim.standId) || kStaticMark.marks(ac.callsign, c.callsign); });
+        const auto candidate =
+            std::ranges::find_if(g_parkCandidates,
+                                 [&](const ParkCandidate& c)
+                                 {
+                                     return c.standId == static_cast<std::int32_t>(ac.sim.standId) ||
+                                            kStaticMark.marks(ac.callsign, c.callsign);
+                                 });
         if (candidate == g_parkCandidates.end())
         {
             continue;
         }
-        const bool sameAircraft = (kStaticMark.marks(ac.callsign, candidate->callsign) || candidate->callsign == ac.callsign) &&
-                                  gf_sameAirlineAndType(candidate->key, ac.key);
+        const bool sameAircraft =
+            (kStaticMark.marks(ac.callsign, candidate->callsign) || candidate->callsign == ac.callsign) &&
+            gf_sameAirlineAndType(candidate->key, ac.key);
         if (candidate->age < gf_staticAge(ac, now) && !sameAircraft)
         {
             gf_listForRemoval(ac);
@@ -281,7 +291,8 @@ void compareKept(std::uint64_t now)
             }
         }
         else if (gf_sameAirlineAndType(onStand->key, ac.key) &&
-                 (kStaticMark.marks(ac.callsign, onStand->callsign) || kStaticMark.marks(ac.callsign, onStand->callsign2)))
+                 (kStaticMark.marks(ac.callsign, onStand->callsign) ||
+                  kStaticMark.marks(ac.callsign, onStand->callsign2)))
         {
             g_parkCandidates.erase(onStand);
         }
@@ -306,9 +317,12 @@ void compareKept(std::uint64_t now)
             continue;
         }
         const std::string_view callsign = kStaticMark.without(kept.callsign);
-        const auto option = std::ranges::find_if(
-            stand->options, [&](const StandOption& o)
-            { return o.id != 0 && o.day == day && o.callsign == callsign && gf_sameAirlineAndType(o.key, kept.key); });
+        const auto option = std::ranges::find_if(stand->options,
+                                                 [&](const StandOption& o) {
+                                                     return o.id != 0 && o.day == day &&
+                                                            o.callsign == callsign &&
+                                                            gf_sameAirlineAndType(o.key, kept.key);
+                                                 });
         if (option == stand->options.end())
         {
             continue;
@@ -319,9 +333,12 @@ void compareKept(std::uint64_t now)
             continue;
         }
         const std::uint32_t next = gf_nextWeekday(day);
-        const bool goesOn = std::ranges::any_of(
-            stand->options, [&](const StandOption& o)
-            { return o.day == next && gf_sameAirlineAndType(o.key, kept.key) && (o.hours & gf_slotBit(0)) != 0; });
+        const bool goesOn = std::ranges::any_of(stand->options,
+                                                [&](const StandOption& o) {
+                                                    return o.day == next &&
+                                                           gf_sameAirlineAndType(o.key, kept.key) &&
+                                                           (o.hours & gf_slotBit(0)) != 0;
+                                                });
         kept.replace = goesOn ? 0 : 1;
     }
 }
@@ -340,7 +357,8 @@ void replaceEnding()
         candidate.standId = static_cast<std::int32_t>(kept.standId);
         candidate.age = kept.age;
         candidate.key = kept.key;
-        candidate.callsign = kept.secondCallsign.empty() ? std::string(kStaticMark.without(kept.callsign)) : kept.secondCallsign;
+        candidate.callsign = kept.secondCallsign.empty() ? std::string(kStaticMark.without(kept.callsign))
+                                                         : kept.secondCallsign;
         candidate.callsign2 = kept.text;
         candidate.registration = kept.registration;
         candidate.stays = 0;
@@ -352,9 +370,9 @@ void replaceEnding()
 
 void trimSurplus(std::int64_t limit)
 {
-    std::int64_t surplus = static_cast<std::int64_t>(g_keptPositions.size() + g_parkedLive.size() +
-                                                     g_parkCandidates.size()) -
-                           limit;
+    std::int64_t surplus =
+        static_cast<std::int64_t>(g_keptPositions.size() + g_parkedLive.size() + g_parkCandidates.size()) -
+        limit;
     const bool liveMayGo = limit >= 1;
     while (surplus >= 1)
     {
@@ -387,14 +405,13 @@ void lf_removeListedStatics()
 {
     for (const StaticRemoval& listed : g_staticRemovals)
     {
-        const auto it = std::ranges::find_if(g_staticAircraft,
-                                             [&](const StaticAc& a)
-                                             {
-                                                 return a.sim.standId == listed.standId &&
-                                                        a.callsign == listed.callsign &&
-                                                        (a.sim.simState == SimState::adding ||
-                                                         a.sim.simState == SimState::active);
-                                             });
+        const auto it = std::ranges::find_if(
+            g_staticAircraft,
+            [&](const StaticAc& a)
+            {
+                return a.sim.standId == listed.standId && a.callsign == listed.callsign &&
+                       (a.sim.simState == SimState::adding || a.sim.simState == SimState::active);
+            });
         if (it != g_staticAircraft.end())
         {
             removeAircraftFromSim(*it);
@@ -468,8 +485,8 @@ void gf_adjustParking(bool optionsChanged)
         if (parkedOnly)
         {
             std::ranges::stable_sort(g_parkCandidates, std::ranges::greater{}, &ParkCandidate::age);
-            gf_setStatus(fmt::format("ParkTraffic changes: {} to be removed, {} to be added", g_staticRemovals.size(),
-                                     g_parkCandidates.size()),
+            gf_setStatus(fmt::format("ParkTraffic changes: {} to be removed, {} to be added",
+                                     g_staticRemovals.size(), g_parkCandidates.size()),
                          true);
             lf_removeListedStatics();
             return;
@@ -493,8 +510,8 @@ void gf_adjustParking(bool optionsChanged)
         detail::trimSurplus(limit);
 
         std::ranges::stable_sort(g_parkCandidates, std::ranges::greater{}, &ParkCandidate::age);
-        gf_setStatus(fmt::format("Parking adjustments: {} to be removed, {} to be added\n", g_staticRemovals.size(),
-                                 g_parkCandidates.size()),
+        gf_setStatus(fmt::format("Parking adjustments: {} to be removed, {} to be added\n",
+                                 g_staticRemovals.size(), g_parkCandidates.size()),
                      true);
         lf_removeListedStatics();
     }

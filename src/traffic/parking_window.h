@@ -1,8 +1,7 @@
 // What the static-parking calculation asks of the main window: mark the
 // parking busy (its controls disabled), done (enabled again), arm the next
-// two-step parking update, and set the controls for no park airport. The window is a floor above, so the program
-// hands these over at start; unset (in tools and tests without a window),
-// nothing is asked.
+// two-step parking update, and set the controls for no park airport. The window is a floor above, so the
+// program hands these over at start; unset (in tools and tests without a window), nothing is asked.
 #pragma once
 
 namespace ovr

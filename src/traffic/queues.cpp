@@ -37,7 +37,8 @@ bool gf_eraseQueuedCreate(std::deque<CreateRequest>& queue, const AiAircraftReco
     }
     else
     {
-        std::erase_if(queue, [&](const CreateRequest& r) { return sameKey(r) && r.callsign == aircraft.callsign; });
+        std::erase_if(queue,
+                      [&](const CreateRequest& r) { return sameKey(r) && r.callsign == aircraft.callsign; });
     }
     return queue.size() != before;
 }

@@ -69,7 +69,6 @@ bool lf_tooSoon(LiveAc& ac, const TrafficRecord& record)
     return !gf_recordFits(ac, record);
 }
 
-
 void lf_addNewLiveAc(const TrafficRecord& record, const FlightKey& key)
 {
     FlightBase flight = record;
@@ -95,7 +94,8 @@ void lf_takeNewAc(const TrafficRecord& record)
     }
     if (const AircraftCategory category = gf_categoryOfModel(key.model); !gf_categoryAdmitted(category))
     {
-        gf_logNotCreated(record, record.hexId, fmt::format("category {} not admitted", gf_categoryIndex(category)));
+        gf_logNotCreated(record, record.hexId,
+                         fmt::format("category {} not admitted", gf_categoryIndex(category)));
         return;
     }
     if (lf_nearFieldElevation(record) || (record.sample.airborne == 0 && !lf_groundTrafficShown(record)))
@@ -112,7 +112,8 @@ void lf_takeRecord(const TrafficRecord& record)
     {
         if (g_liveAircraft.hasFlight(record.callsign, record.key.model))
         {
-            gf_logNotCreated(record, record.hexId, "the same flight already flies under another transponder id");
+            gf_logNotCreated(record, record.hexId,
+                             "the same flight already flies under another transponder id");
             return;
         }
         lf_takeNewAc(record);

@@ -49,7 +49,7 @@ constexpr double kSlowKt = 5.0;
 constexpr double kJumpFactor = 10.0;
 constexpr double kStandStillJumpKt = 80.0;
 constexpr double kFastAirborneKt = 120.0;
-constexpr double kAirTrackTolerance = 1.0; // degrees
+constexpr double kAirTrackTolerance = 1.0;           // degrees
 constexpr double kAirSpacingNm = 0.2429805615550756; // 450 m
 constexpr double kSlowGroundKt = 30.0;
 constexpr double kGroundTrackTolerance = 2.0;
@@ -107,7 +107,8 @@ double lf_trackDifference(double a, double b)
 
 bool lf_samePlace(const PositionSample& a, const PositionSample& b)
 {
-    return std::fabs(a.latitude - b.latitude) < kSamePlaceDeg && std::fabs(a.longitude - b.longitude) < kSamePlaceDeg;
+    return std::fabs(a.latitude - b.latitude) < kSamePlaceDeg &&
+           std::fabs(a.longitude - b.longitude) < kSamePlaceDeg;
 }
 
 // The record repeats the last taken place while its speed says the
@@ -260,8 +261,10 @@ bool lf_nextFlightAfterLanding(const LiveAc& ac, const PositionSample& next, dou
     {
         return false;
     }
-    const double off = lf_trackDifference(gf_bearing(here, lf_at(next)) * kRadToDeg, ac.cur.heading * kRadToDeg);
-    const double takeOffNm = (ac.intake.taken.groundSpeed + next.groundSpeed) / 2.0 * std::max(0.0, seconds) / 3600.0;
+    const double off =
+        lf_trackDifference(gf_bearing(here, lf_at(next)) * kRadToDeg, ac.cur.heading * kRadToDeg);
+    const double takeOffNm =
+        (ac.intake.taken.groundSpeed + next.groundSpeed) / 2.0 * std::max(0.0, seconds) / 3600.0;
     return off > 90.0 || d > kNewFlightNm + takeOffNm;
 }
 
@@ -269,11 +272,13 @@ bool lf_nextFlightAfterLanding(const LiveAc& ac, const PositionSample& next, dou
 
 bool gf_speedsAgree(double lastKt, double nextKt)
 {
-    if ((lastKt > kSlowKt && nextKt >= kJumpFactor * lastKt) || (nextKt > kSlowKt && lastKt >= kJumpFactor * nextKt))
+    if ((lastKt > kSlowKt && nextKt >= kJumpFactor * lastKt) ||
+        (nextKt > kSlowKt && lastKt >= kJumpFactor * nextKt))
     {
         return false;
     }
-    return !((lastKt <= kSlowKt && nextKt >= kStandStillJumpKt) || (nextKt <= kSlowKt && lastKt >= kStandStillJumpKt));
+    return !((lastKt <= kSlowKt && nextKt >= kStandStillJumpKt) ||
+             (nextKt <= kSlowKt && lastKt >= kStandStillJumpKt));
 }
 
 bool gf_placesAgree(const PositionSample& last, const PositionSample& next, double seconds)
@@ -299,7 +304,8 @@ bool gf_wayAgrees(const PositionSample& last, const PositionSample& next)
         return true;
     }
     const double way = gf_bearing(lf_at(last), lf_at(next)) * kRadToDeg;
-    return lf_trackDifference(way, last.track) <= kBackwardsDeg || lf_trackDifference(way, next.track) <= kBackwardsDeg;
+    return lf_trackDifference(way, last.track) <= kBackwardsDeg ||
+           lf_trackDifference(way, next.track) <= kBackwardsDeg;
 }
 
 bool gf_recordFits(LiveAc& ac, const TrafficRecord& record)
@@ -341,7 +347,8 @@ bool gf_recordFits(LiveAc& ac, const TrafficRecord& record)
         return true;
     }
     const double sinceRefused = record.dataTime - refs.refusedTime;
-    if (refs.refusedHeld != 0 && sinceRefused > kMinUpdateSeconds && lf_follows(refs.refused, next, sinceRefused))
+    if (refs.refusedHeld != 0 && sinceRefused > kMinUpdateSeconds &&
+        lf_follows(refs.refused, next, sinceRefused))
     {
         if (!gf_placesAgree(refs.taken, next, sinceTaken))
         {

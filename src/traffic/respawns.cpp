@@ -42,8 +42,9 @@ constexpr double kSamePositionDeg = 1e-8;
 bool lf_otherRealFlightExists(const LiveAc& ac, std::string_view ghostCallsign)
 {
     const std::string_view real = kGhostMark.without(ghostCallsign);
-    return std::ranges::any_of(g_liveAircraft, [&](const LiveAc& a)
-                               { return &a != &ac && a.callsign == real && a.sim.simState != SimState::removing; });
+    return std::ranges::any_of(
+        g_liveAircraft, [&](const LiveAc& a)
+        { return &a != &ac && a.callsign == real && a.sim.simState != SimState::removing; });
 }
 
 void lf_respawnOrThrow(LiveAc& ac)
@@ -301,20 +302,22 @@ void lf_ghostReplaced(std::string_view callsign)
     {
         return;
     }
-    const auto it = std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a)
-                                         { return a.callsign == ghost && a.sim.simState != SimState::removing; });
+    const auto it =
+        std::ranges::find_if(g_liveAircraft, [&](const LiveAc& a)
+                             { return a.callsign == ghost && a.sim.simState != SimState::removing; });
     if (it == g_liveAircraft.end())
     {
         return;
     }
     if (it->situation() == Situation::parked)
     {
-        gf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}", gf_standName(it->sim.standId),
-                           it->callsign, callsign));
+        gf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}",
+                           gf_standName(it->sim.standId), it->callsign, callsign));
     }
     else
     {
-        gf_log(fmt::format("          {:8} is a ghost and will be removed, continue with {}", it->callsign, callsign));
+        gf_log(fmt::format("          {:8} is a ghost and will be removed, continue with {}", it->callsign,
+                           callsign));
     }
     g_liveCallsigns.push_back(ghost);
     gf_removeQuietly(*it);

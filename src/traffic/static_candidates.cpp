@@ -86,7 +86,8 @@ void lf_pickParkedTraffic()
             break;
         }
         if (record.callsign.empty() || g_liveIdsInUse.contains(record.hexId) ||
-            g_callsignsInUse.contains(record.callsign) || g_callsignsInUse.contains(kGhostMark.with(record.callsign)) ||
+            g_callsignsInUse.contains(record.callsign) ||
+            g_callsignsInUse.contains(kGhostMark.with(record.callsign)) ||
             std::ranges::any_of(g_liveAircraft,
                                 [&](const LiveAc& live) { return lf_sameAircraft(record, live); }))
         {
@@ -239,8 +240,8 @@ bool lf_fillByFit(StandSearch& search, std::uint64_t weekdayHour, bool real, boo
     {
         const char* label = real ? (day ? "real" : "week/real") : (day ? "soft" : "week/soft");
         const std::int32_t slot = static_cast<std::int32_t>(gf_slotOf(weekdayHour));
-        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label, gf_pluralU64(added),
-                           gf_fitHours(MAX_FIT.current.load()),
+        gf_log(fmt::format("{} {} position{} found, Max fit={:.1F} hours{}{}", added, label,
+                           gf_pluralU64(added), gf_fitHours(MAX_FIT.current.load()),
                            fmt::format(", day {}", gf_weekdayOf(weekdayHour)),
                            fmt::format(", hh:{} or {:.1F} hrs, fit: {:.1F} hour", slot, gf_fitHours(slot),
                                        gf_fitHours(reached))));

@@ -92,7 +92,8 @@ std::string lf_detcs(const ParkCandidate& candidate, std::uint32_t number)
 // `otherRadius` on `other` would touch.
 bool lf_standsTooClose(const Stand& stand, double radius, const Stand& other, double otherRadius)
 {
-    const double d = gf_distanceNm(LatLon{stand.latitude, stand.longitude}, LatLon{other.latitude, other.longitude});
+    const double d =
+        gf_distanceNm(LatLon{stand.latitude, stand.longitude}, LatLon{other.latitude, other.longitude});
     return (radius + otherRadius) * kStandClearanceFactor >= d;
 }
 
@@ -159,7 +160,8 @@ std::uint64_t lf_logDay()
     const std::uint64_t now = g_weekdayHour.load();
     const std::uint32_t weekday = gf_weekdayOf(now);
     gf_log(fmt::format("\n{} (utc) It is day {} ({}), {:.1F} hours", gf_shiftedTimeString(), weekday,
-                       gf_weekdayName(static_cast<std::int32_t>(weekday)), gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
+                       gf_weekdayName(static_cast<std::int32_t>(weekday)),
+                       gf_fitHours(static_cast<std::int32_t>(gf_slotOf(now)))));
     return now;
 }
 
@@ -291,13 +293,14 @@ void gf_calcStaticParked()
     }
     else
     {
-        gf_log(fmt::format("{} positions ({}% vs wanted {}%, with Max fit={:.1F} hours)\n", count,
-                           gf_percentOf(static_cast<std::int64_t>(count), static_cast<std::int64_t>(g_stands.size())),
-                           gf_parkingPercentInForce(), gf_fitHours(MAX_FIT.current.load())));
+        gf_log(fmt::format(
+            "{} positions ({}% vs wanted {}%, with Max fit={:.1F} hours)\n", count,
+            gf_percentOf(static_cast<std::int64_t>(count), static_cast<std::int64_t>(g_stands.size())),
+            gf_parkingPercentInForce(), gf_fitHours(MAX_FIT.current.load())));
     }
     // The back is placed first: the youngest arrivals.
-    std::ranges::stable_sort(g_parkCandidates, [&](const ParkCandidate& a, const ParkCandidate& b)
-                             { return byAge(b, a); });
+    std::ranges::stable_sort(g_parkCandidates,
+                             [&](const ParkCandidate& a, const ParkCandidate& b) { return byAge(b, a); });
 }
 
 void lf_checkStaticStand()
@@ -343,18 +346,20 @@ void lf_checkStaticStand()
         }
         if (live.sim.standId >= 1 && isNeighbour(live.sim.standId) && touches(live.sim.standId, live.radius))
         {
-            gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, live.callsign, gf_standName(live.sim.standId)));
+            gf_log(fmt::format(
+                "{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
+                stand->name, candidate.callsign, live.callsign, gf_standName(live.sim.standId)));
             return;
         }
     }
     for (const StaticAc& other : g_staticAircraft)
     {
-        if (other.sim.standId == standId ||
-            (other.sim.standId >= 1 && isNeighbour(other.sim.standId) && touches(other.sim.standId, other.radius)))
+        if (other.sim.standId == standId || (other.sim.standId >= 1 && isNeighbour(other.sim.standId) &&
+                                             touches(other.sim.standId, other.radius)))
         {
-            gf_log(fmt::format("{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly colliding",
-                               stand->name, candidate.callsign, other.callsign, gf_standName(other.sim.standId)));
+            gf_log(fmt::format(
+                "{:8}: no static parking for {}, static aircraft {} is adjacent at {}, possibly colliding",
+                stand->name, candidate.callsign, other.callsign, gf_standName(other.sim.standId)));
             return;
         }
     }
@@ -445,9 +450,9 @@ void gf_listForRemoval(const StaticAc& aircraft)
 
 bool gf_listedForRemoval(const StaticAc& aircraft)
 {
-    return std::ranges::any_of(g_staticRemovals, [&](const StaticRemoval& r)
-                               { return r.standId == aircraft.sim.standId &&
-                                        r.callsign == aircraft.callsign; });
+    return std::ranges::any_of(
+        g_staticRemovals, [&](const StaticRemoval& r)
+        { return r.standId == aircraft.sim.standId && r.callsign == aircraft.callsign; });
 }
 
 void gf_removeAllStatics()
@@ -456,7 +461,8 @@ void gf_removeAllStatics()
     {
         removeAircraftFromSim(ac);
     }
-    std::erase_if(g_staticAircraft, [](const StaticAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
+    std::erase_if(g_staticAircraft,
+                  [](const StaticAc& a) { return a.sim.erase != 0 || a.sim.createCancelled != 0; });
 }
 
 void gf_markParkingBusy()

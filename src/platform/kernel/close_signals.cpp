@@ -46,7 +46,9 @@ void installCloseSignals()
     }
     writeFd = fds[1];
     readFd = fds[0];
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -55,7 +57,10 @@ void installCloseSignals()
     sigaction(SIGHUP, &action, nullptr);
 }
 
-int closeSignalFd() { return readFd; }
+int closeSignalFd()
+{
+    return readFd;
+}
 
 bool takeCloseSignal()
 {
@@ -88,6 +93,9 @@ bool takeEndSessionSignal()
     return endSession.exchange(false);
 }
 
-void keepCloseSignal() { kept = true; }
+void keepCloseSignal()
+{
+    kept = true;
+}
 
 } // namespace ovr::kernel

@@ -144,7 +144,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, SECURITY
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool existed = stat(file->path.c_str(), &st) == 0;
     file->fd = open(file->path.c_str(), openFlags(access, creationDisposition) | O_CLOEXEC, 0644);
     if (file->fd < 0)
@@ -159,7 +161,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, SECURITY
     return h;
 }
 
-BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, OVERLAPPED* /*overlapped*/)
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               OVERLAPPED* /*overlapped*/)
 {
     using namespace ovr::kernel;
     auto file = handleAs<FileObject>(handle);

@@ -31,7 +31,8 @@ thread_local std::unique_ptr<char[]> t_spareBuffer;
 struct FindObject
 {
     int fd = -1;
-    std::unique_ptr<char[]> buffer{t_spareBuffer ? std::move(t_spareBuffer) : std::make_unique_for_overwrite<char[]>(kBufferBytes)};
+    std::unique_ptr<char[]> buffer{t_spareBuffer ? std::move(t_spareBuffer)
+                                                 : std::make_unique_for_overwrite<char[]>(kBufferBytes)};
     std::size_t filled = 0;
     std::size_t at = 0;
 
@@ -109,7 +110,9 @@ DWORD lf_attributesOf(const struct stat& status)
 // leads nowhere is a file link, as on Windows.
 DWORD lf_linkAttributes(int folder, const char* name)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (fstatat(folder, name, &status, 0) != 0)
         return FILE_ATTRIBUTE_REPARSE_POINT;
     return FILE_ATTRIBUTE_REPARSE_POINT | (lf_attributesOf(status) & ~FILE_ATTRIBUTE_NORMAL);
@@ -129,7 +132,9 @@ DWORD lf_attributes(int folder, const dirent64& entry)
         return lf_linkAttributes(folder, entry.d_name);
     case DT_UNKNOWN:
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             return FILE_ATTRIBUTE_NORMAL;
         return S_ISLNK(status.st_mode) ? lf_linkAttributes(folder, entry.d_name) : lf_attributesOf(status);
@@ -184,7 +189,8 @@ HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS /*infoLevel*/, LPVO
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string folder = pattern.size() == 1 ? std::string(".") : lf_narrow(pattern.substr(0, pattern.size() - 1));
+    const std::string folder =
+        pattern.size() == 1 ? std::string(".") : lf_narrow(pattern.substr(0, pattern.size() - 1));
     auto find = std::make_unique<FindObject>();
     find->fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (find->fd < 0)

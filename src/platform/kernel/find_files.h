@@ -58,8 +58,8 @@ enum FINDEX_SEARCH_OPS
 // listed (ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a file, ERROR_ACCESS_DENIED,
 // ERROR_INVALID_PARAMETER for another pattern). The handle is closed with
 // FindClose, not CloseHandle.
-HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findData, FINDEX_SEARCH_OPS searchOp,
-                        LPVOID searchFilter, DWORD additionalFlags);
+HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findData,
+                        FINDEX_SEARCH_OPS searchOp, LPVOID searchFilter, DWORD additionalFlags);
 // FALSE with ERROR_NO_MORE_FILES after the last entry.
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
 BOOL FindClose(HANDLE find);

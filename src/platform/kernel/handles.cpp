@@ -63,4 +63,7 @@ BOOL CloseHandle(HANDLE handle)
 }
 
 // The pseudo-handle of the current process, as on Windows.
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); }
+HANDLE GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+}

@@ -31,7 +31,10 @@ void SetLastError(DWORD error);
 
 namespace ovr::kernel
 {
-inline void setLastError(DWORD error) { SetLastError(error); }
+inline void setLastError(DWORD error)
+{
+    SetLastError(error);
+}
 // The Win32 error for an errno value.
 DWORD errorFromErrno(int err);
 } // namespace ovr::kernel

@@ -55,7 +55,8 @@ std::filesystem::path lockFile(const std::string& name)
         }
     }
     // The shared temp folder needs the user in the name to stay per user.
-    return std::filesystem::temp_directory_path() / ("vora-" + std::to_string(getuid()) + "-" + safeName(name) + ".lock");
+    return std::filesystem::temp_directory_path() /
+           ("vora-" + std::to_string(getuid()) + "-" + safeName(name) + ".lock");
 }
 
 } // namespace
@@ -71,7 +72,8 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES* /*attributes*/, BOOL /*initialOwner*/, 
         SetLastError(ERROR_SUCCESS);
         return addHandle(mutex);
     }
-    std::filesystem::path file = lockFile(ovr::win::utf8FromUnits(std::wstring_view(name, ovr::win::unitLength(name))));
+    std::filesystem::path file =
+        lockFile(ovr::win::utf8FromUnits(std::wstring_view(name, ovr::win::unitLength(name))));
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     mutex->fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

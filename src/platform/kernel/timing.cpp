@@ -3,8 +3,17 @@
 #include <chrono>
 #include <thread>
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
-MMRESULT timeBeginPeriod(UINT /*period*/) { return TIMERR_NOERROR; }
+MMRESULT timeBeginPeriod(UINT /*period*/)
+{
+    return TIMERR_NOERROR;
+}
 
-MMRESULT timeEndPeriod(UINT /*period*/) { return TIMERR_NOERROR; }
+MMRESULT timeEndPeriod(UINT /*period*/)
+{
+    return TIMERR_NOERROR;
+}

@@ -19,7 +19,10 @@ std::atomic<platform_test::Elevation> elevation{platform_test::Elevation::System
 } // namespace
 } // namespace ovr::kernel
 
-void ovr::platform_test::setElevation(Elevation e) { ovr::kernel::elevation = e; }
+void ovr::platform_test::setElevation(Elevation e)
+{
+    ovr::kernel::elevation = e;
+}
 
 BOOL OpenProcessToken(HANDLE /*process*/, DWORD /*desiredAccess*/, HANDLE* token)
 {

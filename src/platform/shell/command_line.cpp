@@ -15,7 +15,10 @@ namespace ovr::shell
 namespace
 {
 
-bool isBlank(WCHAR c) { return c == L' ' || c == L'\t'; }
+bool isBlank(WCHAR c)
+{
+    return c == L' ' || c == L'\t';
+}
 
 // Quotes one argument so that CommandLineToArgvW gives it back unchanged.
 std::wstring quoted(const std::wstring& arg)

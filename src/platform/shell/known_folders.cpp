@@ -141,4 +141,7 @@ HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD /*flags*/, HANDLE /*toke
     return S_OK;
 }
 
-void CoTaskMemFree(LPVOID memory) { std::free(memory); }
+void CoTaskMemFree(LPVOID memory)
+{
+    std::free(memory);
+}

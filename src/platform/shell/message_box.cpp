@@ -42,7 +42,8 @@ void ovr::platform_test::clearMessageBoxes()
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    ovr::platform_test::MessageBoxCall box{owner, ovr::win::utf8FromPointer(text), ovr::win::utf8FromPointer(caption), type};
+    ovr::platform_test::MessageBoxCall box{owner, ovr::win::utf8FromPointer(text),
+                                           ovr::win::utf8FromPointer(caption), type};
     if (!ovr::win::headlessForced())
     {
         std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());

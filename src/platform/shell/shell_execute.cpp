@@ -34,7 +34,6 @@ ShellLog& shellLog()
     return log;
 }
 
-
 bool openerExists()
 {
     const char* path = std::getenv("PATH");
@@ -54,7 +53,8 @@ bool openerExists()
 // opener is never a child to wait for.
 bool launchOpener(const std::string& target)
 {
-    const char* argv[] = {"/bin/sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", target.c_str(), nullptr};
+    const char* argv[] = {"/bin/sh", "-c",           "xdg-open \"$1\" >/dev/null 2>&1 &",
+                          "sh",      target.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
     {
@@ -103,9 +103,12 @@ HINSTANCE ShellExecuteW(HWND /*hwnd*/, LPCWSTR operation, LPCWSTR file, LPCWSTR 
                         INT showCommand)
 {
     using namespace ovr::shell;
-    ovr::platform_test::ShellExecuteCall call{ovr::win::utf8FromPointer(operation), ovr::win::utf8FromPointer(file), ovr::win::utf8FromPointer(parameters),
+    ovr::platform_test::ShellExecuteCall call{ovr::win::utf8FromPointer(operation),
+                                              ovr::win::utf8FromPointer(file),
+                                              ovr::win::utf8FromPointer(parameters),
                                               ovr::win::utf8FromPointer(directory),
-                                              showCommand, 0};
+                                              showCommand,
+                                              0};
     std::optional<INT_PTR> forced;
     {
         auto& log = shellLog();

@@ -24,8 +24,8 @@ enum class LibraryState
 struct LibraryStatus
 {
     LibraryState state = LibraryState::loaded;
-    std::wstring folder; // the program's folder, where the DLL belongs
-    DWORD error = 0;     // the system's error code when it did not load
+    std::wstring folder;  // the program's folder, where the DLL belongs
+    DWORD error = 0;      // the system's error code when it did not load
     std::string function; // noFunctions: the first one it lacks; empty when it has none at all
 };
 

@@ -60,8 +60,8 @@ bool WorldCore::logsCall(const char* fn) const
     {
         return true;
     }
-    return options_.keepLogs &&
-           std::find(options_.unloggedCalls.begin(), options_.unloggedCalls.end(), fn) == options_.unloggedCalls.end();
+    return options_.keepLogs && std::find(options_.unloggedCalls.begin(), options_.unloggedCalls.end(), fn) ==
+                                    options_.unloggedCalls.end();
 }
 
 HRESULT WorldCore::finish(Call& call, HRESULT result)

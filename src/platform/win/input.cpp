@@ -65,7 +65,8 @@ std::optional<MSG> translateInput(const ThreadQueue& q, const InputEvent& e)
     default:
         m.message = WM_MOUSEWHEEL;
         m.wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(e.wheelDelta)));
-        m.lParam = MAKELPARAM(static_cast<WORD>(static_cast<short>(m.pt.x)), static_cast<WORD>(static_cast<short>(m.pt.y)));
+        m.lParam = MAKELPARAM(static_cast<WORD>(static_cast<short>(m.pt.x)),
+                              static_cast<WORD>(static_cast<short>(m.pt.y)));
         break;
     }
     return m;

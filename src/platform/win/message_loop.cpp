@@ -19,7 +19,10 @@ namespace ovr::win
 namespace
 {
 
-bool inRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
+bool inRange(UINT msg, UINT min, UINT max)
+{
+    return (min == 0 && max == 0) || (msg >= min && msg <= max);
+}
 
 bool isSelfOrChild(HWND filter, HWND hwnd)
 {
@@ -125,7 +128,8 @@ bool takeMessage(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool
                 q.input.pop_front();
             }
         }
-        if (auto m = translateInput(q, e); m && isSelfOrChild(filter, m->hwnd) && inRange(m->message, min, max))
+        if (auto m = translateInput(q, e);
+            m && isSelfOrChild(filter, m->hwnd) && inRange(m->message, min, max))
         {
             *out = *m;
             return true;
@@ -262,8 +266,8 @@ BOOL TranslateMessage(const MSG* msg)
     {
         std::lock_guard lock(q->mutex);
         // The character comes next, before anything posted after the key.
-        q->posted.push_front(MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(msg->lPrivate), msg->lParam, msg->time,
-                                 msg->pt, 0});
+        q->posted.push_front(
+            MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(msg->lPrivate), msg->lParam, msg->time, msg->pt, 0});
         q->markBusyLocked();
     }
     return TRUE;
@@ -279,7 +283,8 @@ LRESULT DispatchMessageW(const MSG* msg)
     {
         return callWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     }
-    auto paints = [&] {
+    auto paints = [&]
+    {
         std::lock_guard lock(registry().mutex);
         Window* w = windowLocked(msg->hwnd);
         return w == nullptr ? std::uint64_t{0} : w->paintCount;

@@ -107,7 +107,10 @@ struct QueueHolder
 thread_local QueueHolder holder;
 } // namespace
 
-std::shared_ptr<ThreadQueue> currentQueue() { return holder.queue; }
+std::shared_ptr<ThreadQueue> currentQueue()
+{
+    return holder.queue;
+}
 
 std::shared_ptr<ThreadQueue> ensureCurrentQueue()
 {

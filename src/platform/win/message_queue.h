@@ -46,15 +46,15 @@ struct InputEvent
 {
     InputKind kind = InputKind::ButtonDown;
     HWND topLevel = nullptr;
-    POINT point{0, 0};     // top-level client coordinates (mouse)
-    int wheelDelta = 0;    // multiples of WHEEL_DELTA
-    WPARAM key = 0;        // virtual key
-    WCHAR character = 0;   // the UTF-16 unit TranslateMessage makes of the key, or 0
+    POINT point{0, 0};   // top-level client coordinates (mouse)
+    int wheelDelta = 0;  // multiples of WHEEL_DELTA
+    WPARAM key = 0;      // virtual key
+    WCHAR character = 0; // the UTF-16 unit TranslateMessage makes of the key, or 0
 };
 
 class ThreadQueue
 {
-public:
+  public:
     // Windows caps a thread's posted messages at 10,000.
     static constexpr std::size_t postedCapacity = 10000;
 
@@ -70,8 +70,8 @@ public:
     std::deque<InputEvent> input;
     bool quitPosted = false;
     int quitCode = 0;
-    bool loopEnded = false; // WM_QUIT was taken or the thread ended: senders get 0 at once
-    bool idle = false;      // the owner waits with nothing to do
+    bool loopEnded = false;  // WM_QUIT was taken or the thread ended: senders get 0 at once
+    bool idle = false;       // the owner waits with nothing to do
     std::uint64_t epoch = 0; // counts work arrivals, so the owner never sleeps on fresh work
 
     const std::thread::id thread;
@@ -95,7 +95,7 @@ public:
     // The loop ended: pending and future cross-thread calls return 0.
     void endLoop();
 
-private:
+  private:
     int wakeFd_ = -1;
 };
 

@@ -13,7 +13,10 @@ namespace ovr::win
 
 namespace
 {
-std::vector<MonitorSpec> defaultMonitors() { return {MonitorSpec{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}}; }
+std::vector<MonitorSpec> defaultMonitors()
+{
+    return {MonitorSpec{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}};
+}
 
 struct MonitorTable
 {
@@ -27,7 +30,10 @@ MonitorTable& table()
     return t;
 }
 
-long long area(const RECT& r) { return isEmpty(r) ? 0 : static_cast<long long>(r.right - r.left) * (r.bottom - r.top); }
+long long area(const RECT& r)
+{
+    return isEmpty(r) ? 0 : static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
 
 long long squaredDistance(const RECT& a, const RECT& b)
 {

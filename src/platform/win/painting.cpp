@@ -326,7 +326,11 @@ HDC GetDC(HWND hwnd)
     }
     ++top->frameVersion;
     top->dirty = unionOf(top->dirty, visibleAreaLocked(*w));
-    return createWindowDc(hwnd, top->framebuffer, originInTopLevelLocked(*w), RectRegion(visibleAreaLocked(*w)));
+    return createWindowDc(hwnd, top->framebuffer, originInTopLevelLocked(*w),
+                          RectRegion(visibleAreaLocked(*w)));
 }
 
-int ReleaseDC(HWND /*hwnd*/, HDC hdc) { return removeDc(hdc) ? 1 : 0; }
+int ReleaseDC(HWND /*hwnd*/, HDC hdc)
+{
+    return removeDc(hdc) ? 1 : 0;
+}

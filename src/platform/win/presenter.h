@@ -16,7 +16,7 @@ namespace ovr::win
 
 class Presenter
 {
-public:
+  public:
     virtual ~Presenter() = default;
 
     // The connection the owner's message wait must watch.

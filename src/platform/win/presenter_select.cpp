@@ -18,9 +18,15 @@ bool environmentHeadless()
 }
 } // namespace
 
-void setHeadlessForced(bool forced) { forcedHeadless = forced; }
+void setHeadlessForced(bool forced)
+{
+    forcedHeadless = forced;
+}
 
-bool headlessForced() { return forcedHeadless; }
+bool headlessForced()
+{
+    return forcedHeadless;
+}
 
 bool displayAvailable()
 {

@@ -32,11 +32,14 @@ struct KeyMapping
 };
 
 constexpr KeyMapping specialKeys[] = {
-    {XK_Return, VK_RETURN, 13},  {XK_KP_Enter, VK_RETURN, 13}, {XK_BackSpace, VK_BACK, 8},
-    {XK_Tab, VK_TAB, 9},         {XK_Escape, VK_ESCAPE, 27},   {XK_Left, VK_LEFT, 0},
-    {XK_Right, VK_RIGHT, 0},     {XK_Up, VK_UP, 0},            {XK_Down, VK_DOWN, 0},
-    {XK_Home, VK_HOME, 0},       {XK_End, VK_END, 0},          {XK_Delete, VK_DELETE, 0},
-    {XK_Prior, VK_PRIOR, 0},     {XK_Next, VK_NEXT, 0},        {XK_F4, VK_F4, 0},
+    {XK_Return, VK_RETURN, 13}, {XK_KP_Enter, VK_RETURN, 13},
+    {XK_BackSpace, VK_BACK, 8}, {XK_Tab, VK_TAB, 9},
+    {XK_Escape, VK_ESCAPE, 27}, {XK_Left, VK_LEFT, 0},
+    {XK_Right, VK_RIGHT, 0},    {XK_Up, VK_UP, 0},
+    {XK_Down, VK_DOWN, 0},      {XK_Home, VK_HOME, 0},
+    {XK_End, VK_END, 0},        {XK_Delete, VK_DELETE, 0},
+    {XK_Prior, VK_PRIOR, 0},    {XK_Next, VK_NEXT, 0},
+    {XK_F4, VK_F4, 0},
 };
 
 // The virtual key and character of a key press; false for keys the program
@@ -86,7 +89,7 @@ bool translateKey(XKeyEvent& event, WPARAM& key, WCHAR& character)
 
 class X11Presenter final : public Presenter
 {
-public:
+  public:
     X11Presenter(Display* display, Visual* visual, int depth, const PresenterSetup& setup)
         : display_(display), hwnd_(setup.window), framebuffer_(setup.framebuffer), topmost_(setup.topmost)
     {
@@ -121,8 +124,8 @@ public:
         XSetWMProtocols(display_, window_, &deleteWindow_, 1);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         image_ = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                              static_cast<unsigned>(framebuffer_->width), static_cast<unsigned>(framebuffer_->height),
-                              32, framebuffer_->width * 4);
+                              static_cast<unsigned>(framebuffer_->width),
+                              static_cast<unsigned>(framebuffer_->height), 32, framebuffer_->width * 4);
         image_->byte_order = LSBFirst; // our pixels are 32-bit words in host (little-endian) order
         setTitle(setup.title);
         if (topmost_)
@@ -170,8 +173,8 @@ public:
             return;
         }
         image_->data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(framebuffer_->pixels.data()));
-        XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                  static_cast<unsigned>(r.bottom - r.top));
+        XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top,
+                  static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
         XFlush(display_);
     }
 
@@ -201,8 +204,8 @@ public:
         e.xclient.data.l[0] = topmost ? 1 : 0; // add or remove
         e.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_ABOVE", False));
         e.xclient.data.l[3] = 1; // from an application
-        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &e);
+        XSendEvent(display_, DefaultRootWindow(display_), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(display_);
     }
 
@@ -272,7 +275,7 @@ public:
         return true;
     }
 
-private:
+  private:
     RECT intersectionWithFrame(const RECT& r) const
     {
         return RECT{std::max(r.left, 0), std::max(r.top, 0), std::min<LONG>(r.right, framebuffer_->width),
@@ -305,7 +308,8 @@ private:
                          event.xexpose.y + event.xexpose.height});
             break;
         case ButtonPress:
-        case ButtonRelease: {
+        case ButtonRelease:
+        {
             POINT p{event.xbutton.x, event.xbutton.y};
             bool press = event.type == ButtonPress;
             if (event.xbutton.button == Button1)
@@ -314,18 +318,21 @@ private:
             }
             else if (press && (event.xbutton.button == Button4 || event.xbutton.button == Button5))
             {
-                input(InputKind::Wheel, p, event.xbutton.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, 0, 0);
+                input(InputKind::Wheel, p, event.xbutton.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA, 0,
+                      0);
             }
             break;
         }
         case KeyPress:
-        case KeyRelease: {
+        case KeyRelease:
+        {
             WPARAM key = 0;
             WCHAR character = 0;
             if (translateKey(event.xkey, key, character))
             {
                 bool press = event.type == KeyPress;
-                input(press ? InputKind::KeyDown : InputKind::KeyUp, POINT{0, 0}, 0, key, press ? character : 0);
+                input(press ? InputKind::KeyDown : InputKind::KeyUp, POINT{0, 0}, 0, key,
+                      press ? character : 0);
             }
             break;
         }
@@ -365,8 +372,8 @@ std::unique_ptr<Presenter> openX11Presenter(const PresenterSetup& setup)
         return nullptr;
     }
     XVisualInfo info{};
-    if (!XMatchVisualInfo(display, DefaultScreen(display), 24, TrueColor, &info) || info.red_mask != 0xFF0000 ||
-        info.green_mask != 0x00FF00 || info.blue_mask != 0x0000FF)
+    if (!XMatchVisualInfo(display, DefaultScreen(display), 24, TrueColor, &info) ||
+        info.red_mask != 0xFF0000 || info.green_mask != 0x00FF00 || info.blue_mask != 0x0000FF)
     {
         std::fputs("vora: the display has no 24-bit TrueColor visual; staying headless\n", stderr);
         XCloseDisplay(display);
@@ -381,7 +388,10 @@ std::unique_ptr<Presenter> openX11Presenter(const PresenterSetup& setup)
 
 namespace ovr::win
 {
-std::unique_ptr<Presenter> openX11Presenter(const PresenterSetup&) { return nullptr; }
+std::unique_ptr<Presenter> openX11Presenter(const PresenterSetup&)
+{
+    return nullptr;
+}
 } // namespace ovr::win
 
 #endif

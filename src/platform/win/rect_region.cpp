@@ -26,7 +26,10 @@ RECT unionOf(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
-RECT offsetBy(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT offsetBy(const RECT& r, LONG dx, LONG dy)
+{
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 namespace
 {
@@ -104,7 +107,8 @@ bool RectRegion::contains(LONG x, LONG y) const
 
 bool RectRegion::intersects(const RECT& other) const
 {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) { return !isEmpty(intersection(r, other)); });
+    return std::any_of(rects_.begin(), rects_.end(),
+                       [&](const RECT& r) { return !isEmpty(intersection(r, other)); });
 }
 
 } // namespace ovr::win

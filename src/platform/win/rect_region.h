@@ -10,7 +10,10 @@
 namespace ovr::win
 {
 
-constexpr bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+constexpr bool isEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 RECT intersection(const RECT& a, const RECT& b);
 RECT unionOf(const RECT& a, const RECT& b);
 RECT offsetBy(const RECT& r, LONG dx, LONG dy);
@@ -25,7 +28,7 @@ constexpr bool sameRect(const RECT& a, const RECT& b)
 
 class RectRegion
 {
-public:
+  public:
     RectRegion() = default;
     explicit RectRegion(const RECT& r) { add(r); }
 
@@ -40,7 +43,7 @@ public:
     bool contains(LONG x, LONG y) const;
     bool intersects(const RECT& r) const;
 
-private:
+  private:
     // Beyond this many pieces the region becomes its bounding box; painting a
     // little more than needed is always correct.
     static constexpr std::size_t maxPieces = 16;

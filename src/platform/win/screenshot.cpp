@@ -25,7 +25,8 @@ struct ScreenshotState
 
 const std::optional<std::filesystem::path>& screenshotFile()
 {
-    static const std::optional<std::filesystem::path> file = []() -> std::optional<std::filesystem::path> {
+    static const std::optional<std::filesystem::path> file = []() -> std::optional<std::filesystem::path>
+    {
         const char* v = std::getenv("VORA_SCREENSHOT");
         if (v == nullptr || *v == '\0')
         {
@@ -96,19 +97,24 @@ int screenshotTick(const ThreadQueue& q)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(interval).count());
 }
 
-void screenshotFinal(const ThreadQueue& q) { writeIfChanged(q, true); }
+void screenshotFinal(const ThreadQueue& q)
+{
+    writeIfChanged(q, true);
+}
 
 bool writeWindowPng(HWND topLevel, const std::filesystem::path& file)
 {
     std::optional<Image> copy;
-    runOnOwner(topLevel, [&]() -> LRESULT {
-        std::lock_guard lock(registry().mutex);
-        if (Window* w = windowLocked(topLevel); w != nullptr && w->framebuffer)
-        {
-            copy = *w->framebuffer;
-        }
-        return 0;
-    });
+    runOnOwner(topLevel,
+               [&]() -> LRESULT
+               {
+                   std::lock_guard lock(registry().mutex);
+                   if (Window* w = windowLocked(topLevel); w != nullptr && w->framebuffer)
+                   {
+                       copy = *w->framebuffer;
+                   }
+                   return 0;
+               });
     return copy && writePng(file, *copy);
 }
 

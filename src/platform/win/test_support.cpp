@@ -39,9 +39,15 @@ Placement placementOf(HWND hwnd)
     return Placement{topLevelLocked(*w), offsetBy(clientRectLocked(*w), o.x, o.y)};
 }
 
-POINT middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT middle(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
-HWND topLevelOf(HWND hwnd) { return placementOf(hwnd).topLevel; }
+HWND topLevelOf(HWND hwnd)
+{
+    return placementOf(hwnd).topLevel;
+}
 
 // After input: the caller's own windows are pumped, another thread's awaited.
 void settle(HWND window)
@@ -101,10 +107,12 @@ WPARAM keyFor(WCHAR c)
 template <typename Fn> auto onOwner(HWND window, Fn fn) -> decltype(fn())
 {
     decltype(fn()) result{};
-    runOnOwner(window, [&]() -> LRESULT {
-        result = fn();
-        return 0;
-    });
+    runOnOwner(window,
+               [&]() -> LRESULT
+               {
+                   result = fn();
+                   return 0;
+               });
     return result;
 }
 
@@ -115,7 +123,10 @@ Presenter* presenterOf(HWND topLevel)
     return w == nullptr ? nullptr : w->presenter.get();
 }
 
-std::string hex(COLORREF c) { return fmt::format("0x{:06X}", c); }
+std::string hex(COLORREF c)
+{
+    return fmt::format("0x{:06X}", c);
+}
 
 } // namespace
 
@@ -162,7 +173,10 @@ void reset()
     clearKnownFolders();
 }
 
-void allowDisplay(bool allowed) { setHeadlessForced(!allowed); }
+void allowDisplay(bool allowed)
+{
+    setHeadlessForced(!allowed);
+}
 
 PumpResult pumpUntilIdle()
 {
@@ -193,7 +207,8 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         {
             return true;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
         {
             return false;
@@ -324,16 +339,24 @@ bool chooseComboEntry(HWND combo, int index)
 
 Image framebuffer(HWND topLevel)
 {
-    return onOwner(topLevel, [&] {
-        std::lock_guard lock(registry().mutex);
-        Window* w = windowLocked(topLevel);
-        return w != nullptr && w->framebuffer ? *w->framebuffer : Image();
-    });
+    return onOwner(topLevel,
+                   [&]
+                   {
+                       std::lock_guard lock(registry().mutex);
+                       Window* w = windowLocked(topLevel);
+                       return w != nullptr && w->framebuffer ? *w->framebuffer : Image();
+                   });
 }
 
-std::vector<PaintCall> paintCalls() { return paint_record::calls(); }
+std::vector<PaintCall> paintCalls()
+{
+    return paint_record::calls();
+}
 
-void clearPaintCalls() { paint_record::clear(); }
+void clearPaintCalls()
+{
+    paint_record::clear();
+}
 
 std::vector<PaintCall> textsDrawn(std::string_view utf8)
 {
@@ -354,15 +377,17 @@ std::string describe(const PaintCall& c)
     switch (c.kind)
     {
     case PaintCall::Kind::Fill:
-        return fmt::format("{} fill ({},{})-({},{}) {}", where, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom,
-                           hex(c.colour));
+        return fmt::format("{} fill ({},{})-({},{}) {}", where, c.rect.left, c.rect.top, c.rect.right,
+                           c.rect.bottom, hex(c.colour));
     case PaintCall::Kind::Text:
         return fmt::format("{} text ({},{}) {} on {} \"{}\"", where, c.rect.left, c.rect.top, hex(c.colour),
                            c.bkMode == 2 ? hex(c.bkColour) : std::string("transparent"), c.text);
     case PaintCall::Kind::Line:
-        return fmt::format("{} line ({},{})-({},{}) {}", where, c.from.x, c.from.y, c.to.x, c.to.y, hex(c.colour));
+        return fmt::format("{} line ({},{})-({},{}) {}", where, c.from.x, c.from.y, c.to.x, c.to.y,
+                           hex(c.colour));
     default:
-        return fmt::format("{} blit ({},{})-({},{})", where, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        return fmt::format("{} blit ({},{})-({},{})", where, c.rect.left, c.rect.top, c.rect.right,
+                           c.rect.bottom);
     }
 }
 
@@ -382,30 +407,39 @@ bool writeSnapshot(HWND topLevel, const std::filesystem::path& png)
     return static_cast<bool>(out);
 }
 
-void setMonitors(std::vector<Monitor> monitors) { win::setMonitors(std::move(monitors)); }
+void setMonitors(std::vector<Monitor> monitors)
+{
+    win::setMonitors(std::move(monitors));
+}
 
 bool shownOnDisplay(HWND topLevel)
 {
-    return onOwner(topLevel, [&] {
-        Presenter* p = presenterOf(topLevel);
-        return p != nullptr && p->exposed();
-    });
+    return onOwner(topLevel,
+                   [&]
+                   {
+                       Presenter* p = presenterOf(topLevel);
+                       return p != nullptr && p->exposed();
+                   });
 }
 
 std::optional<Image> captureDisplay(HWND topLevel)
 {
-    return onOwner(topLevel, [&]() -> std::optional<Image> {
-        Presenter* p = presenterOf(topLevel);
-        return p != nullptr ? p->capture() : std::nullopt;
-    });
+    return onOwner(topLevel,
+                   [&]() -> std::optional<Image>
+                   {
+                       Presenter* p = presenterOf(topLevel);
+                       return p != nullptr ? p->capture() : std::nullopt;
+                   });
 }
 
 bool clickOnDisplay(HWND topLevel, POINT clientPoint)
 {
-    return onOwner(topLevel, [&] {
-        Presenter* p = presenterOf(topLevel);
-        return p != nullptr && p->sendClick(clientPoint);
-    });
+    return onOwner(topLevel,
+                   [&]
+                   {
+                       Presenter* p = presenterOf(topLevel);
+                       return p != nullptr && p->sendClick(clientPoint);
+                   });
 }
 
 } // namespace ovr::platform_test

@@ -63,11 +63,11 @@ std::size_t waitingCalls(HWND window);
 // then hit-tested, so disabled controls and open drop-down lists behave as
 // they do for a user.
 
-void click(HWND window);                          // the middle of a window
+void click(HWND window);                           // the middle of a window
 void queueClick(HWND topLevel, POINT clientPoint); // queued only, for tests of message order
-void clickAt(HWND topLevel, POINT clientPoint);   // a point of the client area
-void wheel(HWND window, int notches);             // > 0 away from the user
-void pressKey(HWND window, WPARAM virtualKey);    // to the focus of window's thread
+void clickAt(HWND topLevel, POINT clientPoint);    // a point of the client area
+void wheel(HWND window, int notches);              // > 0 away from the user
+void pressKey(HWND window, WPARAM virtualKey);     // to the focus of window's thread
 void typeText(HWND window, std::string_view utf8); // each character as key down and up
 void typeInto(HWND edit, std::string_view utf8);   // click, then type
 // Opens the drop-down list, scrolls it as needed and clicks the entry.
@@ -117,10 +117,10 @@ void setMonitors(std::vector<Monitor> monitors); // empty: the default 1920x1080
 
 enum class Elevation
 {
-    System,      // euid 0 is elevated
+    System, // euid 0 is elevated
     Elevated,
     NotElevated,
-    QueryFails,  // OpenProcessToken fails
+    QueryFails, // OpenProcessToken fails
 };
 void setElevation(Elevation elevation);
 
@@ -136,7 +136,7 @@ void clearKnownFolders();
 
 // ---- the display (X11 smoke test) --------------------------------------------------
 
-bool shownOnDisplay(HWND topLevel);   // mapped and exposed
+bool shownOnDisplay(HWND topLevel); // mapped and exposed
 std::optional<Image> captureDisplay(HWND topLevel);
 bool clickOnDisplay(HWND topLevel, POINT clientPoint); // through the display server
 

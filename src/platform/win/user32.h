@@ -52,7 +52,10 @@ constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
 constexpr int WHEEL_DELTA = 120;
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w)
+{
+    return static_cast<short>(HIWORD(w));
+}
 
 // ---- window styles ---------------------------------------------------------
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -270,9 +273,18 @@ struct MONITORINFO
 using LPMONITORINFO = MONITORINFO*;
 
 // Resource ids and the system cursor ids travel in string pointers.
-inline LPWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(id)); }
-inline LPWSTR MAKEINTRESOURCE(WORD id) { return MAKEINTRESOURCEW(id); }
-inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+inline LPWSTR MAKEINTRESOURCEW(WORD id)
+{
+    return reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(id));
+}
+inline LPWSTR MAKEINTRESOURCE(WORD id)
+{
+    return MAKEINTRESOURCEW(id);
+}
+inline bool IS_INTRESOURCE(const void* p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
+}
 inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512));
 inline LPCWSTR const IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(32512));
 
@@ -311,8 +323,8 @@ using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
 // ---- functions -------------------------------------------------------------------
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL UpdateWindow(HWND hwnd);

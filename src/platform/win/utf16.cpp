@@ -9,8 +9,14 @@ namespace
 {
 constexpr char32_t replacement = 0xFFFD;
 
-bool isHigh(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHigh(std::uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(std::uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 } // namespace
 
@@ -64,7 +70,10 @@ std::wstring unitsFromUtf8(std::string_view s)
     return out;
 }
 
-std::string utf8FromPointer(const WCHAR* s) { return utf8FromUnits(std::wstring_view(s == nullptr ? L"" : s, unitLength(s))); }
+std::string utf8FromPointer(const WCHAR* s)
+{
+    return utf8FromUnits(std::wstring_view(s == nullptr ? L"" : s, unitLength(s)));
+}
 
 std::size_t unitLength(const WCHAR* s)
 {

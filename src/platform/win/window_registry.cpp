@@ -19,7 +19,10 @@ HWND Registry::newHandle()
     return reinterpret_cast<HWND>(value);
 }
 
-Registry::Registry() { registerSystemClasses(*this); }
+Registry::Registry()
+{
+    registerSystemClasses(*this);
+}
 
 Registry& registry()
 {
@@ -49,7 +52,10 @@ std::shared_ptr<ThreadQueue> ownerOf(HWND hwnd)
     return w == nullptr ? nullptr : w->owner;
 }
 
-RECT clientRectLocked(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+RECT clientRectLocked(const Window& w)
+{
+    return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+}
 
 HWND topLevelLocked(const Window& w)
 {
@@ -125,7 +131,8 @@ bool isEnabledLocked(const Window& w)
     return true;
 }
 
-void invalidateLocked(Window& w, const RECT* rect, bool erase, std::vector<std::shared_ptr<ThreadQueue>>& wake)
+void invalidateLocked(Window& w, const RECT* rect, bool erase,
+                      std::vector<std::shared_ptr<ThreadQueue>>& wake)
 {
     if (!isVisibleLocked(w))
     {
@@ -299,7 +306,10 @@ void attachControl(HWND hwnd, std::unique_ptr<ControlState> state)
     }
 }
 
-const WindowClass* classOfLocked(const Window& w) { return w.windowClass.get(); }
+const WindowClass* classOfLocked(const Window& w)
+{
+    return w.windowClass.get();
+}
 
 void forgetWindowsOf(const ThreadQueue* queue)
 {

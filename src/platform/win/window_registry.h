@@ -78,7 +78,7 @@ struct Window
 
 class Registry
 {
-public:
+  public:
     Registry();
     std::mutex mutex;
     std::unordered_map<HWND, std::shared_ptr<Window>> windows;
@@ -88,7 +88,7 @@ public:
     HWND newHandle();
     ATOM newAtom() { return nextAtom_++; }
 
-private:
+  private:
     std::uintptr_t nextHandle_ = 0x10010;
     ATOM nextAtom_ = 0xC000;
 };
@@ -110,7 +110,8 @@ bool isVisibleLocked(const Window& w);
 bool isEnabledLocked(const Window& w);
 // Adds rect (client coordinates, NULL = all) to the update region of the
 // window and of the children under it; collects the queues to wake.
-void invalidateLocked(Window& w, const RECT* rect, bool erase, std::vector<std::shared_ptr<ThreadQueue>>& wake);
+void invalidateLocked(Window& w, const RECT* rect, bool erase,
+                      std::vector<std::shared_ptr<ThreadQueue>>& wake);
 // Paint order of a top-level window's tree: parents before children,
 // overlays last.
 std::vector<Window*> paintOrderLocked(Window& topLevel);

@@ -231,7 +231,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
     return static_cast<BOOL>(runOnOwner(hwnd, [=] { return showOnOwner(hwnd, cmdShow); }));
 }
 
-BOOL IsWindow(HWND hwnd) { return hwnd != nullptr && findWindow(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd)
+{
+    return hwnd != nullptr && findWindow(hwnd) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND hwnd)
 {
@@ -249,32 +252,35 @@ BOOL IsWindowEnabled(HWND hwnd)
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
-    return static_cast<BOOL>(runOnOwner(hwnd, [=]() -> LRESULT {
-        bool wasDisabled = false;
-        {
-            std::lock_guard lock(registry().mutex);
-            Window* w = windowLocked(hwnd);
-            if (w == nullptr)
-            {
-                return FALSE;
-            }
-            wasDisabled = (w->style & WS_DISABLED) != 0;
-            if (enable != FALSE)
-            {
-                w->style &= ~WS_DISABLED;
-            }
-            else
-            {
-                w->style |= WS_DISABLED;
-            }
-        }
-        if (wasDisabled == (enable != FALSE))
-        {
-            SendMessageW(hwnd, WM_ENABLE, enable != FALSE ? TRUE : FALSE, 0);
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return wasDisabled ? TRUE : FALSE;
-    }));
+    return static_cast<BOOL>(runOnOwner(hwnd,
+                                        [=]() -> LRESULT
+                                        {
+                                            bool wasDisabled = false;
+                                            {
+                                                std::lock_guard lock(registry().mutex);
+                                                Window* w = windowLocked(hwnd);
+                                                if (w == nullptr)
+                                                {
+                                                    return FALSE;
+                                                }
+                                                wasDisabled = (w->style & WS_DISABLED) != 0;
+                                                if (enable != FALSE)
+                                                {
+                                                    w->style &= ~WS_DISABLED;
+                                                }
+                                                else
+                                                {
+                                                    w->style |= WS_DISABLED;
+                                                }
+                                            }
+                                            if (wasDisabled == (enable != FALSE))
+                                            {
+                                                SendMessageW(hwnd, WM_ENABLE, enable != FALSE ? TRUE : FALSE,
+                                                             0);
+                                                InvalidateRect(hwnd, nullptr, TRUE);
+                                            }
+                                            return wasDisabled ? TRUE : FALSE;
+                                        }));
 }
 
 HWND GetDlgItem(HWND parent, int id)
@@ -378,7 +384,10 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
         SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthW(HWND hwnd)
+{
+    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 BOOL CheckDlgButton(HWND parent, int id, UINT check)
 {
@@ -397,9 +406,15 @@ UINT IsDlgButtonChecked(HWND parent, int id)
     return button == nullptr ? 0 : static_cast<UINT>(SendMessageW(button, BM_GETCHECK, 0, 0));
 }
 
-BOOL GetWindowRect(HWND hwnd, LPRECT rect) { return readRect(hwnd, rect, screenRectLocked); }
+BOOL GetWindowRect(HWND hwnd, LPRECT rect)
+{
+    return readRect(hwnd, rect, screenRectLocked);
+}
 
-BOOL GetClientRect(HWND hwnd, LPRECT rect) { return readRect(hwnd, rect, clientRectLocked); }
+BOOL GetClientRect(HWND hwnd, LPRECT rect)
+{
+    return readRect(hwnd, rect, clientRectLocked);
+}
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 {
@@ -453,6 +468,12 @@ HICON LoadIconW(HINSTANCE /*instance*/, LPCWSTR name)
     return reinterpret_cast<HICON>(0x7F000000u | (reinterpret_cast<std::uintptr_t>(name) & 0xFFFF));
 }
 
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return LoadIconW(instance, name); }
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+{
+    return LoadIconW(instance, name);
+}
 
-HMODULE GetModuleHandleW(LPCWSTR /*moduleName*/) { return reinterpret_cast<HMODULE>(std::uintptr_t{0x400000}); }
+HMODULE GetModuleHandleW(LPCWSTR /*moduleName*/)
+{
+    return reinterpret_cast<HMODULE>(std::uintptr_t{0x400000});
+}

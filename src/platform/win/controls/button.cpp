@@ -15,13 +15,19 @@ namespace
 struct ButtonState : ControlState
 {
     bool checked = false;
-    bool pressed = false;  // the mouse or space bar holds it down
+    bool pressed = false; // the mouse or space bar holds it down
     bool focused = false;
 };
 
-DWORD buttonType(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+DWORD buttonType(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)) & BS_TYPEMASK;
+}
 
-bool isCheckBox(DWORD type) { return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX; }
+bool isCheckBox(DWORD type)
+{
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+}
 
 void click(HWND hwnd, ButtonState& s)
 {
@@ -39,8 +45,8 @@ void paintPushButton(HWND hwnd, HDC hdc, const ButtonState& s, const RECT& r)
     const bool isDefault = buttonType(hwnd) == BS_DEFPUSHBUTTON;
     parentColours(hwnd, hdc, WM_CTLCOLORBTN);
     COLORREF face = !enabled ? look::disabledButtonFace : s.pressed ? look::buttonPressed : look::buttonFace;
-    COLORREF edge = !enabled ? look::disabledButtonBorder
-                    : s.pressed ? look::buttonPressedBorder
+    COLORREF edge = !enabled                 ? look::disabledButtonBorder
+                    : s.pressed              ? look::buttonPressedBorder
                     : isDefault || s.focused ? look::defaultBorder
                                              : look::buttonBorder;
     fillColour(hdc, r, face);
@@ -132,7 +138,8 @@ static LRESULT handleButton(HWND hwnd, ButtonState& state, UINT msg, WPARAM wPar
         setPressed(hwnd, *s, true);
         SetCapture(hwnd);
         return 0;
-    case WM_LBUTTONUP: {
+    case WM_LBUTTONUP:
+    {
         bool wasPressed = s->pressed;
         setPressed(hwnd, *s, false);
         if (GetCapture() == hwnd)
@@ -178,7 +185,8 @@ static LRESULT handleButton(HWND hwnd, ButtonState& state, UINT msg, WPARAM wPar
     case BM_SETSTATE:
         setPressed(hwnd, *s, wParam != 0);
         return 0;
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    {
         LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;

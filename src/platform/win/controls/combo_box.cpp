@@ -9,8 +9,8 @@
 #include "platform/win/window_registry.h"
 
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace ovr::win
 {
@@ -33,9 +33,15 @@ struct ComboState : ControlState
     int visible = 0;
 };
 
-ComboState* stateOf(HWND hwnd) { return controlState<ComboState>(hwnd); }
+ComboState* stateOf(HWND hwnd)
+{
+    return controlState<ComboState>(hwnd);
+}
 
-int count(const ComboState& s) { return static_cast<int>(s.items.size()); }
+int count(const ComboState& s)
+{
+    return static_cast<int>(s.items.size());
+}
 
 void keepHotVisible(ComboState& s)
 {
@@ -274,7 +280,8 @@ LRESULT listMessage(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lP
     auto index = static_cast<int>(static_cast<LONG_PTR>(wParam));
     switch (msg)
     {
-    case CB_ADDSTRING: {
+    case CB_ADDSTRING:
+    {
         auto text = reinterpret_cast<LPCWSTR>(lParam);
         s.items.emplace_back(text != nullptr ? text : L"", unitLength(text));
         if (s.list != nullptr)
@@ -329,8 +336,14 @@ LRESULT listMessage(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lP
 
 } // namespace
 
-int comboFaceHeight() { return fontHeight() + 8; }
-int comboItemHeight() { return fontHeight() + 2; }
+int comboFaceHeight()
+{
+    return fontHeight() + 8;
+}
+int comboItemHeight()
+{
+    return fontHeight() + 2;
+}
 
 ComboListView comboListView(HWND combo)
 {
@@ -354,7 +367,10 @@ void comboListChoose(HWND combo, int index)
     }
 }
 
-void comboListCancel(HWND combo) { closeList(combo, false); }
+void comboListCancel(HWND combo)
+{
+    closeList(combo, false);
+}
 
 void comboListScroll(HWND combo, int lines)
 {
@@ -384,7 +400,8 @@ static LRESULT handleCombo(HWND hwnd, ComboState& state, UINT msg, WPARAM wParam
     }
     switch (msg)
     {
-    case WM_NCCREATE: {
+    case WM_NCCREATE:
+    {
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         s->dropExtent = cs->cy;
         // The created height is the drop-down's reach; the face is one line.
@@ -433,7 +450,8 @@ static LRESULT handleCombo(HWND hwnd, ComboState& state, UINT msg, WPARAM wParam
             closeList(hwnd, false);
         }
         return 0;
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    {
         // A text that is one of the items selects it; any other text clears
         // the selection so that the face shows the text.
         DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -73,7 +73,8 @@ static LRESULT handleList(HWND hwnd, ListState& state, UINT msg, WPARAM wParam, 
     case WM_PAINT:
         paint(hwnd, combo);
         return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    {
         int index = itemAt(hwnd, combo, pointFrom(lParam));
         RECT r = clientRect(hwnd);
         POINT p = pointFrom(lParam);
@@ -89,7 +90,8 @@ static LRESULT handleList(HWND hwnd, ListState& state, UINT msg, WPARAM wParam, 
         }
         return 0;
     }
-    case WM_LBUTTONUP: {
+    case WM_LBUTTONUP:
+    {
         int index = itemAt(hwnd, combo, pointFrom(lParam));
         if (s->pressedInside && index >= 0)
         {

@@ -67,7 +67,10 @@ HBRUSH parentColours(HWND control, HDC hdc, UINT ctlColorMessage)
     return reinterpret_cast<HBRUSH>(brush);
 }
 
-bool isEnabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
+bool isEnabled(HWND hwnd)
+{
+    return IsWindowEnabled(hwnd) != FALSE;
+}
 
 RECT clientRect(HWND hwnd)
 {
@@ -76,6 +79,9 @@ RECT clientRect(HWND hwnd)
     return r;
 }
 
-POINT pointFrom(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT pointFrom(LPARAM lParam)
+{
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
 
 } // namespace ovr::win

@@ -40,7 +40,8 @@ LRESULT withControlState(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         return controlFont(hwnd, msg, wParam);
     }
     State* state = controlState<State>(hwnd);
-    return state != nullptr ? handle(hwnd, *state, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+    return state != nullptr ? handle(hwnd, *state, msg, wParam, lParam)
+                            : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // WM_COMMAND to the parent with MAKEWPARAM(id, code) and the control.
@@ -82,9 +83,9 @@ int comboItemHeight();
 struct ComboListView
 {
     int count = 0;
-    int top = 0;       // first visible item
-    int hot = -1;      // highlighted item
-    int visible = 0;   // items that fit
+    int top = 0;         // first visible item
+    int hot = -1;        // highlighted item
+    int visible = 0;     // items that fit
     HWND list = nullptr; // the open list, or null
 };
 ComboListView comboListView(HWND combo);

@@ -164,7 +164,8 @@ static LRESULT handleEdit(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, 
         s->caret = 0;
         changed(hwnd);
         return TRUE;
-    case WM_CHAR: {
+    case WM_CHAR:
+    {
         auto c = static_cast<WCHAR>(wParam);
         if (c == 8)
         {

@@ -13,7 +13,7 @@ namespace ovr::win
 
 class Font
 {
-public:
+  public:
     static Font& instance();
 
     int ascent() const { return ascent_; }
@@ -30,7 +30,7 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-private:
+  private:
     Font();
     ~Font();
     struct Impl;

@@ -19,7 +19,7 @@ namespace
 // device coordinates.
 class Canvas
 {
-public:
+  public:
     explicit Canvas(const DeviceContext& dc)
     {
         if (dc.isWindowDc())
@@ -93,7 +93,7 @@ public:
     const Image& image() const { return *image_; }
     std::shared_ptr<Image> shared() const { return image_; }
 
-private:
+  private:
     std::shared_ptr<Image> image_;
     POINT origin_{0, 0};
     const RectRegion* clip_ = nullptr;
@@ -181,7 +181,8 @@ void textOn(DeviceContext& dc, int x, int y, std::wstring_view units)
     int pen = device.left;
     for (char32_t c : text)
     {
-        font.forEachPixel(c, pen, device.top + font.ascent(), [&](int px, int py) { canvas.plot(px, py, ink); });
+        font.forEachPixel(c, pen, device.top + font.ascent(),
+                          [&](int px, int py) { canvas.plot(px, py, ink); });
         pen += font.advance(c);
     }
     PaintCall call;
@@ -230,9 +231,15 @@ void textOutClipped(HDC hdc, int x, int y, std::wstring_view text, const RECT& c
     dc->clipped = savedClipped;
 }
 
-int textWidth(std::wstring_view text) { return Font::instance().width(decodeUtf16(text)); }
+int textWidth(std::wstring_view text)
+{
+    return Font::instance().width(decodeUtf16(text));
+}
 
-int fontHeight() { return Font::instance().height(); }
+int fontHeight()
+{
+    return Font::instance().height();
+}
 
 } // namespace ovr::win
 
@@ -324,7 +331,8 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length)
     {
         return FALSE;
     }
-    textOn(*dc, x, y, std::wstring_view(text == nullptr ? L"" : text, static_cast<std::size_t>(std::max(length, 0))));
+    textOn(*dc, x, y,
+           std::wstring_view(text == nullptr ? L"" : text, static_cast<std::size_t>(std::max(length, 0))));
     return TRUE;
 }
 

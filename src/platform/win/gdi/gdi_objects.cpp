@@ -14,11 +14,14 @@ namespace
 constexpr std::uintptr_t stockBase = 0x100;
 constexpr std::uintptr_t firstDynamic = 0x10000;
 
-std::uintptr_t stockValue(int index) { return stockBase + static_cast<std::uintptr_t>(index) * 4; }
+std::uintptr_t stockValue(int index)
+{
+    return stockBase + static_cast<std::uintptr_t>(index) * 4;
+}
 
 class GdiTable
 {
-public:
+  public:
     static GdiTable& instance()
     {
         static GdiTable table;
@@ -38,7 +41,7 @@ public:
         return value;
     }
 
-private:
+  private:
     GdiTable()
     {
         using K = BrushObject::Kind;
@@ -59,11 +62,14 @@ private:
         objects[stockValue(defaultBitmapIndex)] = BitmapObject{std::make_shared<Image>(1, 1)};
     }
 
-public:
+  public:
     static constexpr int defaultBitmapIndex = 21;
 };
 
-std::uintptr_t key(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+std::uintptr_t key(const void* handle)
+{
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
 } // namespace
 
 std::optional<GdiObject> lookupGdiObject(HGDIOBJ handle)

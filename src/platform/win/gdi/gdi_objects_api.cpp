@@ -49,7 +49,10 @@ HPEN CreatePen(int style, int /*width*/, COLORREF colour)
     return static_cast<HPEN>(addGdiObject(PenObject{style == PS_NULL, false, colour & 0xFFFFFF}));
 }
 
-HDC CreateCompatibleDC(HDC /*hdc*/) { return addDc(std::make_shared<DeviceContext>()); }
+HDC CreateCompatibleDC(HDC /*hdc*/)
+{
+    return addDc(std::make_shared<DeviceContext>());
+}
 
 HBITMAP CreateCompatibleBitmap(HDC /*hdc*/, int width, int height)
 {
@@ -106,9 +109,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     return std::exchange(dc->state.bitmap, object);
 }
 
-BOOL DeleteObject(HGDIOBJ object) { return removeGdiObject(object) ? TRUE : FALSE; }
+BOOL DeleteObject(HGDIOBJ object)
+{
+    return removeGdiObject(object) ? TRUE : FALSE;
+}
 
-BOOL DeleteDC(HDC hdc) { return removeDc(hdc) ? TRUE : FALSE; }
+BOOL DeleteDC(HDC hdc)
+{
+    return removeDc(hdc) ? TRUE : FALSE;
+}
 
 int SaveDC(HDC hdc)
 {
@@ -198,19 +207,34 @@ int SetBkMode(HDC hdc, int mode)
     }
     return swapDcState(hdc, mode, 0, &DcState::bkMode);
 }
-int GetBkMode(HDC hdc) { return dcState(hdc, 0, &DcState::bkMode); }
-COLORREF SetBkColor(HDC hdc, COLORREF c) { return swapDcState(hdc, c & 0xFFFFFF, CLR_INVALID, &DcState::bkColour); }
-COLORREF GetBkColor(HDC hdc) { return dcState(hdc, CLR_INVALID, &DcState::bkColour); }
+int GetBkMode(HDC hdc)
+{
+    return dcState(hdc, 0, &DcState::bkMode);
+}
+COLORREF SetBkColor(HDC hdc, COLORREF c)
+{
+    return swapDcState(hdc, c & 0xFFFFFF, CLR_INVALID, &DcState::bkColour);
+}
+COLORREF GetBkColor(HDC hdc)
+{
+    return dcState(hdc, CLR_INVALID, &DcState::bkColour);
+}
 COLORREF SetTextColor(HDC hdc, COLORREF c)
 {
     return swapDcState(hdc, c & 0xFFFFFF, CLR_INVALID, &DcState::textColour);
 }
-COLORREF GetTextColor(HDC hdc) { return dcState(hdc, CLR_INVALID, &DcState::textColour); }
+COLORREF GetTextColor(HDC hdc)
+{
+    return dcState(hdc, CLR_INVALID, &DcState::textColour);
+}
 COLORREF SetDCBrushColor(HDC hdc, COLORREF c)
 {
     return swapDcState(hdc, c & 0xFFFFFF, CLR_INVALID, &DcState::dcBrushColour);
 }
-COLORREF GetDCBrushColor(HDC hdc) { return dcState(hdc, CLR_INVALID, &DcState::dcBrushColour); }
+COLORREF GetDCBrushColor(HDC hdc)
+{
+    return dcState(hdc, CLR_INVALID, &DcState::dcBrushColour);
+}
 COLORREF SetDCPenColor(HDC hdc, COLORREF c)
 {
     return swapDcState(hdc, c & 0xFFFFFF, CLR_INVALID, &DcState::dcPenColour);

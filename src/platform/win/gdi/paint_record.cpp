@@ -26,7 +26,10 @@ Store& store()
 thread_local std::vector<HWND> paintStack;
 } // namespace
 
-void beginPaint(HWND window) { paintStack.push_back(window); }
+void beginPaint(HWND window)
+{
+    paintStack.push_back(window);
+}
 
 void endPaint()
 {
@@ -36,7 +39,10 @@ void endPaint()
     }
 }
 
-bool active() { return !paintStack.empty(); }
+bool active()
+{
+    return !paintStack.empty();
+}
 
 void add(PaintCall call)
 {

@@ -27,5 +27,6 @@ DWORD GetSysColor(int index)
 // understands that form.
 HBRUSH GetSysColorBrush(int index)
 {
-    return index >= 0 && index < 31 ? reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(index + 1)) : nullptr;
+    return index >= 0 && index < 31 ? reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(index + 1))
+                                    : nullptr;
 }
