@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/fnv1a.h"
@@ -44,8 +45,7 @@ TEST(FixedCode, RefusedTextsNameTheWholeInput)
         }
         catch (const std::invalid_argument& e)
         {
-            EXPECT_EQ(std::string(e.what()),
-                      "'" + std::string(text) + "' FixedCode: invalid string (length/charset)");
+            EXPECT_EQ(std::string(e.what()), fmt::format("'{}' FixedCode: invalid string (length/charset)", text));
         }
     }
     EXPECT_THROW(FixedCode<3>("AMST"), std::invalid_argument);
