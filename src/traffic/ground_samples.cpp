@@ -252,6 +252,13 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
     {
         return false;
     }
+    // Created in the middle of a pushback, off any stand it was given: no
+    // farther from where it was first seen.
+    if (ac.motion.pushedAlong != 0 &&
+        gf_distanceNm(ac.motion.pushedFrom, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres)
+    {
+        return false;
+    }
     return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestInferredPushKt &&
            std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }

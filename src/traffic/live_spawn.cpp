@@ -505,6 +505,7 @@ void lf_initialAttitude(LiveAc& ac)
         heading = *standNose;
         ac.motion.backing = 1;
         ac.motion.pushedAlong = 1;
+        ac.motion.pushedFrom = gf_at(front);
     }
     else if (ac.samples[1].onGround != 0)
     {

@@ -45,6 +45,9 @@ struct MotionState
     // Created in the middle of a pushback that its samples show without a
     // nose: it goes on backing along them as a tug takes it.
     std::uint8_t pushedAlong = 0;
+    // Where its first sample stood when it was created so: a tug takes it
+    // no farther from there than out of a stand.
+    LatLon pushedFrom;
     std::uint8_t turnSide = 0; // 1 turns clockwise (to the right of the heading)
     std::uint8_t turnSideKnown = 0;
     LatLon pushEndLeft;

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "airports/park_airport.h"
@@ -23,6 +24,7 @@
 #include "simlink/object_events.h"
 #include "simlink/sim_ids.h"
 #include "traffic/adding_stack.h"
+#include "traffic/ground_samples.h"
 #include "traffic/ground_stand.h"
 #include "traffic/ground_turns.h"
 #include "traffic/live_intake.h"
@@ -1112,6 +1114,24 @@ TEST_F(MotionTest, AnAircraftSeenInTheMiddleOfAPushbackIsPushedOnBeforeAnyReport
     const GroundRoll r = rollOut(ac);
     ASSERT_GT(r.rolling, 5);
     EXPECT_EQ(r.leading, 0) << "turned round to roll forwards";
+}
+
+TEST_F(MotionTest, APushbackInferredFromAStandsNoseEndsWhereATugWouldLetGo)
+{
+    // Created backing out of a stand it was not given, nose north: samples
+    // without a nose that go on south at a tug's pace are pushed along only
+    // as far as a tug takes an aircraft from where it was first seen.
+    g_stands.edit([](std::vector<Stand>& v) { v.clear(); });
+    LiveAc ac = taxiingAt(0.0);
+    ac.motion.backing = 1;
+    ac.motion.pushedAlong = 1;
+    ac.motion.pushedFrom = {52.0, 4.0};
+    for (const auto& [south, backs] : {std::pair{40.0, true}, std::pair{95.0, true}, std::pair{160.0, false}})
+    {
+        const LatLon at = metresFrom(-south, 0.0);
+        const PositionSample to = sampleAt(at.lat, at.lon, 0.0, 4.0, g_clock.load());
+        EXPECT_EQ(gf_stillBacking(ac, to, kPi), backs) << south << " m south of where it was first seen";
+    }
 }
 
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
