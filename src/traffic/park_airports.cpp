@@ -86,16 +86,6 @@ std::optional<std::size_t> lf_standIndex(std::string_view name)
     return std::nullopt;
 }
 
-bool lf_destinationSet()
-{
-    return !DESTINATION.value().empty();
-}
-
-IcaoCode lf_parkAirportCode()
-{
-    return g_parkAirport.icao;
-}
-
 } // namespace
 
 bool gf_readParkAirports()
@@ -181,7 +171,7 @@ void gf_setFirstParkAirport(const IcaoCode& code, double latitude, double longit
 
 void lf_updateParkAirportDistances(double latitude, double longitude)
 {
-    const bool destinationSet = lf_destinationSet();
+    const bool destinationSet = !DESTINATION.value().empty();
     const std::scoped_lock lock(g_parkAirportsMutex);
     if (g_parkAirports.empty())
     {
@@ -330,7 +320,7 @@ void lf_findParkAirport(double latitude, double longitude, double aboveGroundFt,
 std::string lf_readParkedFile()
 {
     gf_clearStands();
-    const IcaoCode code = lf_parkAirportCode();
+    const IcaoCode code = g_parkAirport.icao;
     std::string name;
     try
     {
