@@ -131,11 +131,14 @@ bool gf_recheckParkAirports(bool checkStand, std::string& message)
                 g_reservedStand = newStand;
             }
             gf_removeLiveAtStand(newStand);
-            if (const auto now = lf_standIndex(newStand))
+            const auto now = lf_standIndex(newStand);
+            if (now)
             {
                 g_stands[*now].reserved = 1;
-                g_reservedStandFound.store(1);
             }
+            // A reservation the airport has no stand of shows red, whatever
+            // the one before showed.
+            g_reservedStandFound.store(now ? 1 : 0);
         }
     }
     if (message.empty())

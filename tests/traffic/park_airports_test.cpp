@@ -13,6 +13,7 @@
 #include "../app/app_fixture.h"
 #include "app/main_loop_detail.h"
 #include "airports/airport_list.h"
+#include "airports/airport_panel_figures.h"
 #include "airports/apf_reader.h"
 #include "airports/apf_updates.h"
 #include "airports/parking_state.h"
@@ -530,6 +531,15 @@ TEST_F(VisitedParkAirport, ARereadMovesTheReservedStandOnlyWhileTheUserShowsNoSt
     EXPECT_EQ(g_reservedStand, "A2");
     EXPECT_EQ(stand("A1")->reserved, 0);
     EXPECT_EQ(stand("A2")->reserved, 1);
+    EXPECT_EQ(g_reservedStandFound.load(), 1);
+
+    // A stand the airport does not have is shown as not found, though the
+    // one before was.
+    writeFile("EDDF,Z99\n");
+    EXPECT_TRUE(gf_recheckParkAirports(true, message));
+    EXPECT_EQ(g_reservedStand, "Z99");
+    EXPECT_EQ(stand("A2")->reserved, 0);
+    EXPECT_EQ(g_reservedStandFound.load(), 0);
 }
 
 // "Re-read" (the request the 5-second job runs) takes a reserved stand
