@@ -21,32 +21,6 @@ std::mutex g_libraryLock;
 HMODULE g_library = nullptr; // loaded once, kept for the process's life
 ovr::sim::LibraryStatus g_failure; // why the last attempt failed
 
-// Every function the program calls (the exports of SimConnect.def). A DLL of
-// that name without them is some other library: it is not kept, so that the
-// right one can be copied over it while the program waits.
-constexpr const char* kFunctions[] = {
-    "SimConnect_Open",
-    "SimConnect_Close",
-    "SimConnect_CallDispatch",
-    "SimConnect_GetLastSentPacketID",
-    "SimConnect_RequestSystemState",
-    "SimConnect_SubscribeToSystemEvent",
-    "SimConnect_MapClientEventToSimEvent",
-    "SimConnect_AddClientEventToNotificationGroup",
-    "SimConnect_SetNotificationGroupPriority",
-    "SimConnect_TransmitClientEvent",
-    "SimConnect_AddToDataDefinition",
-    "SimConnect_RequestDataOnSimObject",
-    "SimConnect_RequestDataOnSimObjectType",
-    "SimConnect_SetDataOnSimObject",
-    "SimConnect_AICreateNonATCAircraft",
-    "SimConnect_AIRemoveObject",
-    "SimConnect_AIReleaseControl",
-    "SimConnect_AISetAircraftFlightPlan",
-    "SimConnect_AddToFacilityDefinition",
-    "SimConnect_RequestFacilityData",
-};
-
 bool lf_fileExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -94,7 +68,7 @@ bool lf_load()
     }
     std::string lacking;
     int found = 0;
-    for (const char* name : kFunctions)
+    for (const char* name : ovr::sim::kSimConnectFunctions)
     {
         if (GetProcAddress(library, name) != nullptr)
             ++found;

@@ -12,6 +12,32 @@
 namespace ovr::sim
 {
 
+// Every SimConnect function the program calls (the exports of
+// SimConnect.def): a DLL without them is some other library, and a scenario
+// of the stand-in can make any of them fail.
+inline constexpr const char* kSimConnectFunctions[] = {
+    "SimConnect_Open",
+    "SimConnect_Close",
+    "SimConnect_CallDispatch",
+    "SimConnect_GetLastSentPacketID",
+    "SimConnect_RequestSystemState",
+    "SimConnect_SubscribeToSystemEvent",
+    "SimConnect_MapClientEventToSimEvent",
+    "SimConnect_AddClientEventToNotificationGroup",
+    "SimConnect_SetNotificationGroupPriority",
+    "SimConnect_TransmitClientEvent",
+    "SimConnect_AddToDataDefinition",
+    "SimConnect_RequestDataOnSimObject",
+    "SimConnect_RequestDataOnSimObjectType",
+    "SimConnect_SetDataOnSimObject",
+    "SimConnect_AICreateNonATCAircraft",
+    "SimConnect_AIRemoveObject",
+    "SimConnect_AIReleaseControl",
+    "SimConnect_AISetAircraftFlightPlan",
+    "SimConnect_AddToFacilityDefinition",
+    "SimConnect_RequestFacilityData",
+};
+
 enum class LibraryState
 {
     loaded,

@@ -1,6 +1,7 @@
 #include "platform/simconnect/scenario_json.h"
 
 #include "platform/simconnect/geo.h"
+#include "platform/simconnect/library_status.h"
 
 #include <nlohmann/json.hpp>
 
@@ -196,30 +197,6 @@ constexpr std::int64_t kDwordMax = 0xFFFFFFFF;
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
-// The functions whose calls a scenario can make fail.
-constexpr std::string_view kCalls[] = {
-    "SimConnect_Open",
-    "SimConnect_Close",
-    "SimConnect_CallDispatch",
-    "SimConnect_GetLastSentPacketID",
-    "SimConnect_RequestSystemState",
-    "SimConnect_SubscribeToSystemEvent",
-    "SimConnect_MapClientEventToSimEvent",
-    "SimConnect_AddClientEventToNotificationGroup",
-    "SimConnect_SetNotificationGroupPriority",
-    "SimConnect_TransmitClientEvent",
-    "SimConnect_AddToDataDefinition",
-    "SimConnect_RequestDataOnSimObject",
-    "SimConnect_RequestDataOnSimObjectType",
-    "SimConnect_SetDataOnSimObject",
-    "SimConnect_AICreateNonATCAircraft",
-    "SimConnect_AIRemoveObject",
-    "SimConnect_AIReleaseControl",
-    "SimConnect_AISetAircraftFlightPlan",
-    "SimConnect_AddToFacilityDefinition",
-    "SimConnect_RequestFacilityData",
-};
-
 std::int64_t toMs(double seconds)
 {
     return std::llround(seconds * 1000.0);
@@ -393,7 +370,7 @@ ScriptedAction readAction(Obj& o)
     if (kind == "fail_calls")
     {
         const std::string call = o.text("call", "");
-        if (std::find(std::begin(kCalls), std::end(kCalls), call) == std::end(kCalls))
+        if (std::ranges::find(kSimConnectFunctions, call) == std::end(kSimConnectFunctions))
         {
             fail(o.at("call"), "not a SimConnect function: '" + call + "'");
         }
