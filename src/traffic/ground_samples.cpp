@@ -246,16 +246,14 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
     {
         return gf_movesBackwards(to, course);
     }
-    if (const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
-        stand != nullptr && gf_distanceNm({stand->latitude, stand->longitude}, gf_at(to)) * kMetresPerNm >
-                                kLongestInferredPushMetres)
-    {
-        return false;
-    }
-    // Created in the middle of a pushback, off any stand it was given: no
-    // farther from where it was first seen.
-    if (ac.motion.pushedAlong != 0 &&
-        gf_distanceNm(ac.motion.pushedFrom, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres)
+    // A tug takes an aircraft no farther than this from its stand, or, when
+    // it was created in the middle of a pushback, from where it was first
+    // seen.
+    const auto beyondTug = [&](LatLon from)
+    { return gf_distanceNm(from, gf_at(to)) * kMetresPerNm > kLongestInferredPushMetres; };
+    const Stand* stand = gf_findStand(static_cast<std::int32_t>(ac.sim.standId));
+    if ((stand != nullptr && beyondTug({stand->latitude, stand->longitude})) ||
+        (ac.motion.pushedAlong != 0 && beyondTug(ac.motion.pushedFrom)))
     {
         return false;
     }
