@@ -130,7 +130,7 @@ TEST_F(Generator, EveryAircraftHasItsOwnAddressAndRegistration)
         {
             EXPECT_TRUE(keys.insert(a.key).second) << a.key;
             EXPECT_TRUE(registrations.insert(a.array[9].get<std::string>()).second) << a.array.dump();
-            EXPECT_EQ(a.array[0], a.key);
+            EXPECT_EQ(a.array[0].get<std::string>(), a.key);
             EXPECT_TRUE(decodable(a.array)) << a.array.dump();
             EXPECT_GE(t - a.dataTime, 1.0);
             EXPECT_LE(t - a.dataTime, 6.0);
