@@ -30,6 +30,12 @@ constexpr double kFastestBackingKt = 10.0;
 // line, for hundreds of metres) were a roll-out forwards: the tug lets go.
 constexpr double kFastestInferredPushKt = 6.0;
 constexpr double kLongestInferredPushMetres = 100.0;
+// Where no stand is known this near (an airport without a parking file), a
+// move off a standstill that its samples show going on at a tug's pace for
+// so long is a pushback or a tow: a taxi under the aircraft's own power
+// leaves that pace behind within a few seconds.
+constexpr double kNoStandWithinNm = 1.0;
+constexpr double kTugPaceLeastSeconds = 15.0;
 // Rolling positions scatter by metres, which over the few metres between
 // dense samples turns their bearings by tens of degrees: the path aims at
 // the samples ahead within this reach, up to so many, and keeps from the
@@ -102,6 +108,32 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
     // Without a sample after it there is nothing to say it is scatter.
     return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres &&
                          sumAcross * across > 0.0);
+}
+
+// The samples from `moved` on stay on the ground at a tug's pace for at
+// least the least seconds of it after the move began.
+bool lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
+{
+    std::size_t began = moved;
+    while (began > 1 && ac.samples[began - 1].onGround == 0)
+    {
+        --began;
+    }
+    const auto least = static_cast<std::int64_t>(kTugPaceLeastSeconds * kTicksPerHour / 3600.0) +
+                       ac.samples[began - 1].playMoment;
+    for (std::size_t k = began; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt)
+        {
+            return false;
+        }
+        if (s.playMoment >= least)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -185,6 +217,7 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
     const LatLon from = gf_at(ac.samples[0]);
     // The first move beyond the scatter, at a tug's pace.
     const PositionSample* moved = nullptr;
+    std::size_t movedAt = 0;
     for (std::size_t k = 1; k < ac.samples.size(); ++k)
     {
         const PositionSample& s = ac.samples[k];
@@ -195,6 +228,7 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
         if (gf_distanceNm(from, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
         {
             moved = &s;
+            movedAt = k;
             break;
         }
     }
@@ -204,6 +238,16 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
     }
     const double way = gf_bearing(from, gf_at(*moved));
     std::optional<double> nose;
+    bool standKnown = false;
+    g_stands.forEachNear(from, kNoStandWithinNm, [&](const Stand&, std::size_t) { standKnown = true; });
+    if (!standKnown)
+    {
+        if (lf_goesOnAtTugPace(ac, movedAt))
+        {
+            nose = gf_wrap(way + kPi);
+        }
+        return nose;
+    }
     double nearest = kLongestInferredPushMetres / kMetresPerNm;
     g_stands.forEachNear(from, nearest,
                          [&](const Stand& stand, std::size_t)

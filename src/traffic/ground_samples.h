@@ -36,6 +36,8 @@ bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
 // The nose of an aircraft about to be created on the ground whose samples,
 // saying nothing of its nose, lead slowly out of a stand against the
 // stand's heading (a pushback seen from its middle): the stand's heading.
+// Where no stand is known nearby, samples that go on at a tug's pace are a
+// pushback or a tow all the same: the nose points away from their way.
 std::optional<double> gf_pushedOffStandNose(const LiveAc& aircraft);
 // Where the rolling samples lead from here: to the first one beyond the
 // scatter of the positions, else to the next.

@@ -1134,6 +1134,40 @@ TEST_F(MotionTest, APushbackInferredFromAStandsNoseEndsWhereATugWouldLetGo)
     }
 }
 
+TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
+{
+    // Standing at an airport without stands, reports 14 s apart saying
+    // nothing of the nose, then moving south: at a tug's pace it is pushed
+    // back, its nose north; a taxi that speeds up says nothing of it, nor
+    // does a move too short yet to tell.
+    g_stands.edit([](std::vector<Stand>& v) { v.clear(); });
+    struct Move
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> southKt; // each 14 s after the one before
+        std::optional<double> noseDeg;
+    };
+    for (const Move& move : {Move{"pushed", {{20.0, 3.0}, {42.0, 3.0}}, 0.0},
+                             Move{"taxis", {{15.0, 4.0}, {60.0, 9.0}}, std::nullopt},
+                             Move{"too_short", {{9.0, 2.0}}, std::nullopt}})
+    {
+        LiveAc ac = taxiingAt(0.0);
+        const std::int64_t now = g_clock.load();
+        ac.samples = {sampleAt(52.0, 4.0, 0.0, 0.0, now)};
+        for (const auto& [south, kt] : move.southKt)
+        {
+            const LatLon at = metresFrom(-south, 0.0);
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt, ac.samples.back().playMoment + 1400));
+        }
+        const std::optional<double> nose = gf_pushedOffStandNose(ac);
+        ASSERT_EQ(nose.has_value(), move.noseDeg.has_value()) << move.name;
+        if (nose)
+        {
+            EXPECT_NEAR(std::remainder(*nose * kRadToDeg - *move.noseDeg, 360.0), 0.0, 1.0) << move.name;
+        }
+    }
+}
+
 TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
 {
     LiveAc ac = taxiingAt(90.0 * kDegToRad);

@@ -158,7 +158,7 @@ const std::vector<KnownBreak> kUntilMended = {
      "largest 8.2 m/s per second (DLH463 at 252 s); 3 leaps (DLH463 from 236 s)"},
     {"records_stop", "stop-creep", "worst 12 of 39 s judged (DLH464 from 109 s)"},
     {"taxi_pause", "stop-creep", "worst 7 of 7 s judged (DLH466 from 290 s)"},
-    {"stand_nose", "stop-creep", "worst 5 of 36 s judged (DLH2SN from 58 s)"},
+    {"stand_nose", "stop-creep", "worst 3 of 42 s judged (DLH3SN from 126 s)"},
     {"turn_round", "stop-creep", "worst 3 of 48 s judged (DLH2TR from 127 s)"},
     {"ground_with_file", "altitude", "p90 174 ft (DLH5GP), worst 196 ft (DLH5GP)"},
     {"ground_with_file", "rolling-error", "p90 30 m (DLH5DP), worst 417 m (DLH5GP)"},
@@ -174,10 +174,9 @@ const std::vector<KnownBreak> kUntilMended = {
     {"stale_airborne", "airborne-while-ground", "worst 18 s (DLH5SA)"},
     {"stale_airborne", "slow-airborne", "worst 9 s (DLH5SA, slowest 60 kt, its kind at least 95 kt)"},
     {"stale_airborne", "up-with-data-on-ground", "DLH5SA 13 s"},
-    {"pushback_standing", "stop-creep", "worst 8 of 16 s judged (DLH5CP from 130 s)"},
-    {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
-    {"pushback_standing_no_file", "stop-creep", "worst 10 of 21 s judged (DLH5PB from 64 s)"},
-    {"pushback_standing_no_file", "creep", "worst 3 s (DLH5TW from 72 s)"},
+    {"pushback_standing", "stop-creep", "worst 3 of 16 s judged (DLH5CP from 211 s)"},
+    {"pushback_standing_no_file", "backing-nose", "worst 174 degrees (DLH5TW at 88 s) of 3 backward moves"},
+    {"pushback_standing_no_file", "stop-creep", "worst 3 of 90 s judged (DLH5TW from 76 s)"},
     {"takeoff_roll_missing", "ground-accel",
      "largest 6.7 m/s per second (DLH5TC at 456 s); 1 leaps (DLH5TR from 210 s)"},
     {"takeoff_roll_missing", "airborne-error", "median 49 m, p90 2293 m"},
@@ -200,7 +199,7 @@ const std::vector<KnownBreak> kUntilMended = {
     {"turn_round_busy", "stop-creep", "worst 3 of 48 s judged (DLH2TR from 127 s)"},
     {"turn_round_busy", "ground-accel",
      "largest 2.6 m/s per second (DLH2TR at 105 s); 1 leaps (DLH2TR from 106 s)"},
-    {"stand_nose_busy", "stop-creep", "worst 4 of 36 s judged (DLH2SN from 58 s)"},
+    {"stand_nose_busy", "stop-creep", "worst 3 of 42 s judged (DLH3SN from 126 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
