@@ -1211,6 +1211,22 @@ const AbsenceCase kAbsenceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Absences, testing::ValuesIn(kAbsenceCases),
                          [](const testing::TestParamInfo<AbsenceCase>& p) { return std::string(p.param.name); });
 
+TEST(FlightCheck, GroundTrafficHeldOffTheUsersAircraftIsNotLate)
+{
+    // Taxiing off the user's stand at 8 m/s, it is created 45 s after its
+    // data: for the first 19 s, within 150 m of the user, it could not be.
+    const std::vector<Point> sent = straight(120, 8.0, 0.0, true);
+    const std::vector<Point> flown(sent.begin() + 45, sent.end());
+    const auto late = [&](std::optional<double> rangeNm)
+    {
+        return check({objectOf(5, "DLH1", flown)}, {feedOf("3C0001", "DLH1", sent)}, kDelayS, rangeNm, 0.0, {},
+                     kDelayS * 1000.0)
+            .limits.at(kLateCreation);
+    };
+    EXPECT_TRUE(late(20.0).pass) << late(20.0).found;
+    EXPECT_FALSE(late(std::nullopt).pass) << "without a user aircraft, 45 s late";
+}
+
 TEST(FlightCheck, ASurgeIsAChangeBeyondWhatFlightAndTheWriteMomentsGive)
 {
     struct Case

@@ -58,6 +58,9 @@ constexpr double kRangeEdgeNm = 1.0;
 // clearance of the user's aircraft (the sum of their half wingspans and
 // 15 %): at most this far for the widest two.
 constexpr double kUserClearanceM = 100.0;
+// It creates no aircraft whose data is on the ground this near the user's
+// aircraft: such an aircraft is not late.
+constexpr double kUserGroundHoldM = 150.0;
 // It removes one standing on a stand that an arriving aircraft is given: the
 // other comes to the same place within a minute.
 constexpr double kSamePlaceM = 30.0;
@@ -855,13 +858,12 @@ lf_lateCreations(const Trace& trace, const std::vector<FeedAircraft>& feed,
             const std::optional<FeedState> f = lf_feedAt(a, (epochMs + t) / 1000.0 - delayS);
             if (!f)
                 continue;
-            if (rangeNm)
-            {
-                const std::optional<std::pair<double, double>> user = lf_userAt(trace, t);
-                if (!user || distanceM(user->first, user->second, f->lat, f->lon) >
-                                 (*rangeNm - kRangeEdgeNm) * kMetresPerNm)
-                    continue;
-            }
+            const std::optional<std::pair<double, double>> user = lf_userAt(trace, t);
+            if (rangeNm && (!user || distanceM(user->first, user->second, f->lat, f->lon) >
+                                         (*rangeNm - kRangeEdgeNm) * kMetresPerNm))
+                continue;
+            if (user && f->ground && distanceM(user->first, user->second, f->lat, f->lon) <= kUserGroundHoldM)
+                continue;
             late.fromMs = late.seconds == 0.0 ? t : late.fromMs;
             late.seconds += 1.0;
         }
