@@ -58,6 +58,10 @@ constexpr double kSpreadTurnRoom = 1.2;
 constexpr double kSpreadTurnDeg = 10.0;
 constexpr double kSpreadTurnMetres = 30.0;
 constexpr double kWideTurnDeg = 90.0;
+// Setting off from standing, an aircraft gains about a knot a second; the
+// pace of its records is read over at least this span of their data times.
+constexpr double kSetOffKtPerS = 1.0;
+constexpr double kPaceLeastSpanS = 1.0;
 constexpr std::int32_t kWideTurnSlackTicks = 2000;
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
@@ -85,20 +89,46 @@ std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
     return 0;
 }
 
+// The speed a standing aircraft sets off to: the next sample's, or the
+// pace of its records from there on where that is faster (a speed renewed
+// seldom lags a roll that has begun).
+double lf_setOffKt(const LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    double kt = n.groundSpeed;
+    if (ac.samples.size() >= 3)
+    {
+        const PositionSample& a = ac.samples[2];
+        const double seconds = a.feedTime - n.feedTime;
+        if (n.feedTime > 0.0 && a.onGround == 0 && a.airborne == 0 && seconds >= kPaceLeastSpanS)
+        {
+            kt = std::max(kt, gf_distanceNm(gf_at(n), gf_at(a)) * 3600.0 / seconds);
+        }
+    }
+    return kt;
+}
+
 // From standing, the aircraft rolls when its samples begin to: it would
 // otherwise set off at once and creep to the first rolling sample, however
-// long after that one plays. The wait is a standing sample of its own, so
-// that the segment after it is timed as any other.
+// long after that one plays. It sets off briskly, gaining a knot a second
+// until it rolls at the speed it sets off to, and never takes longer than
+// gaining speed evenly all the way would. The wait is a standing sample of
+// its own, so that the segment after it is timed as any other. A sample on
+// the ground that reports no speed stands (as the first of a new aircraft).
 bool lf_waitToRoll(LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    if (f.onGround == 0 || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
+    const bool stands = f.onGround != 0 || (f.airborne == 0 && f.groundSpeed <= 0.0);
+    if (!stands || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
     {
         return false;
     }
-    // Setting off from standing: on average half the speed it reaches.
-    const double ticks = gf_distanceNm(gf_at(f), gf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
+    const double kt = lf_setOffKt(ac);
+    const double nm = gf_distanceNm(gf_at(f), gf_at(n));
+    const double evenly = nm * kTicksPerHour / (kt / 2.0);
+    const double briskly = nm * kTicksPerHour / kt + kt / kSetOffKtPerS * 100.0 / 2.0;
+    const double ticks = std::min(evenly, briskly);
     const std::int64_t rolls = n.playMoment - gf_toTicks(ticks);
     if (rolls <= g_clock.load() + kShortestSegment)
     {
