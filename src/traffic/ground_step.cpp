@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "traffic/ground_pushback.h"
 #include "traffic/ground_samples.h"
@@ -62,6 +63,13 @@ constexpr double kWideTurnDeg = 90.0;
 // pace of its records is read over at least this span of their data times.
 constexpr double kSetOffKtPerS = 1.0;
 constexpr double kPaceLeastSpanS = 1.0;
+// Rolling into a stop, it brakes at about a knot a second from the speed it
+// rolls at: that of the segment before, when it ended this recently.
+constexpr double kStopKtPerS = 1.0;
+constexpr std::int64_t kSegmentJoinsTicks = 200;
+// The stop's record says it stood by then, not since when: it is reached at
+// most this long before that record's moment.
+constexpr std::int64_t kStopEarliestTicks = 500;
 constexpr std::int32_t kWideTurnSlackTicks = 2000;
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
@@ -252,6 +260,31 @@ void lf_scaleTurnStep(LiveAc& ac, std::int64_t ticks, double nm)
     }
 }
 
+// Rolling into a stop, the aircraft rolls on at the speed it rolls at (or
+// its records do) and brakes at a knot a second: it stops where its records
+// stop as soon as it can (within a few seconds of the stop's record), not
+// creeping there until the stop's own moment. No limit (the largest tick
+// count) when the next sample is no stop.
+std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    // A stop: the aircraft stands where the next sample is, or its speed,
+    // where the feed gives speeds, falls to nothing there.
+    const bool stop = (n.groundSpeed <= 0.0 && f.groundSpeed > 0.0) ||
+                      (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 && ac.samples[2].airborne == 0 &&
+                       gf_samePlace(ac.samples[2], n));
+    const bool joins = g_clock.load() <= ac.motion.segmentEnd + kSegmentJoinsTicks;
+    const double kt = std::max(f.groundSpeed, joins ? ac.motion.segmentSpeedKt : 0.0);
+    if (!stop || f.onGround != 0 || kt <= 0.0 || nm <= 0.0)
+    {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    const double ticks = nm * kTicksPerHour / kt + kt / kStopKtPerS * 100.0 / 2.0;
+    return std::max(
+        {gf_toTicks(ticks), n.playMoment - g_clock.load() - kStopEarliestTicks, kShortestSegment});
+}
+
 } // namespace
 
 bool nextPosGround(LiveAc& ac)
@@ -388,7 +421,8 @@ void lf_groundTiming(LiveAc& ac)
         // jitter had a landing airliner brake from 73 to 36 m/s, run on at
         // 90 and stop dead from 35.
         const double speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
-        const std::int64_t t = std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment);
+        const std::int64_t t = std::min(std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment),
+                                        lf_intoStopTicks(ac, d));
         if (gf_curveSet(ac) || ac.motion.directTurn != 0)
         {
             lf_scaleTurnStep(ac, t, d);
