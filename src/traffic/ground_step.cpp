@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "traffic/ground_pushback.h"
 #include "traffic/ground_samples.h"
@@ -58,6 +59,17 @@ constexpr double kSpreadTurnRoom = 1.2;
 constexpr double kSpreadTurnDeg = 10.0;
 constexpr double kSpreadTurnMetres = 30.0;
 constexpr double kWideTurnDeg = 90.0;
+// Setting off from standing, an aircraft gains about a knot a second; the
+// pace of its records is read over at least this span of their data times.
+constexpr double kSetOffKtPerS = 1.0;
+constexpr double kPaceLeastSpanS = 1.0;
+// Rolling into a stop, it brakes at about a knot a second from the speed it
+// rolls at: that of the segment before, when it ended this recently.
+constexpr double kStopKtPerS = 1.0;
+constexpr std::int64_t kSegmentJoinsTicks = 200;
+// The stop's record says it stood by then, not since when: it is reached at
+// most this long before that record's moment.
+constexpr std::int64_t kStopEarliestTicks = 500;
 constexpr std::int32_t kWideTurnSlackTicks = 2000;
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
@@ -85,20 +97,46 @@ std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
     return 0;
 }
 
+// The speed a standing aircraft sets off to: the next sample's, or the
+// pace of its records from there on where that is faster (a speed renewed
+// seldom lags a roll that has begun).
+double lf_setOffKt(const LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    double kt = n.groundSpeed;
+    if (ac.samples.size() >= 3)
+    {
+        const PositionSample& a = ac.samples[2];
+        const double seconds = a.feedTime - n.feedTime;
+        if (n.feedTime > 0.0 && a.onGround == 0 && a.airborne == 0 && seconds >= kPaceLeastSpanS)
+        {
+            kt = std::max(kt, gf_distanceNm(gf_at(n), gf_at(a)) * 3600.0 / seconds);
+        }
+    }
+    return kt;
+}
+
 // From standing, the aircraft rolls when its samples begin to: it would
 // otherwise set off at once and creep to the first rolling sample, however
-// long after that one plays. The wait is a standing sample of its own, so
-// that the segment after it is timed as any other.
+// long after that one plays. It sets off briskly, gaining a knot a second
+// until it rolls at the speed it sets off to, and never takes longer than
+// gaining speed evenly all the way would. The wait is a standing sample of
+// its own, so that the segment after it is timed as any other. A sample on
+// the ground that reports no speed stands (as the first of a new aircraft).
 bool lf_waitToRoll(LiveAc& ac)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    if (f.onGround == 0 || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
+    const bool stands = f.onGround != 0 || (f.airborne == 0 && f.groundSpeed <= 0.0);
+    if (!stands || n.onGround != 0 || n.airborne != 0 || n.groundSpeed <= 0.0)
     {
         return false;
     }
-    // Setting off from standing: on average half the speed it reaches.
-    const double ticks = gf_distanceNm(gf_at(f), gf_at(n)) * kTicksPerHour / (n.groundSpeed / 2.0);
+    const double kt = lf_setOffKt(ac);
+    const double nm = gf_distanceNm(gf_at(f), gf_at(n));
+    const double evenly = nm * kTicksPerHour / (kt / 2.0);
+    const double briskly = nm * kTicksPerHour / kt + kt / kSetOffKtPerS * 100.0 / 2.0;
+    const double ticks = std::min(evenly, briskly);
     const std::int64_t rolls = n.playMoment - gf_toTicks(ticks);
     if (rolls <= g_clock.load() + kShortestSegment)
     {
@@ -220,6 +258,31 @@ void lf_scaleTurnStep(LiveAc& ac, std::int64_t ticks, double nm)
         ac.slackEarly = std::max(ac.slackEarly, kWideTurnSlackTicks);
         ac.slackLate = std::max(ac.slackLate, kWideTurnSlackTicks);
     }
+}
+
+// Rolling into a stop, the aircraft rolls on at the speed it rolls at (or
+// its records do) and brakes at a knot a second: it stops where its records
+// stop as soon as it can (within a few seconds of the stop's record), not
+// creeping there until the stop's own moment. No limit (the largest tick
+// count) when the next sample is no stop.
+std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    // A stop: the aircraft stands where the next sample is, or its speed,
+    // where the feed gives speeds, falls to nothing there.
+    const bool stop = (n.groundSpeed <= 0.0 && f.groundSpeed > 0.0) ||
+                      (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 && ac.samples[2].airborne == 0 &&
+                       gf_samePlace(ac.samples[2], n));
+    const bool joins = g_clock.load() <= ac.motion.segmentEnd + kSegmentJoinsTicks;
+    const double kt = std::max(f.groundSpeed, joins ? ac.motion.segmentSpeedKt : 0.0);
+    if (!stop || f.onGround != 0 || kt <= 0.0 || nm <= 0.0)
+    {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    const double ticks = nm * kTicksPerHour / kt + kt / kStopKtPerS * 100.0 / 2.0;
+    return std::max(
+        {gf_toTicks(ticks), n.playMoment - g_clock.load() - kStopEarliestTicks, kShortestSegment});
 }
 
 } // namespace
@@ -358,7 +421,8 @@ void lf_groundTiming(LiveAc& ac)
         // jitter had a landing airliner brake from 73 to 36 m/s, run on at
         // 90 and stop dead from 35.
         const double speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
-        const std::int64_t t = std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment);
+        const std::int64_t t = std::min(std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment),
+                                        lf_intoStopTicks(ac, d));
         if (gf_curveSet(ac) || ac.motion.directTurn != 0)
         {
             lf_scaleTurnStep(ac, t, d);

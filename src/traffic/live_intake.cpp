@@ -74,6 +74,10 @@ constexpr std::int64_t kShortestStopTicks = 300;
 // A taxiing aircraft slower than this that reports standing still stops
 // where it reports it.
 constexpr double kStandingKt = 0.5;
+// The positions of a standing aircraft scatter by up to this, at no more
+// than this pace between two records.
+constexpr double kStandingScatterMetres = 30.0;
+constexpr double kStandingScatterPaceMps = 1.5;
 constexpr double kStopsFromKt = 10.0;
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
@@ -327,8 +331,17 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
     }
     // A few metres from the newest is standing still, unless the sample
     // reports more than a creep: a pushback or a slow taxi covers no more
-    // between two records.
-    if (lf_samePosition(sample, newest, kNearPositionDeg) && sample.groundSpeed <= kRollingKt)
+    // between two records. So is a report of standing a little farther from
+    // where the aircraft stands, come at no more than a creep's pace: the
+    // scatter of a standing aircraft's positions, not a move to crawl.
+    const double metres = gf_distanceNm(gf_at(sample), gf_at(newest)) * kMetresPerNm;
+    const double seconds = sample.feedTime - newest.feedTime;
+    const bool scatterWhileStanding = newest.onGround != 0 && newest.airborne == 0 && sample.airborne == 0 &&
+                                      sample.groundSpeed <= kStandingKt && metres <= kStandingScatterMetres &&
+                                      newest.feedTime > 0.0 && seconds > 0.0 &&
+                                      metres / seconds <= kStandingScatterPaceMps;
+    if ((lf_samePosition(sample, newest, kNearPositionDeg) && sample.groundSpeed <= kRollingKt) ||
+        scatterWhileStanding)
     {
         if (sample.airborne != 0 || activeInAir)
         {

@@ -1168,30 +1168,86 @@ TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
     }
 }
 
-TEST_F(MotionTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
+// Plays a taxiing aircraft's samples from now up to `ticks` on: the tick
+// at which it first moved off where it was (-1: never).
+std::int64_t firstMoveWithin(LiveAc& ac, std::int64_t ticks)
 {
-    LiveAc ac = taxiingAt(90.0 * kDegToRad);
     const std::int64_t now = g_clock.load();
-    // Stood, then rolling: 8 m on at 3 kt, which is 10 s from standing.
-    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
-    stood.onGround = 1;
-    const LatLon first = metresFrom(0.0, 8.0);
-    const LatLon second = metresFrom(0.0, 40.0);
-    ac.samples = {stood, sampleAt(first.lat, first.lon, 0.0, 3.0, now + 3000),
-                  sampleAt(second.lat, second.lon, 0.0, 6.0, now + 4000)};
-    std::int64_t setOff = -1;
-    while (g_clock.load() < now + 3000)
+    const LatLon was{ac.cur.latitude, ac.cur.longitude};
+    std::int64_t moved = -1;
+    while (g_clock.load() < now + ticks)
     {
         g_clock.fetch_add(1);
         if (g_clock.load() >= ac.samples.front().playMoment)
             nextPosMain(ac);
         if (ac.samples.front().onGround == 0)
             lf_curveStep(ac);
-        if (setOff < 0 && gf_distanceNm({52.0, 4.0}, {ac.cur.latitude, ac.cur.longitude}) * 1852.0 > 0.1)
-            setOff = g_clock.load() - now;
+        if (moved < 0 && gf_distanceNm(was, {ac.cur.latitude, ac.cur.longitude}) * 1852.0 > 0.1)
+            moved = g_clock.load() - now;
     }
-    EXPECT_GE(setOff, 1500) << "crept off at once";
+    return moved;
+}
+
+struct SetOffCase
+{
+    const char* name;
+    double firstMetres; // east of where it stands, reached `firstTicks` on
+    double firstKt;
+    std::int64_t firstTicks;
+    double secondMetres; // the record after, 4 s later in its data
+    std::int64_t leastSetOff;
+    // The sample it stands at is flagged standing, not only without a
+    // speed (as an aircraft's first).
+    bool flagged = true;
+};
+
+class SetOffTest : public MotionTest, public ::testing::WithParamInterface<SetOffCase>
+{
+};
+
+TEST_P(SetOffTest, FromStandingTheAircraftSetsOffWhenItsSamplesDo)
+{
+    const SetOffCase& c = GetParam();
+    LiveAc ac = taxiingAt(90.0 * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = c.flagged ? 1 : 0;
+    const LatLon first = metresFrom(0.0, c.firstMetres);
+    const LatLon second = metresFrom(0.0, c.secondMetres);
+    ac.samples = {stood, sampleAt(first.lat, first.lon, 0.0, c.firstKt, now + c.firstTicks),
+                  sampleAt(second.lat, second.lon, 0.0, c.firstKt * 2.0, now + c.firstTicks + 400)};
+    ac.samples[1].feedTime = 1000.0;
+    ac.samples[2].feedTime = 1004.0;
+    EXPECT_GE(firstMoveWithin(ac, c.firstTicks), c.leastSetOff) << "crept off early";
     EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, first) * 1852.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetOffTest,
+                         ::testing::Values(
+                             // 8 m on at 3 kt (its records no faster beyond): it sets off no sooner
+                             // than 10 s before it is due there.
+                             SetOffCase{"at_the_reported_speed", 8.0, 3.0, 3000, 14.0, 1500},
+                             SetOffCase{"from_a_first_sample_without_a_speed", 8.0, 3.0, 3000, 14.0, 1500,
+                                        false},
+                             // 18 m on at a stale 7 kt, its records rolling on at 18 kt: it stood
+                             // until a few seconds before that record, not crawling there.
+                             SetOffCase{"at_the_pace_its_records_roll_on_at", 18.0, 7.0, 1000, 56.0, 500}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(MotionTest, RollingIntoAStopTheAircraftStopsThereAsSoonAsItCan)
+{
+    // Rolling at 15 kt towards a stop 40 m on whose record plays 25 s later:
+    // it rolls on and brakes, and stands there 5 s before that record,
+    // instead of creeping there at 3 kt.
+    LiveAc ac = taxiingAt(90.0 * kDegToRad);
+    const std::int64_t now = g_clock.load();
+    const LatLon stop = metresFrom(0.0, 40.0);
+    PositionSample stands = sampleAt(stop.lat, stop.lon, 0.0, 0.0, now + 2501);
+    stands.onGround = 1;
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 15.0, now), sampleAt(stop.lat, stop.lon, 0.0, 0.0, now + 2500),
+                  stands};
+    firstMoveWithin(ac, 2050);
+    EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, stop) * 1852.0, 0.5);
 }
 
 struct GroundSampleCase
@@ -1200,6 +1256,9 @@ struct GroundSampleCase
     double metres; // from the newest sample
     double knots;  // reported
     bool standing; // taken as standing still
+    // The newest sample stands, this long before the new one in their data.
+    bool newestStands = false;
+    double seconds = 2.0;
 };
 
 class GroundSampleTest : public MotionTest, public ::testing::WithParamInterface<GroundSampleCase>
@@ -1211,19 +1270,27 @@ TEST_P(GroundSampleTest, ASampleAFewMetresOnStandsUnlessItReportsASpeed)
     const GroundSampleCase& c = GetParam();
     LiveAc ac = taxiingAt(0.0);
     ac.samples = {sampleAt(52.0, 4.0, 0.0, 0.0, g_clock.load())};
+    ac.samples[0].onGround = c.newestStands ? 1 : 0;
+    ac.samples[0].feedTime = 1000.0;
     const LatLon p = metresFrom(c.metres, 0.0);
     PositionSample s = sampleAt(p.lat, p.lon, 0.0, c.knots, g_clock.load() + 200);
+    s.feedTime = 1000.0 + c.seconds;
     ASSERT_TRUE(lf_checkGroundSample(ac, s));
     EXPECT_EQ(s.onGround != 0, c.standing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroundSampleTest,
-                         ::testing::Values(GroundSampleCase{"scatter_standing", 6.0, 0.0, true},
-                                           GroundSampleCase{"a_creep", 6.0, 1.0, true},
-                                           GroundSampleCase{"pushed_back", 2.0, 2.0, false},
-                                           GroundSampleCase{"slow_taxi", 6.0, 5.0, false},
-                                           GroundSampleCase{"far", 30.0, 0.0, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroundSampleTest,
+    ::testing::Values(GroundSampleCase{"scatter_standing", 6.0, 0.0, true},
+                      GroundSampleCase{"a_creep", 6.0, 1.0, true},
+                      GroundSampleCase{"pushed_back", 2.0, 2.0, false},
+                      GroundSampleCase{"slow_taxi", 6.0, 5.0, false},
+                      GroundSampleCase{"far", 30.0, 0.0, false},
+                      // Standing, positions scattered farther off at a creep's pace.
+                      GroundSampleCase{"standing_scatter", 20.0, 0.0, true, true, 16.0},
+                      GroundSampleCase{"moved_off_standing", 20.0, 0.0, false, true, 4.0},
+                      GroundSampleCase{"far_off_standing", 40.0, 0.0, false, true, 40.0}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MotionTest, AStopOfItsRecordsIsKeptWhenTheAircraftGoesOnFromItAfterAWhile)
 {
