@@ -178,6 +178,23 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
     EXPECT_NEAR(speeds.front(), 285.0, 1e-9);
     EXPECT_NEAR(speeds.back(), 300.0 * std::pow(0.95, 8), 1e-6);
     EXPECT_GT(ac.samples.back().longitude, 4.0); // along the heading, east
+
+    // Slowing, it never goes below the speed it lifted off at, nor below
+    // its own when that was lower: slowed on to 85 kt after its climb, a
+    // regional jet flew slower than its kind flies.
+    const double vr = gf_rotationSpeedKt(ac.category);
+    for (const double lastKt : {vr + 10.0, vr - 10.0})
+    {
+        ac.samples = {sampleAt(52.0, 4.0, 3000.0, lastKt, g_clock.load())};
+        ac.extrapolationCount = 0;
+        double slowest = lastKt;
+        while (lf_extendStream(ac))
+        {
+            slowest = std::min(slowest, ac.samples.back().groundSpeed);
+            ac.samples.pop_front();
+        }
+        EXPECT_DOUBLE_EQ(slowest, std::min(vr, lastKt)) << lastKt;
+    }
 }
 
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
