@@ -372,6 +372,40 @@ TEST_F(MotionTest, TheInitialPitchOfADescentIsHalfTheRateAtMostFifteenHundred)
     }
 }
 
+// Low on a landing, samples that hold a height the aircraft reached and
+// then come down onto the runway are stale heights: it goes on down to the
+// wheels by the first sample on the ground (held level on them, it floated
+// 50 ft over the runway for 15 s while its data rolled). Samples that climb
+// away instead are followed.
+TEST_F(MotionTest, ALandingLowOverTheRunwayDoesNotLevelOffOnStaleHeights)
+{
+    for (const bool landsLater : {true, false})
+    {
+        LiveAc ac = airliner();
+        ac.phase = Phase::approach;
+        ac.cur.latitude = 52.0;
+        ac.cur.longitude = 4.0;
+        ac.cur.heading = kPi / 2.0;
+        ac.aboveGround = 50.0 + ac.staticCgHeight;
+        ac.cur.altitude = ac.aboveGround;
+        const std::int64_t now = g_clock.load();
+        const double level = ac.cur.altitude;
+        ac.samples = {sampleAt(52.0, 4.0, level, 130.0, now, -600.0),
+                      sampleAt(52.0, 4.002, level, 125.0, now + 200, -600.0),
+                      sampleAt(52.0, 4.004, level, 120.0, now + 400, -600.0),
+                      sampleAt(52.0, 4.006, landsLater ? 0.0 : level + 300.0, 115.0, now + 600, -600.0)};
+        nextPosMain(ac);
+        if (landsLater)
+        {
+            EXPECT_LE(ac.verticalStep * 600.0, -50.0);
+        }
+        else
+        {
+            EXPECT_GE(ac.verticalStep, 0.0);
+        }
+    }
+}
+
 TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
 {
     {
