@@ -406,6 +406,40 @@ TEST_F(MotionTest, ALandingLowOverTheRunwayDoesNotLevelOffOnStaleHeights)
     }
 }
 
+// A take-off roll reported 10 s apart at 50 and 100 kt: samples every
+// 10 kt join the two at an even acceleration (met record by record, the
+// roll leapt from 22 to 38 m/s in a second); records whose way is not what
+// their speeds cover are left alone.
+TEST_F(MotionTest, ATakeOffRollsRecordsFarApartInSpeedAreJoinedAtAnEvenAcceleration)
+{
+    for (const double wayShare : {1.0, 0.6})
+    {
+        LiveAc ac = airliner();
+        ac.phase = Phase::takeOffRoll;
+        ac.departing = 1;
+        const std::int64_t now = g_clock.load();
+        const double nm = 75.0 * 10.0 / 3600.0 * wayShare;
+        const LatLon to = gf_destinationPoint({50.0, 8.5}, kPi / 2.0, nm * kFeetPerNm);
+        ac.samples = {sampleAt(50.0, 8.5, 0.0, 50.0, now), sampleAt(to.lat, to.lon, 0.0, 100.0, now + 1000)};
+        gf_evenRollSpeeds(ac);
+        if (wayShare != 1.0)
+        {
+            EXPECT_EQ(ac.samples.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(ac.samples.size(), 6u);
+        for (std::size_t k = 1; k + 1 < ac.samples.size(); ++k)
+        {
+            const PositionSample& s = ac.samples[k];
+            const double kt = 50.0 + 10.0 * static_cast<double>(k);
+            EXPECT_DOUBLE_EQ(s.groundSpeed, kt);
+            EXPECT_EQ(s.playMoment, now + 200 * static_cast<std::int64_t>(k));
+            // At an even acceleration the way grows with the square of the speed.
+            EXPECT_NEAR(gf_distanceNm({50.0, 8.5}, gf_at(s)), nm * (kt * kt - 2500.0) / 7500.0, 1e-6);
+        }
+    }
+}
+
 TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
 {
     {
