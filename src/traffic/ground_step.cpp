@@ -338,6 +338,7 @@ bool nextPosGround(LiveAc& ac)
         gf_turnWhereItStands(ac);
         return false;
     }
+    gf_evenRollSpeeds(ac);
     lf_planTurn(ac);
     lf_groundTiming(ac);
     return true;

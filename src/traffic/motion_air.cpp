@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/loop_clock.h"
 #include "service/qnh.h"
@@ -18,6 +19,9 @@ namespace
 {
 
 constexpr double kNearGroundFt = 1000.0;
+// A landing this low over the runway (feet over the wheels) whose samples
+// ahead reach the ground goes on down to it.
+constexpr double kLandingLowFt = 200.0;
 constexpr double kLeastNearGroundStep = 0.2;
 constexpr double kSteepestDescentStep = 1.0;        // feet per tick: 6000 ft/min
 constexpr double kPitchEaseStep = 0.01 * kDegToRad; // per tick: a degree a second
@@ -358,6 +362,34 @@ void lf_airStep(LiveAc& ac)
 namespace
 {
 
+// Low on a landing, the samples ahead come down onto the runway and none
+// climbs away in between: the ticks to the first of them on the ground.
+// Held level on the heights between, stale ones that a real recording
+// keeps for many seconds after the touchdown, it floated 50 ft over the
+// runway while its data rolled.
+std::optional<double> lf_ticksToTouchdown(const LiveAc& ac)
+{
+    if (!ac.landingMark() || ac.category == AircraftCategory::rotorcraft ||
+        ac.aboveGround - ac.staticCgHeight > kLandingLowFt)
+    {
+        return std::nullopt;
+    }
+    const double runwayFt = ac.cur.altitude - ac.aboveGround;
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne == 0)
+        {
+            return static_cast<double>(std::max(kShortestSegment, s.playMoment - g_clock.load()));
+        }
+        if (s.altitude > runwayFt + kLandingLowFt)
+        {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // The climb or descent of an air segment of `t` ticks: up to the next
 // sample within what the aircraft climbs, or down to it (to the wheels
 // when it is on the ground, at least at the reported rate); the flare
@@ -365,6 +397,10 @@ namespace
 void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
+    // A landing does not level off low over the runway on samples that come
+    // down onto it later.
+    const std::optional<double> touchdownTicks =
+        n.airborne != 0 && n.altitude >= ac.cur.altitude ? lf_ticksToTouchdown(ac) : std::nullopt;
     if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 &&
         gf_slowRotorcraft(ac, ac.samples[0], n))
     {
@@ -381,7 +417,7 @@ void lf_verticalSteps(LiveAc& ac, double t)
         ac.segmentVerticalSpeed = step * 6000.0;
         return;
     }
-    if (n.altitude >= ac.cur.altitude && n.airborne != 0)
+    if (n.altitude >= ac.cur.altitude && n.airborne != 0 && !touchdownTicks)
     {
         double step = std::min((n.altitude - ac.cur.altitude) / t, gf_climbLimit(ac));
         // A rotorcraft climbs at the samples' own rate, also off the ground.
@@ -399,14 +435,14 @@ void lf_verticalSteps(LiveAc& ac, double t)
         // to that sample, or to the wheels when it is on the ground, where
         // the reported rate is a floor (a feed without rates gives none).
         double step = 0.0;
-        if (n.airborne != 0)
+        if (n.airborne != 0 && !touchdownTicks)
         {
             step = (n.altitude - ac.cur.altitude) / t;
         }
         else
         {
             const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
-            step = std::min(lf_descentRate(ac) / 6000.0, -toWheels / t);
+            step = std::min(lf_descentRate(ac) / 6000.0, -toWheels / touchdownTicks.value_or(t));
             if (ac.category == AircraftCategory::rotorcraft)
             {
                 // Onto the pad at about the rate it came down at: a short

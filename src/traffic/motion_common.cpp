@@ -290,7 +290,14 @@ double gf_easedSpeed(const LiveAc& ac)
     }
     // Early (positive) or late to the next sample's play moment at that
     // speed, in seconds; made up over the horizon, not within the segment.
-    const double due = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load())) / 100.0;
+    // Rolling, a next sample whose moment has passed tells the whole lag:
+    // held to the segment's own length, records 2 s apart kept a take-off
+    // roll 6 s behind its data all the way to the rotation. In the air the
+    // lag counts only up to the next moment: the short way between the
+    // reports of a glider circling in a thermal is no lag to hurry away.
+    const std::int64_t ahead = n.playMoment - g_clock.load();
+    const double due =
+        static_cast<double>(ac.groundMode() ? ahead : std::max(kShortestSegment, ahead)) / 100.0;
     const double early = due - d / own * 3600.0;
     const double horizon = ac.landingMark() && n.airborne != 0 ? kLandingCatchUpHorizonS : kCatchUpHorizonS;
     const double speed = own * horizon / std::max(horizon + early, horizon / 2.0);

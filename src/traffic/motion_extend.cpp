@@ -190,7 +190,11 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
         seconds = kAirStepSeconds;
         if (!ac.landingMark())
         {
-            s.groundSpeed = std::max(1.0, s.groundSpeed * 0.95);
+            // Slowing, never below the speed it lifted off at (nor below
+            // its own, if that was lower): slowed on to 85 kt, a climbing
+            // regional jet flew on slower than its kind flies.
+            const double floor = std::min(s.groundSpeed, gf_rotationSpeedKt(ac.category));
+            s.groundSpeed = std::max({1.0, floor, s.groundSpeed * 0.95});
         }
         else if (count <= 5)
         {

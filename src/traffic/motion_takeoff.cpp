@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -32,6 +33,9 @@ constexpr double kRollSampleStepKt = 10.0;
 // Records at least this much further than the roll needs are a roll the
 // records lack; nearer ones are the roll's own.
 constexpr double kRollRoomShare = 1.1;
+// The way between two records of a roll agrees with their speeds within
+// this share.
+constexpr double kRollWayAgrees = 1.25;
 
 } // namespace
 
@@ -89,6 +93,54 @@ void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
         }
     }
     up.playMoment = std::max(up.playMoment, ac.samples.back().playMoment + gf_toTicks(climbS * 100.0 / 1.25));
+}
+
+void gf_evenRollSpeeds(LiveAc& ac)
+{
+    if (ac.samples.size() < 2 || !ac.takeOffMark() || ac.category == AircraftCategory::rotorcraft)
+    {
+        return;
+    }
+    const PositionSample f = ac.samples[0];
+    const PositionSample n = ac.samples[1];
+    const double v0 = f.onGround != 0 ? 0.0 : f.groundSpeed;
+    const double v1 = n.groundSpeed;
+    const std::int64_t span = n.playMoment - f.playMoment;
+    if (n.onGround != 0 || n.airborne != 0 || f.airborne != 0 || v1 < v0 + 2.0 * kRollSampleStepKt ||
+        span <= 0)
+    {
+        return;
+    }
+    // Met record by record, the speed of each segment held from one to the
+    // next: records 10 s apart had a roll leap from 22 to 38 m/s in a
+    // second. Evenly accelerated, the way grows with the square of the speed.
+    // Only where the way between them is what those speeds cover in that
+    // time: else the speeds are not the roll's, and neither would the
+    // samples between be.
+    const double wayFeet = gf_distanceNm(gf_at(f), gf_at(n)) * kFeetPerNm;
+    const double speedsFeet = (v0 + v1) / 2.0 * static_cast<double>(span) / kTicksPerHour * kFeetPerNm;
+    if (wayFeet > speedsFeet * kRollWayAgrees || speedsFeet > wayFeet * kRollWayAgrees)
+    {
+        return;
+    }
+    const double bearing = gf_bearing(gf_at(f), gf_at(n));
+    std::vector<PositionSample> between;
+    for (double kt = v0 + kRollSampleStepKt; kt < v1 - kRollSampleStepKt / 2.0; kt += kRollSampleStepKt)
+    {
+        PositionSample s = n;
+        const double share = (kt - v0) / (v1 - v0);
+        const LatLon at =
+            gf_destinationPoint(gf_at(f), bearing, wayFeet * (kt * kt - v0 * v0) / (v1 * v1 - v0 * v0));
+        s.latitude = at.lat;
+        s.longitude = at.lon;
+        s.groundSpeed = kt;
+        s.track = bearing * kRadToDeg;
+        s.headingKnown = 0;
+        s.feedTime = 0.0;
+        s.playMoment = f.playMoment + gf_toTicks(static_cast<double>(span) * share);
+        between.push_back(s);
+    }
+    ac.samples.insert(ac.samples.begin() + 1, between.begin(), between.end());
 }
 
 void gf_takeOffTick(LiveAc& ac)

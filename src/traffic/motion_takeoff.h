@@ -17,6 +17,9 @@ void lf_markTakeOff(LiveAc& aircraft);
 // on than its roll takes: the roll is filled in, accelerating along the way
 // to `up`, which is put back when the roll could not begin in time.
 void gf_fillMissingRoll(LiveAc& aircraft, PositionSample& up);
+// On a take-off roll, records far apart in speed are joined by samples
+// every 10 kt at an even acceleration between them.
+void gf_evenRollSpeeds(LiveAc& aircraft);
 // The rotation.
 void lf_startTakeOff(LiveAc& aircraft);
 // A rotorcraft leaves the ground straight up.

@@ -405,6 +405,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, CruiseSpeedTest,
                                            OwnTimesCase{"short_span", 400.0, 450.0, 4.0, 0.0, 404.49}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A take-off roll reported every 2 s at 100 kt, its next record 8 s behind:
+// rolling, the whole lag is made up over 45 s (held to the 2-s segment it
+// stayed 6 s behind its data up to the rotation); in the air only the
+// segment's worth counts.
+TEST_F(CruiseSpeedTest, RollingALagOfSeveralRecordsIsMadeUpInFull)
+{
+    const OwnTimesCase late{"late", 100.0, 100.0, 2.0, 8.0, 0.0};
+    LiveAc rolling = caseAircraft(late, 0.0, 0.0);
+    rolling.phase = Phase::takeOffRoll;
+    EXPECT_NEAR(gf_easedSpeed(rolling), 100.0 * 45.0 / 37.0, 0.1);
+    const OwnTimesCase onTime{"on_time", 100.0, 100.0, 2.0, 0.0, 0.0};
+    LiveAc due = caseAircraft(onTime, 0.0, 0.0);
+    due.phase = Phase::takeOffRoll;
+    EXPECT_NEAR(gf_easedSpeed(due), 100.0, 0.1);
+    LiveAc flying = caseAircraft(late, 3000.0, 3000.0);
+    EXPECT_NEAR(gf_easedSpeed(flying), 100.0 * 45.0 / 43.25, 0.1);
+}
+
 TEST_F(MotionTest, ATaxiTurnIsRolledWithTheNoseAlongTheWayOfTravel)
 {
     LiveAc ac = airliner();

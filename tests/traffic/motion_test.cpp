@@ -178,6 +178,23 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
     EXPECT_NEAR(speeds.front(), 285.0, 1e-9);
     EXPECT_NEAR(speeds.back(), 300.0 * std::pow(0.95, 8), 1e-6);
     EXPECT_GT(ac.samples.back().longitude, 4.0); // along the heading, east
+
+    // Slowing, it never goes below the speed it lifted off at, nor below
+    // its own when that was lower: slowed on to 85 kt after its climb, a
+    // regional jet flew slower than its kind flies.
+    const double vr = gf_rotationSpeedKt(ac.category);
+    for (const double lastKt : {vr + 10.0, vr - 10.0})
+    {
+        ac.samples = {sampleAt(52.0, 4.0, 3000.0, lastKt, g_clock.load())};
+        ac.extrapolationCount = 0;
+        double slowest = lastKt;
+        while (lf_extendStream(ac))
+        {
+            slowest = std::min(slowest, ac.samples.back().groundSpeed);
+            ac.samples.pop_front();
+        }
+        EXPECT_DOUBLE_EQ(slowest, std::min(vr, lastKt)) << lastKt;
+    }
 }
 
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
@@ -352,6 +369,74 @@ TEST_F(MotionTest, TheInitialPitchOfADescentIsHalfTheRateAtMostFifteenHundred)
                       sampleAt(52.0, 4.1, 5000.0, 250.0, g_clock.load() + 1000, rate)};
         lf_initialAttitude(ac);
         EXPECT_NEAR(ac.cur.pitch, pitchDeg * kDegToRad, 1e-9) << rate;
+    }
+}
+
+// Low on a landing, samples that hold a height the aircraft reached and
+// then come down onto the runway are stale heights: it goes on down to the
+// wheels by the first sample on the ground (held level on them, it floated
+// 50 ft over the runway for 15 s while its data rolled). Samples that climb
+// away instead are followed.
+TEST_F(MotionTest, ALandingLowOverTheRunwayDoesNotLevelOffOnStaleHeights)
+{
+    for (const bool landsLater : {true, false})
+    {
+        LiveAc ac = airliner();
+        ac.phase = Phase::approach;
+        ac.cur.latitude = 52.0;
+        ac.cur.longitude = 4.0;
+        ac.cur.heading = kPi / 2.0;
+        ac.aboveGround = 50.0 + ac.staticCgHeight;
+        ac.cur.altitude = ac.aboveGround;
+        const std::int64_t now = g_clock.load();
+        const double level = ac.cur.altitude;
+        ac.samples = {sampleAt(52.0, 4.0, level, 130.0, now, -600.0),
+                      sampleAt(52.0, 4.002, level, 125.0, now + 200, -600.0),
+                      sampleAt(52.0, 4.004, level, 120.0, now + 400, -600.0),
+                      sampleAt(52.0, 4.006, landsLater ? 0.0 : level + 300.0, 115.0, now + 600, -600.0)};
+        nextPosMain(ac);
+        if (landsLater)
+        {
+            EXPECT_LE(ac.verticalStep * 600.0, -50.0);
+        }
+        else
+        {
+            EXPECT_GE(ac.verticalStep, 0.0);
+        }
+    }
+}
+
+// A take-off roll reported 10 s apart at 50 and 100 kt: samples every
+// 10 kt join the two at an even acceleration (met record by record, the
+// roll leapt from 22 to 38 m/s in a second); records whose way is not what
+// their speeds cover are left alone.
+TEST_F(MotionTest, ATakeOffRollsRecordsFarApartInSpeedAreJoinedAtAnEvenAcceleration)
+{
+    for (const double wayShare : {1.0, 0.6})
+    {
+        LiveAc ac = airliner();
+        ac.phase = Phase::takeOffRoll;
+        ac.departing = 1;
+        const std::int64_t now = g_clock.load();
+        const double nm = 75.0 * 10.0 / 3600.0 * wayShare;
+        const LatLon to = gf_destinationPoint({50.0, 8.5}, kPi / 2.0, nm * kFeetPerNm);
+        ac.samples = {sampleAt(50.0, 8.5, 0.0, 50.0, now), sampleAt(to.lat, to.lon, 0.0, 100.0, now + 1000)};
+        gf_evenRollSpeeds(ac);
+        if (wayShare != 1.0)
+        {
+            EXPECT_EQ(ac.samples.size(), 2u);
+            continue;
+        }
+        ASSERT_EQ(ac.samples.size(), 6u);
+        for (std::size_t k = 1; k + 1 < ac.samples.size(); ++k)
+        {
+            const PositionSample& s = ac.samples[k];
+            const double kt = 50.0 + 10.0 * static_cast<double>(k);
+            EXPECT_DOUBLE_EQ(s.groundSpeed, kt);
+            EXPECT_EQ(s.playMoment, now + 200 * static_cast<std::int64_t>(k));
+            // At an even acceleration the way grows with the square of the speed.
+            EXPECT_NEAR(gf_distanceNm({50.0, 8.5}, gf_at(s)), nm * (kt * kt - 2500.0) / 7500.0, 1e-6);
+        }
     }
 }
 
