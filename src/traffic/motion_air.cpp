@@ -123,10 +123,12 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
 // turned where it did not) are not flown back to: turning back to each in
 // turn would fly loops. Each goes while others follow it. The last one, when
 // near, is met further along the nose at its time, where the next data will
-// be; only one far behind is turned back to.
+// be; only one far behind is turned back to. On an approach too: a base turn
+// the records cut short looped round a sample inside the turn's circle and
+// came down 5 km short of the runway.
 void lf_skipPassedSamples(LiveAc& ac)
 {
-    if (ac.situation() != Situation::flying || ac.landingMark())
+    if (ac.situation() != Situation::flying)
     {
         return;
     }

@@ -15,20 +15,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "../support/test_files.h"
 #include "air_trace_checks.h"
 #include "airports/airport_list.h"
 #include "flight_check.h"
 #include "park_airport_session.h"
 #include "platform/simconnect/scenario_json.h"
-#include "../support/test_files.h"
 
 namespace ovr::test
 {
@@ -76,7 +76,8 @@ void PrintTo(const FeedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::vector<const traceplot::TracedObject*> objectsOf(const traceplot::Trace& trace, const std::string& callsign)
+std::vector<const traceplot::TracedObject*> objectsOf(const traceplot::Trace& trace,
+                                                      const std::string& callsign)
 {
     std::vector<const traceplot::TracedObject*> out;
     for (const traceplot::TracedObject& o : trace.objects)
@@ -91,8 +92,9 @@ std::vector<const traceplot::TracedObject*> objectsOf(const traceplot::Trace& tr
 // it both are (between sparse reports the lift-off may come anywhere).
 bool dataOnGroundAt(const traceplot::FeedAircraft& a, double epochS)
 {
-    const auto after = std::find_if(a.positions.begin(), a.positions.end(),
-                                    [epochS](const traceplot::FeedPosition& p) { return p.dataTime > epochS; });
+    const auto after =
+        std::find_if(a.positions.begin(), a.positions.end(),
+                     [epochS](const traceplot::FeedPosition& p) { return p.dataTime > epochS; });
     return after != a.positions.begin() && after != a.positions.end() && std::prev(after)->onGround &&
            after->onGround;
 }
@@ -182,12 +184,9 @@ const std::vector<KnownBreak> kUntilMended = {
      "largest 6.7 m/s per second (DLH5TC at 456 s); 1 leaps (DLH5TR from 210 s)"},
     {"takeoff_roll_missing", "airborne-error", "median 49 m, p90 2293 m"},
     {"takeoff_roll_missing", "altitude", "p90 861 ft (DLH5TO), worst 877 ft (DLH5TO)"},
-    {"irregular_final", "sink", "worst 3626 fpm (CLH5IF at 300 s)"},
-    {"irregular_final", "drop", "worst 103.0 ft (CLH5IF at 300 s)"},
-    {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"irregular_final", "altitude", "p90 522 ft (CLH5IF), worst 624 ft (CLH5IF)"},
+    {"irregular_final", "airborne-error", "median 192 m, p90 874 m"},
     {"irregular_final", "weave", "worst 26 of 66 s rolling (UAE5IW)"},
-    {"irregular_final", "rolling-error", "p90 5873 m (CLH5IF), worst 5873 m (CLH5IF)"},
+    {"irregular_final", "rolling-error", "p90 431 m (CLH5IF), worst 431 m (CLH5IF)"},
     {"irregular_final", "ground-accel",
      "largest 13.1 m/s per second (UAE5IW at 264 s); 2 leaps (UAE5IW from 265 s)"},
     {"go_around_circuit", "ground-accel",
@@ -225,8 +224,8 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     const fs::path positionsPath = folder / "positions.jsonl";
     recordTo(tracePath, positionsPath);
     const fakert::Scenario service =
-        startFeed(kScenarios, c.serviceFile, {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"},
-                  c.airportFile);
+        startFeed(kScenarios, c.serviceFile,
+                  {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"}, c.airportFile);
     wakeLate(c.lateOneIn, 150);
     runFor(std::chrono::seconds(c.seconds));
     dumpIfAsked();
@@ -352,16 +351,33 @@ const FeedCase kCases[] = {
     // program has no parking file for.
     {"helicopter_pad", "feed-helicopter-pad.json", 330, {{"CHX41", "CHX42"}, {}, {}, true}, kRotorcraftPitch},
     {"ground_with_file", "feed-ground-traffic.json", 600, {{"DLH5DP", "CLH6TP", "DLH5AR"}, {}, {}, true}},
-    {"ground_no_file", "feed-ground-traffic.json", 600, {{"DLH5DP", "CLH6TP", "DLH5AR"}, {}, {}, true}, 0, 0, false},
+    {"ground_no_file",
+     "feed-ground-traffic.json",
+     600,
+     {{"DLH5DP", "CLH6TP", "DLH5AR"}, {}, {}, true},
+     0,
+     0,
+     false},
     {"frozen_positions", "feed-frozen-positions.json", 440, {{"DLH5FZ", "DLH5FR", "DLH5FH"}, {}, {}, true}},
     {"glider_thermal", "feed-glider-thermal.json", 390, {{"DEKDI", "DEKGR"}, {}, {}, false}},
     {"stale_airborne", "feed-stale-airborne.json", 430, {{"DLH5SA", "DLH5SB"}, {}, {}, true}, kIdleRollOut},
     {"pushback_standing", "feed-pushback-standing.json", 240, {{"DLH5PB", "DLH5TW", "DLH5CP"}, {}, {}, true}},
-    {"pushback_standing_no_file", "feed-pushback-standing.json", 240, {{"DLH5PB", "DLH5TW", "DLH5CP"}, {}, {}, true},
-     0, 0, false},
-    {"takeoff_roll_missing", "feed-takeoff-roll-missing.json", 520, {{"DLH5TO", "DLH5TR", "DLH5TC"}, {}, {}, true}},
+    {"pushback_standing_no_file",
+     "feed-pushback-standing.json",
+     240,
+     {{"DLH5PB", "DLH5TW", "DLH5CP"}, {}, {}, true},
+     0,
+     0,
+     false},
+    {"takeoff_roll_missing",
+     "feed-takeoff-roll-missing.json",
+     520,
+     {{"DLH5TO", "DLH5TR", "DLH5TC"}, {}, {}, true}},
     {"irregular_final", "feed-irregular-final.json", 420, {{"CLH5IF", "UAE5IW", "CAL51"}, {}, {}, true}},
-    {"go_around_circuit", "feed-go-around-circuit.json", 690, {{"DLH5GA"}, {}, {}, true},
+    {"go_around_circuit",
+     "feed-go-around-circuit.json",
+     690,
+     {{"DLH5GA"}, {}, {}, true},
      kGearAtTouchdowns | kSpoilersInClimbing},
 };
 
