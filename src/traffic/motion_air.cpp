@@ -10,6 +10,7 @@
 #include "traffic/ground_step.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
+#include "traffic/motion_landing.h"
 
 namespace ovr
 {
@@ -294,6 +295,10 @@ double lf_bankFor(const LiveAc& ac, double headingChange, double ticks)
 void lf_airStep(LiveAc& ac)
 {
     lf_skipPassedSamples(ac);
+    if (ac.category != AircraftCategory::rotorcraft && !ac.groundMode() && ac.samples[0].groundSpeed > 0.0)
+    {
+        gf_touchdownBefore(ac, ac.samples[0].groundSpeed);
+    }
     const PositionSample& f = ac.samples[0];
     PositionSample& n = ac.samples[1];
     if (gf_slowRotorcraft(ac, f, n))

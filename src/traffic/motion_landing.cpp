@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_queues.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
 #include "traffic/motion_extend.h"
@@ -34,6 +35,11 @@ constexpr double kBehindToleranceNm = 0.05;
 constexpr std::int64_t kBrakingStepTicks = 100;
 constexpr double kBrakingFromKt = 10.0;
 constexpr std::int64_t kMostBrakingSteps = 30;
+// A roll-out's braking after the touchdown (m/s per second), and the least
+// descent rate the last of the approach is flown at (feet per minute).
+constexpr double kRollOutBrakingMs2 = 2.0;
+constexpr double kLeastLandingDescentFpm = 601.0;
+constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
 
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
@@ -182,6 +188,59 @@ void gf_onTouchdown(LiveAc& ac)
     ac.motion.bankTarget = 0.0;
 }
 
+bool gf_touchdownBefore(LiveAc& ac, double approachKt)
+{
+    if (ac.samples.size() < 2 || !ac.landingMark() || ac.samples[0].airborne == 0)
+    {
+        return false;
+    }
+    const PositionSample& n = ac.samples[1];
+    if (n.airborne != 0 || n.onGround != 0 || n.groundSpeed <= 0.0 ||
+        approachKt - n.groundSpeed <= kBrakingFromKt)
+    {
+        return false;
+    }
+    // The braking from the approach speed to the sample's ends there; the
+    // descent to the wheels at no more than the approach's rate comes
+    // before it. Without room for the descent it lands at the sample.
+    const double v0 = approachKt * kMetresPerSecondPerKt;
+    const double v1 = n.groundSpeed * kMetresPerSecondPerKt;
+    const double braking = (v0 * v0 - v1 * v1) / (2.0 * kRollOutBrakingMs2);
+    const double rate = std::max(std::fabs(lf_descentRate(ac)), kLeastLandingDescentFpm);
+    const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
+    // The flare's stages come down slower than the approach.
+    double flareTicks = 0.0;
+    for (std::size_t k = 0; k < kFlare.size(); ++k)
+    {
+        const double below = k + 1 < kFlare.size() ? kFlare[k + 1].aboveCgFt : 0.0;
+        flareTicks += (kFlare[k].aboveCgFt - below) / std::fabs(kFlare[k].step);
+    }
+    const double descent =
+        (std::max(0.0, toWheels - kFlare[0].aboveCgFt) / rate * 60.0 + flareTicks / 100.0 + 1.0) * v0;
+    const LatLon here = gf_here(ac);
+    const double metres = gf_distanceNm(here, gf_at(n)) * kMetresPerNm;
+    if (metres <= descent)
+    {
+        return false;
+    }
+    // Short of room, it touches down as soon as it can and brakes harder.
+    const double rolled = std::min(braking, metres - descent);
+    PositionSample touchdown = n;
+    const LatLon at =
+        gf_destinationPoint(here, gf_bearing(here, gf_at(n)), (metres - rolled) / kMetresPerNm * kFeetPerNm);
+    touchdown.latitude = at.lat;
+    touchdown.longitude = at.lon;
+    touchdown.groundSpeed = approachKt;
+    touchdown.trueAirspeed = approachKt;
+    touchdown.feedTime = 0.0;
+    touchdown.headingKnown = 0;
+    const std::int64_t brakingTicks = gf_toTicks(2.0 * rolled / (v0 + v1) * 100.0);
+    touchdown.playMoment =
+        std::max<std::int64_t>(g_clock.load() + kShortestSegment, n.playMoment - brakingTicks);
+    ac.samples.insert(ac.samples.begin() + 1, touchdown);
+    return true;
+}
+
 void gf_rollOutBraking(LiveAc& ac)
 {
     if (ac.samples.size() < 2)
@@ -218,6 +277,10 @@ void gf_rollOutBraking(LiveAc& ac)
         step.trueAirspeed = step.groundSpeed;
         step.playMoment = now + std::llround(static_cast<double>(span) * x);
         step.feedTime = 0.0;
+        // The nose the sample reports is where it points there, not on the
+        // way to it: turned to it at every step, the nose swung from side
+        // to side all the way.
+        step.headingKnown = 0;
         braking.push_back(step);
     }
     ac.samples.insert(ac.samples.begin() + 1, braking.begin(), braking.end());
