@@ -239,10 +239,40 @@ void gf_turnTowards(LiveAc& ac, double target)
                   std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
 }
 
+namespace
+{
+
+// Metres per unit of the curve's parameter at `u`.
+double lf_curvePace(const CurveRecord& c, double u)
+{
+    const double east = 2.0 * ((1.0 - u) * c.controlEast + u * (c.endEast - c.controlEast));
+    const double north = 2.0 * ((1.0 - u) * c.controlNorth + u * (c.endNorth - c.controlNorth));
+    return std::hypot(east, north);
+}
+
+double lf_curveLength(const CurveRecord& c)
+{
+    constexpr int kParts = 16;
+    double metres = 0.0;
+    for (int k = 0; k < kParts; ++k)
+    {
+        metres += lf_curvePace(c, (static_cast<double>(k) + 0.5) / kParts) / kParts;
+    }
+    return metres;
+}
+
+} // namespace
+
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    m.curveU = std::clamp(m.curveU + m.curveStep, 0.0, 0.999999);
+    // Evenly along the curve: stepped evenly in its parameter, a bend whose
+    // control point lies near one end was rolled at a crawl there and in a
+    // rush at the other (4 to 33 kt on one turn-off).
+    const double length = lf_curveLength(m.curve);
+    const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
+    const double step = length > 0.0 ? m.curveStep * length / pace : m.curveStep;
+    m.curveU = std::clamp(m.curveU + step, 0.0, 0.999999);
     LatLon p;
     double tangent = 0.0;
     if (!gf_pointOnCurve(m.curve, m.curveU, p, tangent))

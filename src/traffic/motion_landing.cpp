@@ -38,6 +38,7 @@ constexpr std::int64_t kMostBrakingSteps = 30;
 // A roll-out's braking after the touchdown (m/s per second), and the least
 // descent rate the last of the approach is flown at (feet per minute).
 constexpr double kRollOutBrakingMs2 = 2.0;
+constexpr double kHardestBrakingMs2 = 3.0;
 constexpr double kLeastLandingDescentFpm = 601.0;
 constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
 
@@ -241,19 +242,32 @@ bool gf_touchdownBefore(LiveAc& ac, double approachKt)
     return true;
 }
 
+bool gf_brakesBetween(const PositionSample& from, const PositionSample& to)
+{
+    return to.onGround == 0 && to.airborne == 0 && from.groundSpeed > 0.0 && to.groundSpeed > 0.0 &&
+           from.groundSpeed - to.groundSpeed > kBrakingFromKt;
+}
+
 void gf_rollOutBraking(LiveAc& ac)
 {
     if (ac.samples.size() < 2)
     {
         return;
     }
-    const PositionSample& n = ac.samples[1];
+    PositionSample& n = ac.samples[1];
     const double from = ac.samples[0].groundSpeed;
     const double to = n.groundSpeed;
     const std::int64_t now = g_clock.load();
+    if (!gf_brakesBetween(ac.samples[0], n))
+    {
+        return;
+    }
+    // No quicker than an aircraft brakes: a landing late on its samples
+    // dropped from 113 to 70 kt in a second.
+    const auto least = gf_toTicks((from - to) * kMetresPerSecondPerKt / kHardestBrakingMs2 * 100.0);
+    n.playMoment = std::max(n.playMoment, now + least);
     const std::int64_t span = n.playMoment - now;
-    if (n.onGround != 0 || n.airborne != 0 || from <= 0.0 || to <= 0.0 || from - to <= kBrakingFromKt ||
-        span < 2 * kBrakingStepTicks)
+    if (span < 2 * kBrakingStepTicks)
     {
         return;
     }

@@ -19,6 +19,8 @@ void gf_onTouchdown(LiveAc& aircraft);
 // After the touchdown, the segment to the next sample on the ground is
 // flown braking from the one speed to the other.
 void gf_rollOutBraking(LiveAc& aircraft);
+// Whether a roll-out brakes in steps from one sample's speed to the next's.
+bool gf_brakesBetween(const PositionSample& from, const PositionSample& to);
 // A landing aircraft flying at `approachKt` towards a sample on the ground
 // that its data reach much slower has touched down before it: a sample where
 // it touches down is put before that one, at the approach speed, so that

@@ -150,9 +150,8 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"demo", "rolling-error", "p90 241 m (BOX555), worst 253 m (BOX555)"},
     {"demo", "stop-creep", "worst 11 of 11 s judged (BOX555 from 140 s)"},
-    {"demo", "ground-accel", "largest 5.7 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
+    {"demo", "ground-accel", "largest 4.7 m/s per second (CLH2123 at 203 s); 1 leaps (DLH437 from 254 s)"},
     {"demo", "late-creation", "longest 89 s (DLH140 from 57 s)"},
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
     {"sparse", "ground-accel", "largest 4.9 m/s per second (DLH402 at 77 s); 1 leaps (DLH402 from 76 s)"},
@@ -185,15 +184,10 @@ const std::vector<KnownBreak> kUntilMended = {
     {"takeoff_roll_missing", "airborne-error", "median 49 m, p90 2293 m"},
     {"takeoff_roll_missing", "altitude", "p90 861 ft (DLH5TO), worst 877 ft (DLH5TO)"},
     {"irregular_final", "airborne-error", "median 192 m, p90 874 m"},
-    {"irregular_final", "rolling-error", "p90 473 m (CLH5IF), worst 473 m (CLH5IF)"},
-    {"irregular_final", "ground-accel",
-     "largest 5.4 m/s per second (CLH5IF at 319 s); 2 leaps (CLH5IF from 287 s)"},
-    {"go_around_circuit", "ground-accel",
-     "largest 10.7 m/s per second (DLH5GA at 612 s); 5 leaps (DLH5GA from 613 s)"},
-    {"demo_busy", "rolling-error", "p90 244 m (BOX555), worst 256 m (BOX555)"},
+    {"irregular_final", "rolling-error", "p90 434 m (CLH5IF), worst 434 m (CLH5IF)"},
     {"demo_busy", "stop-creep", "worst 11 of 11 s judged (BOX555 from 140 s)"},
     {"demo_busy", "ground-accel",
-     "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
+     "largest 4.8 m/s per second (CLH2123 at 203 s); 1 leaps (DLH437 from 254 s)"},
     {"demo_busy", "late-creation", "longest 89 s (DLH140 from 57 s)"},
     {"turn_round_busy", "stop-creep", "worst 3 of 48 s judged (DLH2TR from 127 s)"},
     {"turn_round_busy", "ground-accel",
