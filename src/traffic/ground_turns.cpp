@@ -266,12 +266,17 @@ double lf_curveLength(const CurveRecord& c)
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    // Evenly along the curve: stepped evenly in its parameter, a bend whose
+    // A roll-out rolls its turn-off evenly along the curve, at the speed of
+    // its braking: stepped evenly in the curve's parameter, a bend whose
     // control point lies near one end was rolled at a crawl there and in a
     // rush at the other (4 to 33 kt on one turn-off).
-    const double length = lf_curveLength(m.curve);
-    const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
-    const double step = length > 0.0 ? m.curveStep * length / pace : m.curveStep;
+    double step = m.curveStep;
+    if (m.evenCurve != 0)
+    {
+        const double length = lf_curveLength(m.curve);
+        const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
+        step = length > 0.0 ? m.curveStep * length / pace : m.curveStep;
+    }
     m.curveU = std::clamp(m.curveU + step, 0.0, 0.999999);
     LatLon p;
     double tangent = 0.0;
@@ -342,6 +347,7 @@ void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     m.curveU = 0.0;
     const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
     m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
+    m.evenCurve = ac.touchdownMark() ? 1 : 0;
 }
 
 } // namespace ovr

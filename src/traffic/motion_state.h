@@ -36,6 +36,9 @@ struct MotionState
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;
+    // The curve is rolled evenly along its length (a roll-out's turn-off),
+    // not evenly in its parameter.
+    std::uint8_t evenCurve = 0;
     // The running segment rolls backwards (a pushback or a tow): the nose
     // trails the path.
     std::uint8_t backing = 0;
