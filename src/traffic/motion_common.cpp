@@ -26,8 +26,8 @@ constexpr double kCatchUpHorizonS = 45.0;
 // sample (speeds of 52 to 264 kt against a steady 150) it had the aircraft
 // surge and crawl on final.
 constexpr double kLandingCatchUpHorizonS = 15.0;
-// From this height above the ground the approach's horizon shortens, down to
-// the landing's at the lower one.
+// From this height above the ground an early approach's horizon shortens,
+// down to the landing's at the lower one.
 constexpr double kLongHorizonAboveFt = 1500.0;
 constexpr double kShortHorizonBelowFt = 500.0;
 constexpr double kLeastCruiseShare = 0.75;
@@ -296,14 +296,18 @@ double gf_easedSpeed(const LiveAc& ac)
     // speed, in seconds; made up over the horizon, not within the segment.
     const double due = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load())) / 100.0;
     const double early = due - d / own * 3600.0;
-    // Short only near the runway: on the whole approach, met sample by
-    // sample on reports 10 to 40 s apart, a lead of 7 s had an aircraft fly
-    // at three quarters of its data's speed for half a minute.
+    // A landing late on its samples makes it up quickly: the runway does not
+    // wait. One early slows down over the cruise's horizon until near the
+    // runway: an aircraft on its approach flies near its approach speed, and
+    // met sample by sample on reports 10 to 40 s apart, a lead of 7 s had
+    // one fly at three quarters of its data's speed for half a minute.
     double horizon = kCatchUpHorizonS;
     if (ac.landingMark() && n.airborne != 0)
     {
-        const double share = std::clamp(
-            (ac.aboveGround - kShortHorizonBelowFt) / (kLongHorizonAboveFt - kShortHorizonBelowFt), 0.0, 1.0);
+        const double share = early > 0.0 ? std::clamp((ac.aboveGround - kShortHorizonBelowFt) /
+                                                          (kLongHorizonAboveFt - kShortHorizonBelowFt),
+                                                      0.0, 1.0)
+                                         : 0.0;
         horizon = kLandingCatchUpHorizonS + (kCatchUpHorizonS - kLandingCatchUpHorizonS) * share;
     }
     const double speed = own * horizon / std::max(horizon + early, horizon / 2.0);

@@ -202,11 +202,28 @@ bool gf_touchdownBefore(LiveAc& ac, double approachKt)
         return false;
     }
     // The braking from the approach speed to the sample's ends there; the
-    // descent to the wheels at no more than the approach's rate comes
-    // before it. Without room for the descent it lands at the sample.
+    // descent to the wheels at no more than the approach's rate and the flare
+    // come before it. Without room for the descent it lands at the sample.
     const double v0 = approachKt * kMetresPerSecondPerKt;
     const double v1 = n.groundSpeed * kMetresPerSecondPerKt;
-    const double braking = (v0 * v0 - v1 * v1) / (2.0 * kRollOutBrakingMs2);
+    // How hard: what the two records' own times say, flown at the approach
+    // speed until the braking begins (within what an aircraft does), else a
+    // roll-out's usual braking.
+    const PositionSample& f = ac.samples[0];
+    double rateMs2 = kRollOutBrakingMs2;
+    if (f.feedTime > 0.0 && n.feedTime > f.feedTime)
+    {
+        const double seconds = n.feedTime - f.feedTime;
+        const double brakingS =
+            2.0 * (v0 * seconds - gf_distanceNm(gf_at(f), gf_at(n)) * kMetresPerNm) / (v0 - v1);
+        if (brakingS <= 0.0)
+        {
+            // Its positions did not slow down before it: it lands there.
+            return false;
+        }
+        rateMs2 = std::clamp((v0 - v1) / brakingS, kRollOutBrakingMs2 / 2.0, kHardestBrakingMs2);
+    }
+    const double braking = (v0 * v0 - v1 * v1) / (2.0 * rateMs2);
     const double rate = std::max(std::fabs(lf_descentRate(ac)), kLeastLandingDescentFpm);
     const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
     // The flare's stages come down slower than the approach.
