@@ -266,16 +266,23 @@ double lf_curveLength(const CurveRecord& c)
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    // A roll-out rolls its turn-off evenly along the curve, at the speed of
-    // its braking: stepped evenly in the curve's parameter, a bend whose
-    // control point lies near one end was rolled at a crawl there and in a
-    // rush at the other (4 to 33 kt on one turn-off).
+    // A roll-out rolls its turn-off along the curve braking evenly from its
+    // speed to the next sample's: stepped evenly in the curve's parameter, a
+    // bend whose control point lies near one end was rolled at a crawl there
+    // and in a rush at the other (4 to 33 kt on one turn-off).
     double step = m.curveStep;
     if (m.evenCurve != 0)
     {
         const double length = lf_curveLength(m.curve);
         const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
-        step = length > 0.0 ? m.curveStep * length / pace : m.curveStep;
+        const double a = m.curveFromKt;
+        const double b = m.curveToKt;
+        const auto covered = [a, b](double x)
+        { return a > 0.0 && b > 0.0 ? (a * x + (b - a) * x * x / 2.0) / ((a + b) / 2.0) : x; };
+        const double after = std::min(1.0, m.curveTime + m.curveStep);
+        const double share = covered(after) - covered(m.curveTime);
+        m.curveTime = after;
+        step = length > 0.0 ? share * length / pace : m.curveStep;
     }
     m.curveU = std::clamp(m.curveU + step, 0.0, 0.999999);
     LatLon p;
@@ -348,6 +355,16 @@ void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
     m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
     m.evenCurve = ac.touchdownMark() ? 1 : 0;
+    m.curveTime = 0.0;
+    m.curveFromKt = ac.motion.segmentSpeedKt;
+    m.curveToKt = 0.0;
+    for (std::size_t k = 1; k < std::min<std::size_t>(ac.samples.size(), 3); ++k)
+    {
+        if (gf_distanceNm(gf_at(ac.samples[k]), end) * kMetresPerNm < 1.0)
+        {
+            m.curveToKt = ac.samples[k].groundSpeed;
+        }
+    }
 }
 
 } // namespace ovr
