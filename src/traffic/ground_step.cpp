@@ -9,6 +9,7 @@
 #include "traffic/ground_turns.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
+#include "traffic/motion_landing.h"
 #include "traffic/motion_takeoff.h"
 
 namespace ovr
@@ -201,8 +202,12 @@ void lf_planTurn(LiveAc& ac)
             {
                 lf_speedChange(ac);
             }
-            else if (turn <= kCurveMostDeg && !gf_samePlace(e, f))
+            else if (turn <= kCurveMostDeg && !gf_samePlace(e, f) &&
+                     !(ac.phase == Phase::rollOut && gf_brakesBetween(c, e)))
             {
+                // A roll-out braking from the corner's speed to the next
+                // sample's brakes on the way to it instead: rounded, the
+                // corner went and the speed fell to the mean of the two.
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
             }

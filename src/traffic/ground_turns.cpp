@@ -239,10 +239,52 @@ void gf_turnTowards(LiveAc& ac, double target)
                   std::min(ac.turnStep > 0.0 ? ac.turnStep : ac.baseTurnStep, kQuickestGroundTurn));
 }
 
+namespace
+{
+
+// Metres per unit of the curve's parameter at `u`.
+double lf_curvePace(const CurveRecord& c, double u)
+{
+    const double east = 2.0 * ((1.0 - u) * c.controlEast + u * (c.endEast - c.controlEast));
+    const double north = 2.0 * ((1.0 - u) * c.controlNorth + u * (c.endNorth - c.controlNorth));
+    return std::hypot(east, north);
+}
+
+double lf_curveLength(const CurveRecord& c)
+{
+    constexpr int kParts = 16;
+    double metres = 0.0;
+    for (int k = 0; k < kParts; ++k)
+    {
+        metres += lf_curvePace(c, (static_cast<double>(k) + 0.5) / kParts) / kParts;
+    }
+    return metres;
+}
+
+} // namespace
+
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    m.curveU = std::clamp(m.curveU + m.curveStep, 0.0, 0.999999);
+    // A roll-out rolls its turn-off along the curve braking evenly from its
+    // speed to the next sample's: stepped evenly in the curve's parameter, a
+    // bend whose control point lies near one end was rolled at a crawl there
+    // and in a rush at the other (4 to 33 kt on one turn-off).
+    double step = m.curveStep;
+    if (m.evenCurve != 0)
+    {
+        const double length = lf_curveLength(m.curve);
+        const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
+        const double a = m.curveFromKt;
+        const double b = m.curveToKt;
+        const auto covered = [a, b](double x)
+        { return a > 0.0 && b > 0.0 ? (a * x + (b - a) * x * x / 2.0) / ((a + b) / 2.0) : x; };
+        const double after = std::min(1.0, m.curveTime + m.curveStep);
+        const double share = covered(after) - covered(m.curveTime);
+        m.curveTime = after;
+        step = length > 0.0 ? share * length / pace : m.curveStep;
+    }
+    m.curveU = std::clamp(m.curveU + step, 0.0, 0.999999);
     LatLon p;
     double tangent = 0.0;
     if (!gf_pointOnCurve(m.curve, m.curveU, p, tangent))
@@ -312,6 +354,17 @@ void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     m.curveU = 0.0;
     const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
     m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
+    m.evenCurve = ac.touchdownMark() ? 1 : 0;
+    m.curveTime = 0.0;
+    m.curveFromKt = ac.motion.segmentSpeedKt;
+    m.curveToKt = 0.0;
+    for (std::size_t k = 1; k < std::min<std::size_t>(ac.samples.size(), 3); ++k)
+    {
+        if (gf_distanceNm(gf_at(ac.samples[k]), end) * kMetresPerNm < 1.0)
+        {
+            m.curveToKt = ac.samples[k].groundSpeed;
+        }
+    }
 }
 
 } // namespace ovr

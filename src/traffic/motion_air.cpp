@@ -11,6 +11,7 @@
 #include "traffic/ground_step.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
+#include "traffic/motion_landing.h"
 
 namespace ovr
 {
@@ -127,10 +128,12 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
 // turned where it did not) are not flown back to: turning back to each in
 // turn would fly loops. Each goes while others follow it. The last one, when
 // near, is met further along the nose at its time, where the next data will
-// be; only one far behind is turned back to.
+// be; only one far behind is turned back to. On an approach too: a base turn
+// the records cut short looped round a sample inside the turn's circle and
+// came down 5 km short of the runway.
 void lf_skipPassedSamples(LiveAc& ac)
 {
-    if (ac.situation() != Situation::flying || ac.landingMark())
+    if (ac.situation() != Situation::flying)
     {
         return;
     }
@@ -296,6 +299,10 @@ double lf_bankFor(const LiveAc& ac, double headingChange, double ticks)
 void lf_airStep(LiveAc& ac)
 {
     lf_skipPassedSamples(ac);
+    if (ac.category != AircraftCategory::rotorcraft && !ac.groundMode() && ac.samples[0].groundSpeed > 0.0)
+    {
+        gf_touchdownBefore(ac, ac.samples[0].groundSpeed);
+    }
     const PositionSample& f = ac.samples[0];
     PositionSample& n = ac.samples[1];
     if (gf_slowRotorcraft(ac, f, n))

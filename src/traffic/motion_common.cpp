@@ -26,6 +26,10 @@ constexpr double kCatchUpHorizonS = 45.0;
 // sample (speeds of 52 to 264 kt against a steady 150) it had the aircraft
 // surge and crawl on final.
 constexpr double kLandingCatchUpHorizonS = 15.0;
+// From this height above the ground an early approach's horizon shortens,
+// down to the landing's at the lower one.
+constexpr double kLongHorizonAboveFt = 1500.0;
+constexpr double kShortHorizonBelowFt = 500.0;
 constexpr double kLeastCruiseShare = 0.75;
 // How fast an aircraft may gain or lose speed over the ground from one
 // segment to the next: an airliner's take-off run or braking, or its level
@@ -299,7 +303,20 @@ double gf_easedSpeed(const LiveAc& ac)
     const double due =
         static_cast<double>(ac.groundMode() ? ahead : std::max(kShortestSegment, ahead)) / 100.0;
     const double early = due - d / own * 3600.0;
-    const double horizon = ac.landingMark() && n.airborne != 0 ? kLandingCatchUpHorizonS : kCatchUpHorizonS;
+    // A landing late on its samples makes it up quickly: the runway does not
+    // wait. One early slows down over the cruise's horizon until near the
+    // runway: an aircraft on its approach flies near its approach speed, and
+    // met sample by sample on reports 10 to 40 s apart, a lead of 7 s had
+    // one fly at three quarters of its data's speed for half a minute.
+    double horizon = kCatchUpHorizonS;
+    if (ac.landingMark() && n.airborne != 0)
+    {
+        const double share = early > 0.0 ? std::clamp((ac.aboveGround - kShortHorizonBelowFt) /
+                                                          (kLongHorizonAboveFt - kShortHorizonBelowFt),
+                                                      0.0, 1.0)
+                                         : 0.0;
+        horizon = kLandingCatchUpHorizonS + (kCatchUpHorizonS - kLandingCatchUpHorizonS) * share;
+    }
     const double speed = own * horizon / std::max(horizon + early, horizon / 2.0);
     return std::clamp(speed, own * kLeastCruiseShare,
                       std::max(own, std::min(own * kMostCatchUp, kFastestCatchUpKt)));

@@ -39,6 +39,9 @@ constexpr RollOn kTakeOffRollOn[] = {
 constexpr double kRollsOnKt = 5.0;
 constexpr double kTaxiBrakingMs2 = 1.0;
 constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
+// A roll-out that runs out of samples slows at this rate to this speed.
+constexpr double kRollOutBrakingKtPerS = 3.0;
+constexpr double kRollOutTaxiKt = 20.0;
 
 // The made-up sample where a taxiing aircraft that was still rolling at its
 // last received sample comes to rest; false when it stood or backed.
@@ -214,9 +217,12 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     }
     else if (ac.touchdownMark())
     {
+        // A roll-out whose samples ran out brakes on at a roll-out's rate
+        // down to a taxi's speed: stepped down from 54 to 20 kt at once,
+        // it stopped dead on the runway.
         const double v = s.groundSpeed;
         s.onGround = 0;
-        s.groundSpeed = v >= 100.0 ? 80.0 : v >= 80.0 ? 60.0 : v >= 60.0 ? 30.0 : 20.0;
+        s.groundSpeed = std::max(kRollOutTaxiKt, v - kRollOutBrakingKtPerS * seconds);
     }
     else
     {

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/loop_clock.h"
 #include "simlink/sim_queues.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_config.h"
 #include "traffic/motion_extend.h"
@@ -34,6 +35,12 @@ constexpr double kBehindToleranceNm = 0.05;
 constexpr std::int64_t kBrakingStepTicks = 100;
 constexpr double kBrakingFromKt = 10.0;
 constexpr std::int64_t kMostBrakingSteps = 30;
+// A roll-out's braking after the touchdown (m/s per second), and the least
+// descent rate the last of the approach is flown at (feet per minute).
+constexpr double kRollOutBrakingMs2 = 2.0;
+constexpr double kHardestBrakingMs2 = 3.0;
+constexpr double kLeastLandingDescentFpm = 601.0;
+constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
 
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
@@ -182,19 +189,102 @@ void gf_onTouchdown(LiveAc& ac)
     ac.motion.bankTarget = 0.0;
 }
 
+bool gf_touchdownBefore(LiveAc& ac, double approachKt)
+{
+    if (ac.samples.size() < 2 || !ac.landingMark() || ac.samples[0].airborne == 0)
+    {
+        return false;
+    }
+    const PositionSample& n = ac.samples[1];
+    if (n.airborne != 0 || n.onGround != 0 || n.groundSpeed <= 0.0 ||
+        approachKt - n.groundSpeed <= kBrakingFromKt)
+    {
+        return false;
+    }
+    // The braking from the approach speed to the sample's ends there; the
+    // descent to the wheels at no more than the approach's rate and the flare
+    // come before it. Without room for the descent it lands at the sample.
+    const double v0 = approachKt * kMetresPerSecondPerKt;
+    const double v1 = n.groundSpeed * kMetresPerSecondPerKt;
+    // How hard: what the two records' own times say, flown at the approach
+    // speed until the braking begins (within what an aircraft does), else a
+    // roll-out's usual braking.
+    const PositionSample& f = ac.samples[0];
+    double rateMs2 = kRollOutBrakingMs2;
+    if (f.feedTime > 0.0 && n.feedTime > f.feedTime)
+    {
+        const double seconds = n.feedTime - f.feedTime;
+        const double brakingS =
+            2.0 * (v0 * seconds - gf_distanceNm(gf_at(f), gf_at(n)) * kMetresPerNm) / (v0 - v1);
+        if (brakingS <= 0.0)
+        {
+            // Its positions did not slow down before it: it lands there.
+            return false;
+        }
+        rateMs2 = std::clamp((v0 - v1) / brakingS, kRollOutBrakingMs2 / 2.0, kHardestBrakingMs2);
+    }
+    const double braking = (v0 * v0 - v1 * v1) / (2.0 * rateMs2);
+    const double rate = std::max(std::fabs(lf_descentRate(ac)), kLeastLandingDescentFpm);
+    const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
+    // The flare's stages come down slower than the approach.
+    double flareTicks = 0.0;
+    for (std::size_t k = 0; k < kFlare.size(); ++k)
+    {
+        const double below = k + 1 < kFlare.size() ? kFlare[k + 1].aboveCgFt : 0.0;
+        flareTicks += (kFlare[k].aboveCgFt - below) / std::fabs(kFlare[k].step);
+    }
+    const double descent =
+        (std::max(0.0, toWheels - kFlare[0].aboveCgFt) / rate * 60.0 + flareTicks / 100.0 + 1.0) * v0;
+    const LatLon here = gf_here(ac);
+    const double metres = gf_distanceNm(here, gf_at(n)) * kMetresPerNm;
+    if (metres <= descent)
+    {
+        return false;
+    }
+    // Short of room, it touches down as soon as it can and brakes harder.
+    const double rolled = std::min(braking, metres - descent);
+    PositionSample touchdown = n;
+    const LatLon at =
+        gf_destinationPoint(here, gf_bearing(here, gf_at(n)), (metres - rolled) / kMetresPerNm * kFeetPerNm);
+    touchdown.latitude = at.lat;
+    touchdown.longitude = at.lon;
+    touchdown.groundSpeed = approachKt;
+    touchdown.trueAirspeed = approachKt;
+    touchdown.feedTime = 0.0;
+    touchdown.headingKnown = 0;
+    const std::int64_t brakingTicks = gf_toTicks(2.0 * rolled / (v0 + v1) * 100.0);
+    touchdown.playMoment =
+        std::max<std::int64_t>(g_clock.load() + kShortestSegment, n.playMoment - brakingTicks);
+    ac.samples.insert(ac.samples.begin() + 1, touchdown);
+    return true;
+}
+
+bool gf_brakesBetween(const PositionSample& from, const PositionSample& to)
+{
+    return to.onGround == 0 && to.airborne == 0 && from.groundSpeed > 0.0 && to.groundSpeed > 0.0 &&
+           from.groundSpeed - to.groundSpeed > kBrakingFromKt;
+}
+
 void gf_rollOutBraking(LiveAc& ac)
 {
     if (ac.samples.size() < 2)
     {
         return;
     }
-    const PositionSample& n = ac.samples[1];
+    PositionSample& n = ac.samples[1];
     const double from = ac.samples[0].groundSpeed;
     const double to = n.groundSpeed;
     const std::int64_t now = g_clock.load();
+    if (!gf_brakesBetween(ac.samples[0], n))
+    {
+        return;
+    }
+    // No quicker than an aircraft brakes: a landing late on its samples
+    // dropped from 113 to 70 kt in a second.
+    const auto least = gf_toTicks((from - to) * kMetresPerSecondPerKt / kHardestBrakingMs2 * 100.0);
+    n.playMoment = std::max(n.playMoment, now + least);
     const std::int64_t span = n.playMoment - now;
-    if (n.onGround != 0 || n.airborne != 0 || from <= 0.0 || to <= 0.0 || from - to <= kBrakingFromKt ||
-        span < 2 * kBrakingStepTicks)
+    if (span < 2 * kBrakingStepTicks)
     {
         return;
     }
@@ -218,6 +308,10 @@ void gf_rollOutBraking(LiveAc& ac)
         step.trueAirspeed = step.groundSpeed;
         step.playMoment = now + std::llround(static_cast<double>(span) * x);
         step.feedTime = 0.0;
+        // The nose the sample reports is where it points there, not on the
+        // way to it: turned to it at every step, the nose swung from side
+        // to side all the way.
+        step.headingKnown = 0;
         braking.push_back(step);
     }
     ac.samples.insert(ac.samples.begin() + 1, braking.begin(), braking.end());

@@ -2,7 +2,8 @@
 // a go-around and a touch-and-go configure from the segment being flown, not
 // from the samples half a minute ahead; a landing far from the park airport
 // configures and touches down as any other; the roll-out brakes from one
-// sample's speed to the next; and a sample far off the nose is turned to at
+// sample's speed to the next, and from the approach's to a first ground
+// sample far slower; and a sample far off the nose is turned to at
 // a believable rate, never flown at sideways or backwards.
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@
 #include "airports/park_airport.h"
 #include "core/geometry.h"
 #include "core/loop_clock.h"
+#include "flight_fixture.h"
 #include "simlink/sim_ids.h"
 #include "traffic/motion_config.h"
 #include "traffic/motion_model.h"
-#include "flight_fixture.h"
 
 namespace ovr::test
 {
@@ -56,13 +57,15 @@ class AirSituationTest : public FlightTest
             pass();
             const LiveAc& ac = g_liveAircraft.front();
             passes.push_back(Pass{t, ac.cur.altitude - kGroundFt, gf_here(ac), ac.cur.heading * kRadToDeg,
-                                  ac.groundMode(), ac.touchdownMark(), takeEvents(), ac.cur.bank * kRadToDeg});
+                                  ac.groundMode(), ac.touchdownMark(), takeEvents(),
+                                  ac.cur.bank * kRadToDeg});
         }
         return passes;
     }
 
     // The first pass that sent this event, if any.
-    static std::optional<Pass> firstSent(const std::vector<Pass>& passes, std::uint32_t id, std::uint32_t data)
+    static std::optional<Pass> firstSent(const std::vector<Pass>& passes, std::uint32_t id,
+                                         std::uint32_t data)
     {
         for (const Pass& p : passes)
         {
@@ -87,7 +90,8 @@ class AirSituationTest : public FlightTest
 
     // A sample `seconds` from now, `nm` east of 52N 4E, that far above the
     // ground (0: on the ground) at that speed and vertical rate.
-    static PositionSample eastAt(double seconds, double nm, double heightFt, double speedKt, double rateFpm = 0.0)
+    static PositionSample eastAt(double seconds, double nm, double heightFt, double speedKt,
+                                 double rateFpm = 0.0)
     {
         const LatLon p = ahead(nm);
         const auto play = g_clock.load() + static_cast<std::int64_t>(seconds * 100.0);
@@ -96,8 +100,8 @@ class AirSituationTest : public FlightTest
 
     // Samples every `step` seconds along a straight run east at a steady
     // speed, from one height to another.
-    static void addRun(LiveAc& ac, double fromS, double toS, double step, double fromFt, double toFt, double speedKt,
-                       double startNm)
+    static void addRun(LiveAc& ac, double fromS, double toS, double step, double fromFt, double toFt,
+                       double speedKt, double startNm)
     {
         const double rate = (toFt - fromFt) / (toS - fromS) * 60.0;
         for (double t = fromS + step; t <= toS + 1e-9; t += step)
@@ -225,7 +229,8 @@ TEST_P(CreatedLowTest, AnAircraftCreatedLowShowsTheFlapsOfItsWayAtOnce)
     const CreatedLowCase& c = GetParam();
     LiveAc ac = flyingEast(c.heightFt);
     ac.sim.lastFlapsIndex = 4;
-    ac.samples = {eastAt(0.0, 0.0, c.heightFt, 140.0, c.rateFpm), eastAt(5.0, 0.2, c.heightFt, 140.0, c.rateFpm)};
+    ac.samples = {eastAt(0.0, 0.0, c.heightFt, 140.0, c.rateFpm),
+                  eastAt(5.0, 0.2, c.heightFt, 140.0, c.rateFpm)};
     gf_configureAirSpawn(ac);
     EXPECT_EQ(ac.sim.lastFlapsIndex, c.flaps);
 }
@@ -261,10 +266,46 @@ TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
     EXPECT_LE(gf_distanceNm(passes.back().at, {end.latitude, end.longitude}) * 1852.0, 5.0);
 }
 
+// Records seconds apart: the first one on the ground is far along the
+// roll-out, much slower than the approach. The aircraft touches down before
+// it and brakes to its speed on the way, never as fast as it flew.
+TEST_F(AirSituationTest, ALandingWhoseFirstGroundSampleIsFarSlowerTouchesDownBeforeItAndBrakes)
+{
+    LiveAc ac = onFinal(150.0);
+    // 145 kt at 150 ft, then 60 kt on the runway 1.4 NM on, 40 s later.
+    ac.samples = {eastAt(0.0, 0.0, 150.0, 145.0, -700.0), eastAt(40.0, 1.4, 0.0, 60.0)};
+    const PositionSample ground = ac.samples.back();
+    g_liveAircraft = {ac};
+    const std::vector<Pass> passes = fly(4500);
+
+    const LatLon there{ground.latitude, ground.longitude};
+    const auto arrives = std::ranges::find_if(passes, [&](const Pass& p)
+                                              { return gf_distanceNm(p.at, there) * kMetresPerNm <= 10.0; });
+    ASSERT_NE(arrives, passes.end());
+    const auto touchdown = std::ranges::find_if(passes, &Pass::touchedDown);
+    ASSERT_NE(touchdown, passes.end());
+    EXPECT_GE(gf_distanceNm(touchdown->at, there) * kMetresPerNm, 500.0);
+    // Over the last second before it, within a braking step of its speed.
+    const auto at = static_cast<std::size_t>(arrives - passes.begin());
+    ASSERT_GE(at, 100u);
+    EXPECT_LE(gf_distanceNm(passes[at - 100].at, arrives->at) * 3600.0, 75.0);
+    // Never quicker than an aircraft brakes: 5 m/s (10 kt) a second.
+    double before = -1.0;
+    for (std::size_t k = static_cast<std::size_t>(touchdown - passes.begin()) + 100; k <= at; k += 100)
+    {
+        const double kt = gf_distanceNm(passes[k - 100].at, passes[k].at) * 3600.0;
+        if (before >= 0.0)
+        {
+            EXPECT_LE(before - kt, 10.0) << "second " << k / 100;
+        }
+        before = kt;
+    }
+}
+
 // What follows the sample far off the nose.
 enum class Then
 {
-    onAlongItsWay, // a sample 2 NM further the same way
+    onAlongItsWay,  // a sample 2 NM further the same way
     aheadOfTheNose, // a sample 3 NM ahead of the nose
     nothing,
 };
@@ -297,7 +338,8 @@ TEST_P(FarOffTest, ASampleFarOffTheNoseIsTurnedToNotFlownAtSideways)
     std::int64_t lastTicks = nextTicks;
     if (c.then != Then::nothing)
     {
-        last = c.then == Then::aheadOfTheNose ? ahead(3.0) : gf_destinationPoint(next, bearing, 2.0 * kFeetPerNm);
+        last = c.then == Then::aheadOfTheNose ? ahead(3.0)
+                                              : gf_destinationPoint(next, bearing, 2.0 * kFeetPerNm);
         lastTicks += static_cast<std::int64_t>(gf_distanceNm(next, last) / 250.0 * 360000.0);
         ac.samples.push_back(sampleAt(last.lat, last.lon, kGroundFt + 5000.0, 250.0, now + lastTicks));
     }
@@ -315,7 +357,8 @@ TEST_P(FarOffTest, ASampleFarOffTheNoseIsTurnedToNotFlownAtSideways)
         }
         const double track = gf_bearing(passes[k - 10].at, passes[k].at) * kRadToDeg;
         worstCrab = std::max(worstCrab, std::fabs(std::remainder(passes[k].headingDeg - track, 360.0)));
-        widestFromEast = std::max(widestFromEast, std::fabs(std::remainder(passes[k].headingDeg - 90.0, 360.0)));
+        widestFromEast =
+            std::max(widestFromEast, std::fabs(std::remainder(passes[k].headingDeg - 90.0, 360.0)));
     }
     EXPECT_LE(worstCrab, 5.0);
     // The wings are level as the turn ends: never banked beyond 10 degrees
@@ -326,7 +369,8 @@ TEST_P(FarOffTest, ASampleFarOffTheNoseIsTurnedToNotFlownAtSideways)
     for (std::size_t k = 100; k < passes.size(); k += 100)
     {
         const double bank = std::fabs(passes[k].bankDeg);
-        const double turnDegPerS = std::fabs(std::remainder(passes[k].headingDeg - passes[k - 100].headingDeg, 360.0));
+        const double turnDegPerS =
+            std::fabs(std::remainder(passes[k].headingDeg - passes[k - 100].headingDeg, 360.0));
         const double bankTurnDegPerS = 9.80665 * std::tan(bank * kDegToRad) / (250.0 * 0.514444) * kRadToDeg;
         run = bank > 10.0 && turnDegPerS < 0.25 * bankTurnDegPerS ? run + 1 : 0;
         bankedStraightS = std::max(bankedStraightS, run);
@@ -347,14 +391,14 @@ TEST_P(FarOffTest, ASampleFarOffTheNoseIsTurnedToNotFlownAtSideways)
     EXPECT_LE(nearest * 1852.0, 50.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FarOffTest,
-                         ::testing::Values(FarOffCase{"sixty_degrees_off", 60.0, 3.0, Then::onAlongItsWay, true},
-                                           FarOffCase{"behind_the_nose", 150.0, 4.0, Then::onAlongItsWay, true},
-                                           FarOffCase{"far_behind_alone", 170.0, 6.0, Then::nothing, true},
-                                           FarOffCase{"just_passed_with_one_ahead", 170.0, 0.2, Then::aheadOfTheNose,
-                                                      true},
-                                           FarOffCase{"just_passed_alone", 170.0, 0.2, Then::nothing, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FarOffTest,
+    ::testing::Values(FarOffCase{"sixty_degrees_off", 60.0, 3.0, Then::onAlongItsWay, true},
+                      FarOffCase{"behind_the_nose", 150.0, 4.0, Then::onAlongItsWay, true},
+                      FarOffCase{"far_behind_alone", 170.0, 6.0, Then::nothing, true},
+                      FarOffCase{"just_passed_with_one_ahead", 170.0, 0.2, Then::aheadOfTheNose, true},
+                      FarOffCase{"just_passed_alone", 170.0, 0.2, Then::nothing, false}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace ovr::test

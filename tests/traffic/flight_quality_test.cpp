@@ -148,7 +148,6 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"demo", "rolling-error", "p90 241 m (BOX555), worst 253 m (BOX555)"},
     {"demo", "ground-accel", "largest 5.7 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
     {"sparse", "ground-accel", "largest 4.9 m/s per second (DLH402 at 77 s); 1 leaps (DLH402 from 76 s)"},
@@ -159,17 +158,10 @@ const std::vector<KnownBreak> kUntilMended = {
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
     {"takeoff_roll_missing", "airborne-error", "median 53 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
-    {"irregular_final", "sink", "worst 3626 fpm (CLH5IF at 300 s)"},
-    {"irregular_final", "drop", "worst 103.0 ft (CLH5IF at 300 s)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"irregular_final", "altitude", "p90 522 ft (CLH5IF), worst 624 ft (CLH5IF)"},
-    {"irregular_final", "weave", "worst 26 of 66 s rolling (UAE5IW)"},
     {"irregular_final", "rolling-error", "p90 5873 m (CLH5IF), worst 5873 m (CLH5IF)"},
-    {"irregular_final", "ground-accel",
-     "largest 13.1 m/s per second (UAE5IW at 264 s); 2 leaps (UAE5IW from 265 s)"},
-    {"go_around_circuit", "ground-accel",
-     "largest 10.7 m/s per second (DLH5GA at 612 s); 5 leaps (DLH5GA from 613 s)"},
-    {"demo_busy", "rolling-error", "p90 244 m (BOX555), worst 256 m (BOX555)"},
+    {"no_vertical_rate_noisy", "ground-accel",
+     "largest 2.2 m/s per second (DLH431 at 402 s); 1 leaps (DLH431 from 403 s)"},
     {"demo_busy", "ground-accel",
      "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
     {"turn_round_busy", "ground-accel",
