@@ -87,14 +87,21 @@ void lf_pushPosition(const LiveAc& ac)
                                          ac.cur.trueAirspeed, ac.sim.objectId});
 }
 
+// The segment step when the front sample is due, and the per-tick step.
 void lf_followSamples(LiveAc& ac)
 {
+    const SimState state = ac.sim.simState;
     if (g_clock.load() >= ac.samples.front().playMoment)
     {
         nextPosMain(ac);
         ac.cur.verticalSpeed = ac.segmentVerticalSpeed / 60.0;
         ac.cur.trueAirspeed =
             !ac.samples.empty() && ac.samples.front().onGround != 0 ? 0.0 : ac.segmentAirspeed;
+    }
+    if (ac.sim.simState != state)
+    {
+        // Removed, or to be created again, by the segment step.
+        return;
     }
     // Standing, it may still turn where it stands.
     if (!ac.samples.empty() && (ac.samples.front().onGround == 0 || ac.motion.pivotTicks > 0))
