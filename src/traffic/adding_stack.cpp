@@ -273,29 +273,43 @@ void lf_popAddingStack()
 }
 
 // Creations go one per 500 ms: the last aircraft of a full reply waits
-// seconds for its turn. One in the air is created where its data has come
-// to by then, not where it was when it was decided, which it would only
-// catch up with over the following minute.
+// seconds for its turn. One in the air or rolling on the ground is created
+// where its data has come to by then, not where it was when it was decided,
+// which it would only catch up with over the following minute. One standing
+// or pushed back is created where it was decided.
 void lf_placeWhereItIsNow(CreateRequest& request)
 {
     LiveAc* ac = gf_findLiveAc(request.key);
     if (ac == nullptr || ac->sim.simState != SimState::adding || ac->sim.objectId != 0 ||
-        ac->situation() != Situation::flying || ac->samples.size() < 2)
+        ac->samples.size() < 2 || ac->motion.backing != 0)
     {
         return;
     }
+    const bool flying = ac->situation() == Situation::flying;
+    if (!flying && ac->situation() != Situation::taxi)
+    {
+        return;
+    }
+    // A sample of the same kind as the aircraft's motion: in the air, or
+    // rolling on the ground.
+    const auto alike = [flying](const PositionSample& s)
+    { return flying ? s.airborne != 0 : s.airborne == 0 && s.onGround == 0; };
     const std::int64_t now = g_clock.load();
     auto& samples = ac->samples;
+    if (!alike(samples[0]))
+    {
+        return;
+    }
     const double decidedAt = samples.front().altitude;
     bool passed = false;
-    while (samples.size() > 2 && samples[1].playMoment <= now && samples[1].airborne != 0)
+    while (samples.size() > 2 && samples[1].playMoment <= now && alike(samples[1]))
     {
         samples.pop_front();
         passed = true;
     }
     PositionSample& f = samples[0];
     const PositionSample& n = samples[1];
-    if (f.airborne != 0 && n.airborne != 0 && now > f.playMoment && n.playMoment > f.playMoment &&
+    if (alike(n) && now > f.playMoment && n.playMoment > f.playMoment &&
         std::fabs(n.longitude - f.longitude) <= 180.0)
     {
         const double share = std::min(1.0, static_cast<double>(now - f.playMoment) /
@@ -315,10 +329,14 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     }
     ac->cur.latitude = f.latitude;
     ac->cur.longitude = f.longitude;
-    ac->cur.altitude += f.altitude - decidedAt;
+    if (flying)
+    {
+        ac->cur.altitude += f.altitude - decidedAt;
+    }
     if (passed)
     {
-        ac->cur.heading = gf_normalisedHeading(gf_bearing(gf_at(f), gf_at(n)));
+        ac->cur.heading = gf_normalisedHeading(
+            !flying && f.headingKnown != 0 ? f.trueHeading : gf_bearing(gf_at(f), gf_at(n)));
         ac->course = ac->cur.heading;
     }
     request.initPosition.Latitude = ac->cur.latitude;
