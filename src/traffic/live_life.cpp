@@ -157,7 +157,10 @@ static void lf_waitForCreation(LiveAc& ac)
         // rolling or flying is not held where it appeared and then let go at
         // its data's speed. One on its stand waits there for its engines.
         lf_followSamples(ac);
-        lf_pushPosition(ac);
+        if (ac.sim.simState == SimState::adding)
+        {
+            lf_pushPosition(ac);
+        }
     }
     else if (ac.sim.objectId != 0 && ac.motion.raisedAtCreation != 0)
     {
