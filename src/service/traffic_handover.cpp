@@ -74,14 +74,14 @@ void gf_setReceivedTaker(ReceivedTaker taker)
     g_taker.store(taker);
 }
 
-void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset)
+void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset, bool buffered)
 {
     if (batch.empty())
     {
         return;
     }
     detail::stampPlayMoments(batch, offset, g_clock.load());
-    if (offset != kLivePlayOffset)
+    if (buffered)
     {
         // Sound only because the buffered request runs before the reader
         // raises `receiving`, and the main loop starts only after that: no

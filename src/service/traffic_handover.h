@@ -26,14 +26,13 @@ extern std::uint8_t g_running;
 // The play offset of every live batch, seconds.
 inline constexpr std::int32_t kLivePlayOffset = 30;
 
-// Stamps the records of the batch and passes it on: with offset 30 (a live
-// reply) into the hand-over vector while the session runs (dropped whole
-// while it does not); when the main loop has not yet collected the batch
-// before, the two are joined and each aircraft keeps its newest record
-// (service/newest_records.h). With any other offset (a buffered snapshot)
-// record by record to the taker on this thread. The batch is empty
-// afterwards.
-void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset);
+// Stamps the records of the batch with the offset (seconds) and passes it
+// on: a live reply into the hand-over vector while the session runs
+// (dropped whole while it does not); when the main loop has not yet
+// collected the batch before, the two are joined and each aircraft keeps its
+// newest record (service/newest_records.h). A buffered snapshot record by
+// record to the taker on this thread. The batch is empty afterwards.
+void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset, bool buffered = false);
 
 // Who takes the records of a buffered snapshot: the traffic logic's
 // gf_takeReceivedAc, which is floors above; the program sets it at start,

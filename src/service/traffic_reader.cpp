@@ -102,7 +102,7 @@ void TrafficReader::decodeAircraft(const std::vector<LiveArray>& arrays)
     }
 }
 
-void TrafficReader::handOver(std::int32_t offset)
+void TrafficReader::handOver(std::int32_t offset, bool buffered)
 {
     liveCount.exchange(static_cast<std::int64_t>(liveRecords.size()));
     if (liveRecords.empty())
@@ -113,7 +113,7 @@ void TrafficReader::handOver(std::int32_t offset)
     {
         lf_checkDataClock(*this);
     }
-    gf_queueReceivedTraffic(liveRecords, offset);
+    gf_queueReceivedTraffic(liveRecords, offset, buffered);
     // A live batch leaves with its storage.
     liveRecords.reserve(kLiveRecordCapacity);
 }
@@ -147,14 +147,21 @@ bool TrafficReader::takeBufferedReply(const std::string& reply, std::int32_t& st
     {
         return false;
     }
-    // "buffer_4" is the oldest snapshot and is played first.
-    for (std::size_t k = 0; k < parsed.bufferValues.size(); ++k)
+    // "buffer_4" is the oldest snapshot and is played first. The newest,
+    // taken as the request was answered, is played as a live reply would
+    // be, and each older one a snapshot's time before it: every record of
+    // an aircraft is then played at one delay after its data time. Played
+    // earlier, the first aircraft flew seconds ahead of their data until
+    // the live replies came, and then had to give that lead back.
+    const auto count = static_cast<std::int32_t>(parsed.bufferValues.size());
+    for (std::int32_t k = 0; k < count; ++k)
     {
-        if (parsed.data.kind == ReplyValue::Kind::object && !parsed.bufferValues[k].empty())
+        const auto index = static_cast<std::size_t>(k);
+        if (parsed.data.kind == ReplyValue::Kind::object && !parsed.bufferValues[index].empty())
         {
-            replies.eachBufferedAircraft(k, [this](const LiveArray& array) { processLine(array); });
+            replies.eachBufferedAircraft(index, [this](const LiveArray& array) { processLine(array); });
         }
-        handOver(static_cast<std::int32_t>(k) * kBufferSeconds);
+        handOver(kLivePlayOffset - (count - 1 - k) * kBufferSeconds, true);
     }
     return true;
 }

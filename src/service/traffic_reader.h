@@ -101,9 +101,10 @@ class TrafficReader : public RtConnection
     // Ends a collection: clears `collecting` and takes both sets, under the
     // lock the decoder inserts under.
     CollectedIdentities takeCollected();
-    // Stamps and passes on liveRecords (offset in seconds); the live count
-    // becomes the batch's size.
-    void handOver(std::int32_t offset);
+    // Stamps and passes on liveRecords (offset in seconds; buffered: a
+    // snapshot of the first request); the live count becomes the batch's
+    // size.
+    void handOver(std::int32_t offset, bool buffered = false);
 
     // The prepared result of the last parked-traffic request (main loop).
     std::vector<ParkedTrafficRecord> parkedRecords;

@@ -30,6 +30,7 @@
 #include "traffic/live_parking.h"
 #include "traffic/live_spawn.h"
 #include "traffic/making_way.h"
+#include "traffic/motion_common.h"
 #include "traffic/motion_landing.h"
 #include "traffic/motion_model.h"
 #include "traffic/motion_takeoff.h"
@@ -271,6 +272,79 @@ void lf_popAddingStack()
     g_createQueueLive.push_back(std::move(request));
 }
 
+// Creations go one per 500 ms: the last aircraft of a full reply waits
+// seconds for its turn. One in the air or rolling on the ground is created
+// where its data has come to by then, not where it was when it was decided,
+// which it would only catch up with over the following minute. One standing
+// or pushed back is created where it was decided.
+void lf_placeWhereItIsNow(CreateRequest& request)
+{
+    LiveAc* ac = gf_findLiveAc(request.key);
+    if (ac == nullptr || ac->sim.simState != SimState::adding || ac->sim.objectId != 0 ||
+        ac->samples.size() < 2 || ac->motion.backing != 0)
+    {
+        return;
+    }
+    const bool flying = ac->situation() == Situation::flying;
+    if (!flying && ac->situation() != Situation::taxi)
+    {
+        return;
+    }
+    // A sample of the same kind as the aircraft's motion: in the air, or
+    // rolling on the ground.
+    const auto alike = [flying](const PositionSample& s)
+    { return flying ? s.airborne != 0 : s.airborne == 0 && s.onGround == 0; };
+    const std::int64_t now = g_clock.load();
+    auto& samples = ac->samples;
+    if (!alike(samples[0]))
+    {
+        return;
+    }
+    const double decidedAt = samples.front().altitude;
+    bool passed = false;
+    while (samples.size() > 2 && samples[1].playMoment <= now && alike(samples[1]))
+    {
+        samples.pop_front();
+        passed = true;
+    }
+    PositionSample& f = samples[0];
+    const PositionSample& n = samples[1];
+    if (alike(n) && now > f.playMoment && n.playMoment > f.playMoment &&
+        std::fabs(n.longitude - f.longitude) <= 180.0)
+    {
+        const double share = std::min(1.0, static_cast<double>(now - f.playMoment) /
+                                               static_cast<double>(n.playMoment - f.playMoment));
+        f.latitude += (n.latitude - f.latitude) * share;
+        f.longitude += (n.longitude - f.longitude) * share;
+        f.altitude += (n.altitude - f.altitude) * share;
+        if (f.feedTime > 0.0 && n.feedTime > 0.0)
+        {
+            f.feedTime += (n.feedTime - f.feedTime) * share;
+        }
+        f.playMoment = now;
+    }
+    else if (!passed)
+    {
+        return;
+    }
+    ac->cur.latitude = f.latitude;
+    ac->cur.longitude = f.longitude;
+    if (flying)
+    {
+        ac->cur.altitude += f.altitude - decidedAt;
+    }
+    if (passed)
+    {
+        ac->cur.heading = gf_normalisedHeading(
+            !flying && f.headingKnown != 0 ? f.trueHeading : gf_bearing(gf_at(f), gf_at(n)));
+        ac->course = ac->cur.heading;
+    }
+    request.initPosition.Latitude = ac->cur.latitude;
+    request.initPosition.Longitude = ac->cur.longitude;
+    request.initPosition.Altitude = ac->cur.altitude;
+    request.initPosition.Heading = ac->cur.heading * kRadToDeg;
+}
+
 void lf_sendQueuedWork()
 {
     const std::int64_t clock = g_clock.load();
@@ -288,6 +362,7 @@ void lf_sendQueuedWork()
     }
     if (!g_createQueueLive.empty())
     {
+        lf_placeWhereItIsNow(g_createQueueLive.front());
         gf_queueCreateAc(g_createQueueLive.front());
         g_createQueueLive.pop_front();
         return;

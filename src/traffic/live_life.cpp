@@ -87,6 +87,29 @@ void lf_pushPosition(const LiveAc& ac)
                                          ac.cur.trueAirspeed, ac.sim.objectId});
 }
 
+// The segment step when the front sample is due, and the per-tick step.
+void lf_followSamples(LiveAc& ac)
+{
+    const SimState state = ac.sim.simState;
+    if (g_clock.load() >= ac.samples.front().playMoment)
+    {
+        nextPosMain(ac);
+        ac.cur.verticalSpeed = ac.segmentVerticalSpeed / 60.0;
+        ac.cur.trueAirspeed =
+            !ac.samples.empty() && ac.samples.front().onGround != 0 ? 0.0 : ac.segmentAirspeed;
+    }
+    if (ac.sim.simState != state)
+    {
+        // Removed, or to be created again, by the segment step.
+        return;
+    }
+    // Standing, it may still turn where it stands.
+    if (!ac.samples.empty() && (ac.samples.front().onGround == 0 || ac.motion.pivotTicks > 0))
+    {
+        lf_curveStep(ac);
+    }
+}
+
 void lf_updateActive(LiveAc& ac)
 {
     if (ac.samples.empty())
@@ -98,21 +121,10 @@ void lf_updateActive(LiveAc& ac)
         gf_removeCounted(ac);
         return;
     }
-    if (g_clock.load() >= ac.samples.front().playMoment)
-    {
-        nextPosMain(ac);
-        ac.cur.verticalSpeed = ac.segmentVerticalSpeed / 60.0;
-        ac.cur.trueAirspeed =
-            !ac.samples.empty() && ac.samples.front().onGround != 0 ? 0.0 : ac.segmentAirspeed;
-    }
+    lf_followSamples(ac);
     if (ac.sim.simState != SimState::active)
     {
         return;
-    }
-    // Standing, it may still turn where it stands.
-    if (!ac.samples.empty() && (ac.samples.front().onGround == 0 || ac.motion.pivotTicks > 0))
-    {
-        lf_curveStep(ac);
     }
     if (ac.sim.objectId != 0)
     {
@@ -138,7 +150,19 @@ void gf_countLiveSlots()
 // still comes is removed as one of an aircraft no longer known).
 static void lf_waitForCreation(LiveAc& ac)
 {
-    if (ac.sim.objectId != 0 && ac.motion.raisedAtCreation != 0)
+    if (ac.sim.objectId != 0 && ac.motion.raisedAtCreation == 0 && !ac.samples.empty() &&
+        ac.situation() != Situation::parked)
+    {
+        // It follows its data while it waits for its activation: one created
+        // rolling or flying is not held where it appeared and then let go at
+        // its data's speed. One on its stand waits there for its engines.
+        lf_followSamples(ac);
+        if (ac.sim.simState == SimState::adding)
+        {
+            lf_pushPosition(ac);
+        }
+    }
+    else if (ac.sim.objectId != 0 && ac.motion.raisedAtCreation != 0)
     {
         // Written until the aircraft becomes active: the simulator takes a
         // position only once the object is frozen, a frame or two after its

@@ -164,7 +164,9 @@ void gf_configureAirSpawn(LiveAc& ac)
 
 void lf_airConfig(LiveAc& ac)
 {
-    if (ac.airConfigDone == 0)
+    // Its lights go on once it is active: while it waits for its activation,
+    // which sets them, it already follows its data.
+    if (ac.airConfigDone == 0 && ac.sim.simState == SimState::active)
     {
         ac.airConfigDone = 1;
         gf_sendLights(ac, kAllLights);

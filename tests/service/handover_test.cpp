@@ -139,7 +139,7 @@ TEST_F(HandOverTest, LiveBatchIsDroppedWhileTheSessionDoesNotRun)
 TEST_F(HandOverTest, BufferedBatchesGoStraightToTheTrafficLogicInOrder)
 {
     std::vector<TrafficRecord> batch = batchAt({100, 102, 101});
-    gf_queueReceivedTraffic(batch, 12);
+    gf_queueReceivedTraffic(batch, 12, true);
     EXPECT_TRUE(batch.empty());
     EXPECT_TRUE(waiting().empty());
     ASSERT_EQ(g_handedOver.size(), 3u);

@@ -76,8 +76,8 @@ TEST_F(SessionTest, LoginWeatherBufferedAndLiveTrafficThenLogout)
     ASSERT_TRUE(waitFor([] { return g_trafficReader.receiving.load(); })) << m_log.text();
 
     // The five buffered snapshots, oldest ("buffer_4") first, played from
-    // base = 5000 at offsets 0, 6, 12, 18 and 24 s, each spread around its
-    // median data time.
+    // base = 5000 at offsets 6, 12, 18, 24 and 30 s (the newest as a live
+    // reply), each spread around its median data time.
     const std::vector<TrafficRecord> buffered = taken();
     ASSERT_GT(buffered.size(), 25u);
     const fakert::LogEntry bufferedRequest = m_service->log("/v5/traffic").front();
@@ -99,7 +99,7 @@ TEST_F(SessionTest, LoginWeatherBufferedAndLiveTrafficThenLogout)
     for (int b = 0; b < 5; ++b)
     {
         ASSERT_FALSE(byBuffer[static_cast<std::size_t>(b)].empty()) << b;
-        expectPlayMoments(byBuffer[static_cast<std::size_t>(b)], 5000 + 600 * (4 - b));
+        expectPlayMoments(byBuffer[static_cast<std::size_t>(b)], 5000 + 600 * (5 - b));
     }
 
     // Live batches: handed over with offset 30. No main loop collects them

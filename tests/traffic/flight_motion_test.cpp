@@ -1371,6 +1371,44 @@ TEST_F(MotionTest, AnAircraftCreatedOnTheGroundStandsOnItsWheels)
     EXPECT_NEAR(ac.cur.altitude, 12.0 + ac.staticCgHeight, 1e-9);
 }
 
+// Created rolling out on a runway at 72 kt, the aircraft does not stand
+// through the two seconds before its activation and then leap to its data's
+// speed: it rolls on from where it appeared at its data's pace.
+TEST_F(FlightTest, AnAircraftCreatedRollingMovesFromItsCreationAtItsDatasPace)
+{
+    LiveAc created = airliner();
+    created.phase = Phase::taxi;
+    created.sim.simState = SimState::adding;
+    created.cur.latitude = 52.0;
+    created.cur.longitude = 4.0;
+    created.cur.heading = kPi / 2.0;
+    created.cur.altitude = kGroundFt + created.staticCgHeight;
+    const std::int64_t now = g_clock.load();
+    constexpr double kKt = 72.0;
+    constexpr double kMetresPerSecond = kKt * kMetresPerNm / 3600.0;
+    for (int k = 0; k < 8; ++k)
+    {
+        const LatLon at = ahead(kKt * 2.0 * k / 3600.0);
+        created.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kKt, now + 200 * k));
+    }
+    g_liveAircraft.push_back(created);
+    LiveAc& ac = g_liveAircraft.front();
+    std::vector<double> metres;
+    for (std::uint32_t pass = 1; pass <= kActivationPasses; ++pass)
+    {
+        g_clock.fetch_add(1);
+        updateLiveAc(ac);
+        if (pass % 100 == 0)
+        {
+            metres.push_back(gf_distanceNm(LatLon{52.0, 4.0}, gf_here(ac)) * kMetresPerNm);
+        }
+    }
+    ASSERT_EQ(ac.sim.simState, SimState::adding);
+    ASSERT_EQ(metres.size(), 2u);
+    EXPECT_NEAR(metres[0], kMetresPerSecond, 0.25 * kMetresPerSecond);
+    EXPECT_NEAR(metres[1] - metres[0], kMetresPerSecond, 0.25 * kMetresPerSecond);
+}
+
 TEST_F(MotionTest, ACreationTheSimulatorNeverConfirmsIsDroppedAfterAMinute)
 {
     LiveAc ac = airliner();

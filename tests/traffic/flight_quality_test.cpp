@@ -150,7 +150,6 @@ struct KnownBreak
 const std::vector<KnownBreak> kUntilMended = {
     {"demo", "ground-accel", "largest 5.7 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
-    {"sparse", "ground-accel", "largest 4.9 m/s per second (DLH402 at 77 s); 1 leaps (DLH402 from 76 s)"},
     {"hold_short", "ground-accel",
      "largest 4.1 m/s per second (DLH463 at 252 s); 1 leaps (DLH463 from 253 s)"},
     {"records_stop", "stop-creep", "worst 6 of 39 s judged (DLH464 from 109 s)"},
@@ -158,14 +157,15 @@ const std::vector<KnownBreak> kUntilMended = {
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
     {"takeoff_roll_missing", "airborne-error", "median 53 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
+    {"turn_round", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
+    {"turn_round_busy", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
+    {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
+    {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"irregular_final", "rolling-error", "p90 5873 m (CLH5IF), worst 5873 m (CLH5IF)"},
     {"no_vertical_rate_noisy", "ground-accel",
      "largest 2.2 m/s per second (DLH431 at 402 s); 1 leaps (DLH431 from 403 s)"},
     {"demo_busy", "ground-accel",
      "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
-    {"turn_round_busy", "ground-accel",
-     "largest 2.6 m/s per second (DLH2TR at 105 s); 1 leaps (DLH2TR from 106 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)

@@ -276,6 +276,46 @@ TEST_F(IntakeTest, AReplyOfNewAircraftPutsNoMoreInLineForCreationThanTheThrottle
     EXPECT_LE(mostInLine, 11u);
 }
 
+// Creations go one per 500 ms, so the last aircraft of a reply waits
+// seconds for its turn. Each is created where its data has come to when its
+// creation is sent, not where it was when it was decided: cruising at
+// 450 kt, the last of eight had fallen 900 m behind.
+TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasComeTo)
+{
+    constexpr std::uint32_t kAircraft = 8;
+    constexpr std::int64_t kReplyPasses = 200;
+    MAX_LIVE_SEL.current.store(static_cast<std::int32_t>(kAircraft));
+    {
+        const std::lock_guard lock(g_simConnectMutex);
+        g_createRequests.clear();
+    }
+    std::size_t seen = 0;
+    double worstMetres = 0.0;
+    for (int n = 0; n < 25; ++n)
+    {
+        reply(kAircraft, 2.0 * n);
+        for (std::int64_t pass = 0; pass < kReplyPasses; ++pass)
+        {
+            lf_handleAddingStack();
+            const std::lock_guard lock(g_simConnectMutex);
+            for (; seen < g_createRequests.size(); ++seen)
+            {
+                const CreateRequest& r = g_createRequests[seen];
+                // The reply sent at clock c plays c + 30 s: its data, `seconds`
+                // into the flights, is where the aircraft is on the clock now.
+                const double seconds = static_cast<double>(g_clock.load() - kLivePlayOffset * 100) / 100.0;
+                const TrafficRecord data = cruising(r.key - 0x400000, seconds);
+                worstMetres =
+                    std::max(worstMetres, gf_distanceNm({r.initPosition.Latitude, r.initPosition.Longitude},
+                                                        {data.sample.latitude, data.sample.longitude}) *
+                                              kMetresPerNm);
+            }
+        }
+    }
+    EXPECT_EQ(seen, kAircraft);
+    EXPECT_LT(worstMetres, 150.0);
+}
+
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
 {
     std::vector<TrafficRecord> batch;
