@@ -218,6 +218,85 @@ TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
     EXPECT_GE(waited, limitTicks);
 }
 
+// A taxiing airliner sets off from standing along samples that roll 30 s
+// at `firstKt`, then `seconds` at `kt`, and on: its speed changes by at most
+// 5 kt a second, and it reaches the second sample at its moment where that
+// allows.
+struct RollCase
+{
+    const char* name;
+    double firstKt;
+    double kt;
+    double seconds;
+    bool reaches;
+};
+
+class RollTest : public MotionTest, public ::testing::WithParamInterface<RollCase>
+{
+};
+
+TEST_P(RollTest, TheSpeedOnTheGroundChangesAsAnAircraftCan)
+{
+    const RollCase& rc = GetParam();
+    LiveAc ac = airliner();
+    ac.phase = Phase::taxi;
+    ac.slackEarly = 0;
+    ac.slackLate = 0;
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.heading = kPi / 2.0; // along the way
+    const auto lonAfter = [](double nm) { return 4.0 + nm / (60.0 * std::cos(52.0 * kDegToRad)); };
+    const double firstLon = lonAfter(rc.firstKt * 30.0 / 3600.0);
+    const double lastLon = lonAfter(rc.firstKt * 30.0 / 3600.0 + rc.kt * rc.seconds / 3600.0);
+    const std::int64_t start = g_clock.load();
+    const std::int64_t end = start + 3000 + static_cast<std::int64_t>(rc.seconds * 100.0);
+    const double onLon = lonAfter(rc.firstKt * 30.0 / 3600.0 + rc.kt * (rc.seconds + 20.0) / 3600.0);
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, rc.firstKt, start),
+                  sampleAt(52.0, firstLon, 0.0, rc.firstKt, start + 3000),
+                  sampleAt(52.0, lastLon, 0.0, rc.kt, end), sampleAt(52.0, onLon, 0.0, rc.kt, end + 2000)};
+    double lastKt = 0.0;
+    LatLon before{ac.cur.latitude, ac.cur.longitude};
+    while (g_clock.load() < end)
+    {
+        if (ac.samples.size() >= 2 && g_clock.load() >= ac.samples.front().playMoment)
+        {
+            nextPosMain(ac);
+        }
+        lf_curveStep(ac);
+        g_clock.fetch_add(1);
+        if ((g_clock.load() - start) % 100 == 0)
+        {
+            const double kt = gf_distanceNm(before, {ac.cur.latitude, ac.cur.longitude}) * 3600.0;
+            // The ramps are whole ticks long: a little over 5 kt in a second.
+            EXPECT_LE(std::fabs(kt - lastKt), 5.1) << "second " << (g_clock.load() - start) / 100;
+            lastKt = kt;
+            before = {ac.cur.latitude, ac.cur.longitude};
+        }
+    }
+    const double leftMetres =
+        gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, {52.0, lastLon}) * kMetresPerNm;
+    if (rc.reaches)
+    {
+        EXPECT_LT(leftMetres, 2.0);
+    }
+    else
+    {
+        EXPECT_GT(leftMetres, 100.0);
+    }
+}
+
+const RollCase kRollCases[] = {
+    {"gains", 10.0, 20.0, 60.0, true},
+    {"slows_down", 30.0, 15.0, 40.0, true},
+    {"rolls_on", 20.0, 20.0, 30.0, true},
+    // A take-off run whose records show it only once it is fast.
+    {"falls_behind_a_run_it_cannot_make", 5.0, 75.0, 20.0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rolls, RollTest, ::testing::ValuesIn(kRollCases),
+                         [](const ::testing::TestParamInfo<RollCase>& p)
+                         { return std::string(p.param.name); });
+
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
