@@ -30,8 +30,6 @@ constexpr double kTurnedBack = 150.0 * kDegToRad;
 constexpr double kCappedAboveKt = 40.0;
 // Within this a sample behind the aircraft is where it is, not behind it.
 constexpr double kBehindToleranceNm = 0.05;
-// Samples this far apart show a way beyond their positions' scatter.
-constexpr double kWayBeyondScatterMetres = 20.0;
 // The roll-out brakes from one sample's speed to the next's in steps of
 // this length, when the two differ by more than this.
 constexpr std::int64_t kBrakingStepTicks = 100;
@@ -47,26 +45,6 @@ constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
     return std::fabs(gf_turn(ac.cur.heading, gf_bearing(from, gf_at(sample))));
-}
-
-// How far a new sample turns from the way to the newest one. On the ground
-// that is the way the samples come to it, not the nose: a turn-off rolled
-// through several samples is the way off the runway while the aircraft still
-// rolls along it, and only a sample that doubles back on the samples is a
-// glitch.
-double lf_offWay(const LiveAc& ac, const PositionSample& sample)
-{
-    const PositionSample& last = ac.samples.back();
-    const double way = gf_bearing(gf_at(last), gf_at(sample));
-    if (ac.groundMode() && ac.samples.size() >= 2)
-    {
-        const PositionSample& before = ac.samples[ac.samples.size() - 2];
-        if (gf_distanceNm(gf_at(before), gf_at(last)) * kMetresPerNm > kWayBeyondScatterMetres)
-        {
-            return std::fabs(gf_turn(gf_bearing(gf_at(before), gf_at(last)), way));
-        }
-    }
-    return std::fabs(gf_turn(ac.cur.heading, way));
 }
 
 } // namespace
@@ -137,10 +115,10 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
             return false;
         }
     }
-    else if (lf_offWay(ac, sample) >= kOffCourse)
+    else if (lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)
     {
         ac.samples.pop_back();
-        if (ac.samples.size() >= 2 && lf_offWay(ac, sample) >= kOffCourse)
+        if (ac.samples.size() >= 2 && lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)
         {
             ac.samples.pop_back();
         }
