@@ -417,6 +417,9 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     // segment's.
     const double a = kRollAccelerationKtPerS / 100.0;
     const double room = t * t - 2.0 * std::fabs(mean - from) * t / a;
+    const PositionSample& n = ac.samples[1];
+    const bool stops = n.groundSpeed <= 0.0 || (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 &&
+                                                gf_samePlace(ac.samples[2], n));
     double to = 0.0;
     double ramp = t;
     bool behind = false;
@@ -436,6 +439,13 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     else if (2.0 * mean >= from)
     {
         to = 2.0 * mean - from;
+    }
+    else if (!stops)
+    {
+        // Rolling on, it is not stopped short: it brakes as it can and
+        // runs ahead, to be slowed on the segments after.
+        to = std::max(0.0, from - a * t);
+        behind = true;
     }
     else
     {
