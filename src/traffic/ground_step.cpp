@@ -409,7 +409,9 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     m.rollStart = g_clock.load() + m.pivotTicks;
     m.rollMeanKt = 0.0;
     m.rollKt = mean;
-    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || ac.situation() != Situation::taxi)
+    // Until it is active a created aircraft follows its data's pace.
+    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || ac.situation() != Situation::taxi ||
+        ac.sim.simState != SimState::active)
     {
         return;
     }

@@ -297,6 +297,61 @@ INSTANTIATE_TEST_SUITE_P(Rolls, RollTest, ::testing::ValuesIn(kRollCases),
                          [](const ::testing::TestParamInfo<RollCase>& p)
                          { return std::string(p.param.name); });
 
+// A landed airliner still rolls west along its runway while its samples,
+// 30 s ahead, turn off it and back east: a new sample far behind the nose
+// keeps the samples of the turn before it when it goes on from them the way
+// the tracks say; one that doubles back on samples still rolling west is a
+// glitch and drops the newest of them.
+struct TurnOffCase
+{
+    const char* name;
+    double lastTrack; // of the newest queued sample, degrees
+    double track;     // of the new sample
+    double bearing;   // from the newest to the new sample
+    std::size_t kept; // queued samples after the new one
+};
+
+class TurnOffTest : public MotionTest, public ::testing::WithParamInterface<TurnOffCase>
+{
+};
+
+TEST_P(TurnOffTest, ALandedAircraftKeepsTheSamplesOfItsTurnOff)
+{
+    const TurnOffCase& c = GetParam();
+    LiveAc ac = airliner();
+    ac.phase = Phase::rollOut;
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.heading = 270.0 * kDegToRad;
+    const auto offset = [](const PositionSample& from, double bearingDeg, double metres)
+    {
+        PositionSample s = from;
+        const double nm = metres * kNmPerMetre;
+        s.latitude += nm / 60.0 * std::cos(bearingDeg * kDegToRad);
+        s.longitude += nm / 60.0 * std::sin(bearingDeg * kDegToRad) / std::cos(s.latitude * kDegToRad);
+        return s;
+    };
+    PositionSample a = sampleAt(52.0, 3.998, 0.0, 30.0, g_clock.load() + 100);
+    a.track = 270.0;
+    PositionSample b = offset(a, (270.0 + c.lastTrack) / 2.0, 40.0);
+    b.track = c.lastTrack;
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 40.0, g_clock.load()), a, b};
+    PositionSample n = offset(b, c.bearing, 60.0);
+    n.track = c.track;
+    n.groundSpeed = 20.0;
+    EXPECT_TRUE(checkNewPosDuringLanding(ac, n));
+    EXPECT_EQ(ac.samples.size(), c.kept);
+}
+
+const TurnOffCase kTurnOffCases[] = {
+    {"turns_back_off_the_runway", 180.0, 100.0, 140.0, 3},
+    {"doubles_back_on_samples_rolling_on", 270.0, 270.0, 90.0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TurnOffs, TurnOffTest, ::testing::ValuesIn(kTurnOffCases),
+                         [](const ::testing::TestParamInfo<TurnOffCase>& p)
+                         { return std::string(p.param.name); });
+
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
