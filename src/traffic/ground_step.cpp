@@ -409,9 +409,10 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     m.rollStart = g_clock.load() + m.pivotTicks;
     m.rollMeanKt = 0.0;
     m.rollKt = mean;
-    // Until it is active a created aircraft follows its data's pace.
+    // Until it is active a created aircraft follows its data's pace; a
+    // roll-out's turn-off curve brakes evenly of its own.
     if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || ac.situation() != Situation::taxi ||
-        ac.sim.simState != SimState::active)
+        ac.sim.simState != SimState::active || (gf_curveSet(ac) && m.evenCurve != 0))
     {
         return;
     }

@@ -159,8 +159,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"demo_busy", "ground-accel",
-     "largest 3.2 m/s per second (DLH308 at 266 s); 1 leaps (DLH308 from 267 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
