@@ -72,6 +72,16 @@ constexpr std::int64_t kSegmentJoinsTicks = 200;
 // most this long before that record's moment.
 constexpr std::int64_t kStopEarliestTicks = 500;
 constexpr std::int32_t kWideTurnSlackTicks = 2000;
+// How fast a rolling aircraft gains or loses speed: an airliner's take-off
+// run or its braking. A stop that this braking would overrun brakes
+// harder, up to the hardest; a gain that it cannot make in time leaves the
+// aircraft behind, to be made up on the segments after. A change beyond
+// the hardest braking is no speed the aircraft had: the segment is rolled
+// at its mean.
+constexpr double kRollAccelerationKtPerS = 5.0;
+constexpr double kHardestBrakingKtPerS = 10.0;
+// A take-off roll behind its records gains at most this much.
+constexpr double kTakeOffGainMostKtPerS = 10.0;
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
 {
@@ -388,6 +398,85 @@ void lf_groundSegment(LiveAc& ac)
         const double ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
         ac.verticalStep = std::max(0.1, n.altitude - ac.cur.altitude) / ticks;
     }
+}
+
+void gf_planRoll(LiveAc& ac, std::int64_t ticks)
+{
+    MotionState& m = ac.motion;
+    const double t = static_cast<double>(std::max<std::int64_t>(ticks, 1));
+    const double mean = gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kTicksPerHour / t;
+    const double from = m.pivotTicks > 0 ? 0.0 : m.rollKt;
+    m.rollStart = g_clock.load() + m.pivotTicks;
+    m.rollMeanKt = 0.0;
+    m.rollKt = mean;
+    // Until it is active a created aircraft follows its data's pace; a
+    // roll-out's turn-off curve brakes evenly of its own.
+    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || ac.situation() != Situation::taxi ||
+        ac.sim.simState != SimState::active || (gf_curveSet(ac) && m.evenCurve != 0))
+    {
+        return;
+    }
+    // From `from` to `to` over the ramp, then held: the way covered is the
+    // segment's.
+    const double a = kRollAccelerationKtPerS / 100.0;
+    const double room = t * t - 2.0 * std::fabs(mean - from) * t / a;
+    const PositionSample& n = ac.samples[1];
+    const bool stops = n.groundSpeed <= 0.0 || (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 &&
+                                                gf_samePlace(ac.samples[2], n));
+    double to = 0.0;
+    double ramp = t;
+    bool behind = false;
+    if (room >= 0.0)
+    {
+        ramp = t - std::sqrt(room);
+        to = from + (mean >= from ? a : -a) * ramp;
+    }
+    else if (mean > from)
+    {
+        // A take-off roll is not left behind to leap at its lift-off: it
+        // gains what it needs evenly over the segment, up to the hardest.
+        const double most = ac.takeOffMark() ? kTakeOffGainMostKtPerS / 100.0 : a;
+        to = std::min(2.0 * mean - from, from + most * t);
+        behind = to < 2.0 * mean - from;
+    }
+    else if (2.0 * mean >= from)
+    {
+        to = 2.0 * mean - from;
+    }
+    else if (!stops)
+    {
+        // Rolling on, it is not stopped short: it brakes as it can and
+        // runs ahead, to be slowed on the segments after.
+        to = std::max(0.0, from - a * t);
+        behind = true;
+    }
+    else
+    {
+        ramp = 2.0 * mean * t / from;
+    }
+    if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0)
+    {
+        return;
+    }
+    m.rollFromKt = from;
+    m.rollToKt = to;
+    m.rollRampTicks = std::clamp(std::round(ramp), 1.0, t);
+    const double r = m.rollRampTicks;
+    const double covered = (from * r + (to - from) * r / 2.0 + to * (t - r)) / t;
+    m.rollMeanKt = behind || !(covered > 0.0) ? mean : covered;
+}
+
+double gf_rollFactor(LiveAc& ac)
+{
+    MotionState& m = ac.motion;
+    if (m.rollMeanKt <= 0.0)
+    {
+        return 1.0;
+    }
+    const double k = static_cast<double>(std::max<std::int64_t>(g_clock.load() - m.rollStart, 0));
+    m.rollKt = k < m.rollRampTicks ? m.rollFromKt + (m.rollToKt - m.rollFromKt) * (k + 0.5) / m.rollRampTicks
+                                   : m.rollToKt;
+    return m.rollKt / m.rollMeanKt;
 }
 
 void lf_speedChange(LiveAc& ac)

@@ -423,6 +423,8 @@ void spawnLiveAc(LiveAc& ac)
             // Rolling, or a departure standing still away from the stands
             // (holding short, queueing): it waits where it stands.
             gf_movePhase(ac, Phase::taxi, PhaseCause::spawnedRolling);
+            // Rolling, it rolls on at its data's speed, not from standing.
+            ac.motion.rollKt = ac.samples.front().groundSpeed;
             // A first report that stands before its samples roll: it waits
             // there and sets off when they do, not creeping to the next.
             if (ac.samples[0].onGround == 0 && ac.samples[0].groundSpeed == 0.0)

@@ -30,6 +30,8 @@ constexpr double kTurnedBack = 150.0 * kDegToRad;
 constexpr double kCappedAboveKt = 40.0;
 // Within this a sample behind the aircraft is where it is, not behind it.
 constexpr double kBehindToleranceNm = 0.05;
+// A way this close to the tracks two samples report is the way they went.
+constexpr double kWayAgrees = 10.0 * kDegToRad;
 // The roll-out brakes from one sample's speed to the next's in steps of
 // this length, when the two differ by more than this.
 constexpr std::int64_t kBrakingStepTicks = 100;
@@ -45,6 +47,24 @@ constexpr double kMetresPerSecondPerKt = kMetresPerNm / 3600.0;
 double lf_offHeading(const LiveAc& ac, LatLon from, const PositionSample& sample)
 {
     return std::fabs(gf_turn(ac.cur.heading, gf_bearing(from, gf_at(sample))));
+}
+
+// On the ground, a sample behind the nose that reports a track turned back
+// as far, its way from the newest lying between the tracks the two report
+// (a turn of less than a right angle), is the way off the runway rolled
+// while the aircraft is still on it, not a glitch: the samples of the turn
+// before it are kept.
+bool lf_turnsBack(const LiveAc& ac, const PositionSample& sample)
+{
+    const PositionSample& last = ac.samples.back();
+    const double from = last.track * kDegToRad;
+    const double track = sample.track * kDegToRad;
+    const double turn = gf_turn(from, track);
+    const double way = gf_turn(from, gf_bearing(gf_at(last), gf_at(sample)));
+    const bool between = turn >= 0.0 ? way >= -kWayAgrees && way <= turn + kWayAgrees
+                                     : way <= kWayAgrees && way >= turn - kWayAgrees;
+    return ac.groundMode() && sample.airborne == 0 && std::fabs(turn) < kOffCourse && between &&
+           std::fabs(gf_turn(ac.cur.heading, track)) > kOffCourse + kWayAgrees;
 }
 
 } // namespace
@@ -115,7 +135,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PositionSample& sample)
             return false;
         }
     }
-    else if (lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)
+    else if (lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse && !lf_turnsBack(ac, sample))
     {
         ac.samples.pop_back();
         if (ac.samples.size() >= 2 && lf_offHeading(ac, gf_at(ac.samples.back()), sample) >= kOffCourse)

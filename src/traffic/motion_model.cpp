@@ -204,6 +204,8 @@ void lf_segmentSteps(LiveAc& ac)
         ac.latitudeStep = 0.0;
         ac.longitudeStep = 0.0;
         ac.motion.curveStep = 0.0;
+        ac.motion.rollKt = 0.0;
+        ac.motion.rollMeanKt = 0.0;
         if (!ac.touchdownMark() && !ac.takeOffMark())
         {
             gf_decaySlack(ac);
@@ -224,6 +226,7 @@ void lf_segmentSteps(LiveAc& ac)
     {
         ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
     }
+    gf_planRoll(ac, ticks);
     if (ac.groundMode())
     {
         lf_groundSegment(ac);
@@ -244,9 +247,13 @@ void lf_moveTick(LiveAc& ac, Situation s)
         gf_pivotTowards(ac, ac.motion.pivotTo);
         return;
     }
+    const double roll = gf_rollFactor(ac);
     if (gf_curveSet(ac))
     {
+        const double step = ac.motion.curveStep;
+        ac.motion.curveStep *= roll;
         gf_curveTick(ac);
+        ac.motion.curveStep = step;
         return;
     }
     if (s == Situation::flying && ac.motion.turnFirst != 0)
@@ -268,8 +275,8 @@ void lf_moveTick(LiveAc& ac, Situation s)
     }
     if (s != Situation::pushedBack)
     {
-        ac.cur.latitude += ac.latitudeStep;
-        ac.cur.longitude += ac.longitudeStep;
+        ac.cur.latitude += ac.latitudeStep * roll;
+        ac.cur.longitude += ac.longitudeStep * roll;
     }
 }
 

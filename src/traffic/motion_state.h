@@ -76,6 +76,17 @@ struct MotionState
     // moment on g_clock it was to end.
     double segmentSpeedKt = 0.0;
     std::int64_t segmentEnd = 0;
+    // The speed through a segment rolled on the ground (ground_step.cpp):
+    // from the speed it rolled at (knots) it changes over the ramp's ticks
+    // from the roll's start on to the one it holds; the steps are scaled by
+    // it over the mean (0: no ramp, the steps as set). The speed of the
+    // last tick is where the next segment starts from.
+    double rollKt = 0.0;
+    double rollFromKt = 0.0;
+    double rollToKt = 0.0;
+    double rollMeanKt = 0.0;
+    double rollRampTicks = 0.0;
+    std::int64_t rollStart = 0;
     // Turning towards a sample far off the nose before flying on to it:
     // the speed it flies meanwhile (knots), its turn per tick (radians) and
     // how far it has turned.

@@ -245,6 +245,7 @@ TEST_F(AirSituationTest, TheRollOutBrakesFromOneSamplesSpeedToTheNext)
 {
     LiveAc ac = flyingEast(10.0);
     ac.phase = Phase::rollOut;
+    ac.motion.rollKt = 130.0; // touched down at 130 kt
     // 130 kt to 40 kt over 20 s: 0.472 NM.
     ac.samples = {eastAt(0.0, 0.0, 0.0, 130.0), eastAt(20.0, 0.4722, 0.0, 40.0)};
     const PositionSample end = ac.samples.back();

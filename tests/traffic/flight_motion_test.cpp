@@ -605,9 +605,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Standing across the taxiway after a hold, then off along it: the
         // corner's curve must leave along the nose, not towards the corner.
         TaxiCase{"off_a_hold_nose_across", 90.0, {{60.0, 0.0}, {120.0, 40.0}, {180.0, 80.0}, {240.0, 120.0}}, 8.0, 15.0},
-        // Lined up crooked, then a roll that speeds up along the runway.
+        // Lined up crooked, then a roll that speeds up along the runway as
+        // an airliner can.
         TaxiCase{"crooked_line_up", 160.0, {{-30.0, -80.0}, {-90.0, -250.0}, {-200.0, -560.0}, {-400.0, -1100.0}},
-                 6.0, 40.0},
+                 12.0, 40.0},
         // A zig-zag of tight corners on the taxiways.
         TaxiCase{"tight_corners", 0.0, {{80.0, 0.0}, {80.0, 80.0}, {160.0, 80.0}, {160.0, 160.0}, {240.0, 160.0}},
                  12.0, 14.0}),

@@ -148,10 +148,7 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"demo", "ground-accel", "largest 5.7 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
-    {"hold_short", "ground-accel",
-     "largest 4.1 m/s per second (DLH463 at 252 s); 1 leaps (DLH463 from 253 s)"},
     {"records_stop", "stop-creep", "worst 6 of 39 s judged (DLH464 from 109 s)"},
     {"glider_thermal", "airborne-error", "median 295 m, p90 948 m"},
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
@@ -162,10 +159,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"no_vertical_rate_noisy", "ground-accel",
-     "largest 2.2 m/s per second (DLH431 at 402 s); 1 leaps (DLH431 from 403 s)"},
-    {"demo_busy", "ground-accel",
-     "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)

@@ -218,6 +218,140 @@ TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
     EXPECT_GE(waited, limitTicks);
 }
 
+// A taxiing airliner sets off from standing along samples that roll 30 s
+// at `firstKt`, then `seconds` at `kt`, and on: its speed changes by at most
+// 5 kt a second, and it reaches the second sample at its moment where that
+// allows.
+struct RollCase
+{
+    const char* name;
+    double firstKt;
+    double kt;
+    double seconds;
+    bool reaches;
+};
+
+class RollTest : public MotionTest, public ::testing::WithParamInterface<RollCase>
+{
+};
+
+TEST_P(RollTest, TheSpeedOnTheGroundChangesAsAnAircraftCan)
+{
+    const RollCase& rc = GetParam();
+    LiveAc ac = airliner();
+    ac.phase = Phase::taxi;
+    ac.slackEarly = 0;
+    ac.slackLate = 0;
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.heading = kPi / 2.0; // along the way
+    const auto lonAfter = [](double nm) { return 4.0 + nm / (60.0 * std::cos(52.0 * kDegToRad)); };
+    const double firstLon = lonAfter(rc.firstKt * 30.0 / 3600.0);
+    const double lastLon = lonAfter(rc.firstKt * 30.0 / 3600.0 + rc.kt * rc.seconds / 3600.0);
+    const std::int64_t start = g_clock.load();
+    const std::int64_t end = start + 3000 + static_cast<std::int64_t>(rc.seconds * 100.0);
+    const double onLon = lonAfter(rc.firstKt * 30.0 / 3600.0 + rc.kt * (rc.seconds + 20.0) / 3600.0);
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, rc.firstKt, start),
+                  sampleAt(52.0, firstLon, 0.0, rc.firstKt, start + 3000),
+                  sampleAt(52.0, lastLon, 0.0, rc.kt, end), sampleAt(52.0, onLon, 0.0, rc.kt, end + 2000)};
+    double lastKt = 0.0;
+    LatLon before{ac.cur.latitude, ac.cur.longitude};
+    while (g_clock.load() < end)
+    {
+        if (ac.samples.size() >= 2 && g_clock.load() >= ac.samples.front().playMoment)
+        {
+            nextPosMain(ac);
+        }
+        lf_curveStep(ac);
+        g_clock.fetch_add(1);
+        if ((g_clock.load() - start) % 100 == 0)
+        {
+            const double kt = gf_distanceNm(before, {ac.cur.latitude, ac.cur.longitude}) * 3600.0;
+            // The ramps are whole ticks long: a little over 5 kt in a second.
+            EXPECT_LE(std::fabs(kt - lastKt), 5.1) << "second " << (g_clock.load() - start) / 100;
+            lastKt = kt;
+            before = {ac.cur.latitude, ac.cur.longitude};
+        }
+    }
+    const double leftMetres =
+        gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, {52.0, lastLon}) * kMetresPerNm;
+    if (rc.reaches)
+    {
+        EXPECT_LT(leftMetres, 2.0);
+    }
+    else
+    {
+        EXPECT_GT(leftMetres, 100.0);
+    }
+}
+
+const RollCase kRollCases[] = {
+    {"gains", 10.0, 20.0, 60.0, true},
+    {"slows_down", 30.0, 15.0, 40.0, true},
+    {"rolls_on", 20.0, 20.0, 30.0, true},
+    // A take-off run whose records show it only once it is fast.
+    {"falls_behind_a_run_it_cannot_make", 5.0, 75.0, 20.0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rolls, RollTest, ::testing::ValuesIn(kRollCases),
+                         [](const ::testing::TestParamInfo<RollCase>& p)
+                         { return std::string(p.param.name); });
+
+// A landed airliner still rolls west along its runway while its samples,
+// 30 s ahead, turn off it and back east: a new sample far behind the nose
+// keeps the samples of the turn before it when it goes on from them the way
+// the tracks say; one that doubles back on samples still rolling west is a
+// glitch and drops the newest of them.
+struct TurnOffCase
+{
+    const char* name;
+    double lastTrack; // of the newest queued sample, degrees
+    double track;     // of the new sample
+    double bearing;   // from the newest to the new sample
+    std::size_t kept; // queued samples after the new one
+};
+
+class TurnOffTest : public MotionTest, public ::testing::WithParamInterface<TurnOffCase>
+{
+};
+
+TEST_P(TurnOffTest, ALandedAircraftKeepsTheSamplesOfItsTurnOff)
+{
+    const TurnOffCase& c = GetParam();
+    LiveAc ac = airliner();
+    ac.phase = Phase::rollOut;
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.heading = 270.0 * kDegToRad;
+    const auto offset = [](const PositionSample& from, double bearingDeg, double metres)
+    {
+        PositionSample s = from;
+        const double nm = metres * kNmPerMetre;
+        s.latitude += nm / 60.0 * std::cos(bearingDeg * kDegToRad);
+        s.longitude += nm / 60.0 * std::sin(bearingDeg * kDegToRad) / std::cos(s.latitude * kDegToRad);
+        return s;
+    };
+    PositionSample a = sampleAt(52.0, 3.998, 0.0, 30.0, g_clock.load() + 100);
+    a.track = 270.0;
+    PositionSample b = offset(a, (270.0 + c.lastTrack) / 2.0, 40.0);
+    b.track = c.lastTrack;
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 40.0, g_clock.load()), a, b};
+    PositionSample n = offset(b, c.bearing, 60.0);
+    n.track = c.track;
+    n.groundSpeed = 20.0;
+    EXPECT_TRUE(checkNewPosDuringLanding(ac, n));
+    EXPECT_EQ(ac.samples.size(), c.kept);
+}
+
+const TurnOffCase kTurnOffCases[] = {
+    {"turns_back_off_the_runway", 180.0, 100.0, 140.0, 3},
+    {"doubles_back_on_samples_rolling_on", 270.0, 270.0, 90.0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(TurnOffs, TurnOffTest, ::testing::ValuesIn(kTurnOffCases),
+                         [](const ::testing::TestParamInfo<TurnOffCase>& p)
+                         { return std::string(p.param.name); });
+
 TEST_F(MotionTest, AGroundTurnFollowsTheCurveAcrossNorth)
 {
     LiveAc ac = airliner();
