@@ -159,8 +159,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
-    {"no_vertical_rate_noisy", "ground-accel",
-     "largest 2.2 m/s per second (DLH431 at 402 s); 1 leaps (DLH431 from 403 s)"},
     {"demo_busy", "ground-accel",
      "largest 5.9 m/s per second (CLH2123 at 202 s); 2 leaps (DLH437 from 247 s)"},
 };
