@@ -266,12 +266,10 @@ double lf_curveLength(const CurveRecord& c)
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    // A roll-out rolls its turn-off, and a taxiing aircraft its curve, along
-    // the curve with its speed going evenly from the speed it rolls at to
-    // the next sample's: stepped evenly in the curve's parameter, a bend
-    // whose control point lies near one end was rolled at a crawl there and
-    // in a rush at the other (4 to 33 kt on one turn-off; 6 to 30 kt on a
-    // taxi's last curve, which then dropped to the made-up samples' 10 kt).
+    // A roll-out rolls its turn-off along the curve braking evenly from its
+    // speed to the next sample's: stepped evenly in the curve's parameter, a
+    // bend whose control point lies near one end was rolled at a crawl there
+    // and in a rush at the other (4 to 33 kt on one turn-off).
     double step = m.curveStep;
     if (m.evenCurve != 0)
     {
@@ -356,7 +354,7 @@ void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     m.curveU = 0.0;
     const double leaving = gf_bearing(start, control) + (m.backing != 0 ? kPi : 0.0);
     m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
-    m.evenCurve = ac.touchdownMark() || ac.phase == Phase::taxi ? 1 : 0;
+    m.evenCurve = ac.touchdownMark() ? 1 : 0;
     m.curveTime = 0.0;
     m.curveFromKt = ac.motion.segmentSpeedKt;
     m.curveToKt = 0.0;

@@ -37,7 +37,7 @@ struct MotionState
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;
     // The curve is rolled along its length (a roll-out's turn-off, a taxi's
-    // curve), braking from the first speed to the second (knots; 0: evenly),
+    // bend), braking from the first speed to the second (knots; 0: evenly),
     // not evenly in its parameter; the share of its time gone.
     std::uint8_t evenCurve = 0;
     double curveFromKt = 0.0;
