@@ -220,6 +220,16 @@ void lf_planTurn(LiveAc& ac)
                 // corner went and the speed fell to the mean of the two.
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
+                // A bend a taxi rolls evenly along, its speed going from
+                // the one it rolls at to the next sample's: stepped evenly in
+                // the curve's parameter, a taxi's last bend went from 6 to
+                // 30 kt and then dropped to its made-up samples' 10. A sharp
+                // corner is rounded slowest at its tight middle, where the
+                // wheels turn the nose.
+                if (ac.phase == Phase::taxi && turn <= kSpreadTurnMostDeg)
+                {
+                    ac.motion.evenCurve = 1;
+                }
             }
             else
             {
@@ -275,12 +285,9 @@ void lf_scaleTurnStep(LiveAc& ac, std::int64_t ticks, double nm)
     }
 }
 
-// Rolling into a stop, the aircraft rolls on at the speed it rolls at (or
-// its records do) and brakes at a knot a second: it stops where its records
-// stop as soon as it can (within a few seconds of the stop's record), not
-// creeping there until the stop's own moment. No limit (the largest tick
-// count) when the next sample is no stop.
-std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
+// The speed an aircraft rolls into a stop at: the speed it rolls at (or its
+// records do); 0 when the next sample is no stop.
+double lf_intoStopKt(const LiveAc& ac, double nm)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
@@ -293,11 +300,26 @@ std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
     const double kt = std::max(f.groundSpeed, joins ? ac.motion.segmentSpeedKt : 0.0);
     if (!stop || f.onGround != 0 || kt <= 0.0 || nm <= 0.0)
     {
+        return 0.0;
+    }
+    return kt;
+}
+
+// Rolling into a stop, the aircraft rolls on at the speed it rolls at (or
+// its records do) and brakes at a knot a second: it stops where its records
+// stop as soon as it can (within a few seconds of the stop's record), not
+// creeping there until the stop's own moment. No limit (the largest tick
+// count) when the next sample is no stop.
+std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
+{
+    const double kt = lf_intoStopKt(ac, nm);
+    if (kt <= 0.0)
+    {
         return std::numeric_limits<std::int64_t>::max();
     }
     const double ticks = nm * kTicksPerHour / kt + kt / kStopKtPerS * 100.0 / 2.0;
-    return std::max(
-        {gf_toTicks(ticks), n.playMoment - g_clock.load() - kStopEarliestTicks, kShortestSegment});
+    return std::max({gf_toTicks(ticks), ac.samples[1].playMoment - g_clock.load() - kStopEarliestTicks,
+                     kShortestSegment});
 }
 
 } // namespace
@@ -516,8 +538,14 @@ void lf_groundTiming(LiveAc& ac)
         // jitter had a landing airliner brake from 73 to 36 m/s, run on at
         // 90 and stop dead from 35.
         const double speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
-        const std::int64_t t = std::min(std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment),
-                                        lf_intoStopTicks(ac, d));
+        std::int64_t t = std::min(std::max(gf_toTicks(d * kTicksPerHour / speed), kShortestSegment),
+                                  lf_intoStopTicks(ac, d));
+        // Late, it is not hurried into the stop faster than it rolls: a
+        // stop's record played soon asked for a dash and a dead stop.
+        if (const double stopKt = lf_intoStopKt(ac, d); stopKt > 0.0)
+        {
+            t = std::max(t, gf_toTicks(d * kTicksPerHour / stopKt));
+        }
         if (gf_curveSet(ac) || ac.motion.directTurn != 0)
         {
             lf_scaleTurnStep(ac, t, d);

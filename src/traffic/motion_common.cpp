@@ -228,6 +228,20 @@ double lf_ownSpeed(const PositionSample& f, const PositionSample& n, double nm)
     return seconds >= kLeastOwnSpanS ? nm * 3600.0 / seconds : 0.0;
 }
 
+// The same for a taxiing aircraft between two rolling samples: a reported
+// speed renewed seldom lags the roll its positions show (positions moving
+// on at 15 kt had it taxi at the 2 kt its speeds fell to, ever later).
+double lf_taxiPace(const LiveAc& ac, const PositionSample& f, const PositionSample& n, double nm)
+{
+    if (ac.phase != Phase::taxi || ac.takeOffMark() || f.feedTime <= 0.0 || n.feedTime <= 0.0 ||
+        f.airborne != 0 || n.airborne != 0 || f.onGround != 0 || n.onGround != 0)
+    {
+        return 0.0;
+    }
+    const double seconds = n.feedTime - f.feedTime;
+    return seconds >= kLeastOwnSpanS ? nm * 3600.0 / seconds : 0.0;
+}
+
 } // namespace
 
 double lf_segmentSpeed(const LiveAc& ac)
@@ -282,8 +296,13 @@ double gf_easedSpeed(const LiveAc& ac)
     const PositionSample& n = ac.samples[1];
     const double d = gf_distanceNm(gf_at(f), gf_at(n));
     // The aircraft's own speed: the samples' data times when they are far
-    // enough apart, else the speed the feed reported.
+    // enough apart (in the air, or taxiing), else the speed the feed
+    // reported.
     double own = lf_ownSpeed(f, n, d);
+    if (own <= 0.0)
+    {
+        own = lf_taxiPace(ac, f, n, d);
+    }
     if (own <= 0.0 && f.groundSpeed > 0.0 && n.groundSpeed > 0.0)
     {
         own = (f.groundSpeed + n.groundSpeed) / 2.0;

@@ -147,7 +147,10 @@ bool lf_redundant(const LiveAc& ac, const PositionSample& last, const PositionSa
     {
         return true;
     }
-    if (next.airborne == 0 && next.groundSpeed <= kSlowGroundKt && turn <= kGroundTrackTolerance)
+    // A report of standing after a rolling one says when the aircraft
+    // stopped.
+    const bool stops = next.groundSpeed <= 0.0 && last.groundSpeed > 0.0;
+    if (next.airborne == 0 && next.groundSpeed <= kSlowGroundKt && turn <= kGroundTrackTolerance && !stops)
     {
         const double wait = next.groundSpeed > 0.0
                                 ? std::min(kGroundSpacingNm / (next.groundSpeed / 3600.0), kGroundWaitSeconds)

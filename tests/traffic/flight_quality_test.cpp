@@ -149,13 +149,10 @@ struct KnownBreak
 
 const std::vector<KnownBreak> kUntilMended = {
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
-    {"records_stop", "stop-creep", "worst 6 of 39 s judged (DLH464 from 109 s)"},
     {"glider_thermal", "airborne-error", "median 295 m, p90 948 m"},
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
     {"takeoff_roll_missing", "airborne-error", "median 53 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
-    {"turn_round", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
-    {"turn_round_busy", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
     {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},

@@ -343,6 +343,7 @@ struct UpdateCase
     double groundSpeed; // of the second record
     double firstSpeed;
     bool taken;
+    bool sameTrack = false; // on the first's track: the spacing rule applies
 };
 
 class UpdateFilterTest : public IntakeTest, public ::testing::WithParamInterface<UpdateCase>
@@ -360,7 +361,7 @@ TEST_P(UpdateFilterTest, ASecondRecordIsTakenOrDropped)
     TrafficRecord second = record(0x400100, 1000.0 + c.seconds, c.groundSpeed);
     second.sample.airborne = first.sample.airborne;
     second.sample.longitude += 0.001; // moved on, not a repeat, within reach
-    second.sample.track = 45.0;      // turned: the spacing rule does not apply
+    second.sample.track = c.sameTrack ? first.sample.track : 45.0;
     gf_takeReceivedAc(second);
     EXPECT_EQ(g_liveAircraft.front().samples.size(), c.taken ? 2u : 1u);
 }
@@ -370,7 +371,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateFilterTest,
                                            UpdateCase{"same_time", 0.0, 450.0, 450.0, false},
                                            UpdateCase{"under_a_second_later", 0.8, 450.0, 450.0, false},
                                            UpdateCase{"ten_times_faster", 2.0, 60.0, 5.5, false},
-                                           UpdateCase{"from_standing_to_90_kt", 2.0, 90.0, 4.0, false}),
+                                           UpdateCase{"from_standing_to_90_kt", 2.0, 90.0, 4.0, false},
+                                           UpdateCase{"slow_close_behind", 4.0, 6.0, 8.0, false, true},
+                                           UpdateCase{"standing_close_behind_a_roll", 4.0, 0.0, 8.0, true, true}),
                          [](const ::testing::TestParamInfo<UpdateCase>& i) { return std::string(i.param.label); });
 
 // A record every step, each moved on by its speed over its seconds (plus a
