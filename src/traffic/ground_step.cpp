@@ -220,16 +220,6 @@ void lf_planTurn(LiveAc& ac)
                 // corner went and the speed fell to the mean of the two.
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
-                // A bend a taxi rolls evenly along, its speed going from
-                // the one it rolls at to the next sample's: stepped evenly in
-                // the curve's parameter, a taxi's last bend went from 6 to
-                // 30 kt and then dropped to its made-up samples' 10. A sharp
-                // corner is rounded slowest at its tight middle, where the
-                // wheels turn the nose.
-                if (ac.phase == Phase::taxi && turn <= kSpreadTurnMostDeg)
-                {
-                    ac.motion.evenCurve = 1;
-                }
             }
             else
             {

@@ -36,9 +36,9 @@ struct MotionState
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;
-    // The curve is rolled along its length (a roll-out's turn-off, a taxi's
-    // bend), braking from the first speed to the second (knots; 0: evenly),
-    // not evenly in its parameter; the share of its time gone.
+    // The curve is rolled along its length (a roll-out's turn-off), braking
+    // from the first speed to the second (knots; 0: evenly), not evenly in
+    // its parameter; the share of its time gone.
     std::uint8_t evenCurve = 0;
     double curveFromKt = 0.0;
     double curveToKt = 0.0;
