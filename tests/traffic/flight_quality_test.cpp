@@ -159,7 +159,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
     {"turn_round", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
     {"turn_round_busy", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
-    {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
     {"no_vertical_rate_noisy", "ground-accel",
