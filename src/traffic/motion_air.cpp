@@ -405,9 +405,8 @@ void lf_verticalSteps(LiveAc& ac, double t)
 {
     const PositionSample& n = ac.samples[1];
     // A landing does not level off low over the runway on samples that come
-    // down onto it later.
-    const std::optional<double> touchdownTicks =
-        n.airborne != 0 && n.altitude >= ac.cur.altitude ? lf_ticksToTouchdown(ac) : std::nullopt;
+    // down onto it later, whether the next one lies a little above or below.
+    const std::optional<double> touchdownTicks = n.airborne != 0 ? lf_ticksToTouchdown(ac) : std::nullopt;
     if (ac.category == AircraftCategory::rotorcraft && n.airborne != 0 &&
         gf_slowRotorcraft(ac, ac.samples[0], n))
     {
@@ -450,6 +449,11 @@ void lf_verticalSteps(LiveAc& ac, double t)
         {
             const double toWheels = std::max(0.0, ac.aboveGround - ac.staticCgHeight);
             step = std::min(lf_descentRate(ac) / 6000.0, -toWheels / touchdownTicks.value_or(t));
+            if (n.airborne != 0)
+            {
+                // Never held above a next sample that lies lower still.
+                step = std::min(step, (n.altitude - ac.cur.altitude) / t);
+            }
             if (ac.category == AircraftCategory::rotorcraft)
             {
                 // Onto the pad at about the rate it came down at: a short

@@ -153,7 +153,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"pushback_standing_no_file", "backing-nose", "worst 180 degrees (DLH5PB at 69 s) of 2 backward moves"},
     {"takeoff_roll_missing", "airborne-error", "median 53 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
-    {"stale_airborne", "airborne-while-ground", "worst 12 s (DLH5SA)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 340 m, p90 1240 m"},
 };

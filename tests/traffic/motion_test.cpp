@@ -510,11 +510,18 @@ TEST_F(MotionTest, TheInitialPitchOfADescentIsHalfTheRateAtMostFifteenHundred)
 // then come down onto the runway are stale heights: it goes on down to the
 // wheels by the first sample on the ground (held level on them, it floated
 // 50 ft over the runway for 15 s while its data rolled). Samples that climb
-// away instead are followed.
+// away instead are followed. A held height a fraction of a foot below the
+// aircraft (where its last descent ended) is as stale as one at its height.
 TEST_F(MotionTest, ALandingLowOverTheRunwayDoesNotLevelOffOnStaleHeights)
 {
-    for (const bool landsLater : {true, false})
+    struct Case
     {
+        bool landsLater;
+        double heldBelowFt;
+    };
+    for (const Case c : {Case{true, 0.0}, Case{true, 0.25}, Case{false, 0.0}})
+    {
+        const bool landsLater = c.landsLater;
         LiveAc ac = airliner();
         ac.phase = Phase::approach;
         ac.cur.latitude = 52.0;
@@ -523,15 +530,15 @@ TEST_F(MotionTest, ALandingLowOverTheRunwayDoesNotLevelOffOnStaleHeights)
         ac.aboveGround = 50.0 + ac.staticCgHeight;
         ac.cur.altitude = ac.aboveGround;
         const std::int64_t now = g_clock.load();
-        const double level = ac.cur.altitude;
-        ac.samples = {sampleAt(52.0, 4.0, level, 130.0, now, -600.0),
+        const double level = ac.cur.altitude - c.heldBelowFt;
+        ac.samples = {sampleAt(52.0, 4.0, ac.cur.altitude, 130.0, now, -600.0),
                       sampleAt(52.0, 4.002, level, 125.0, now + 200, -600.0),
                       sampleAt(52.0, 4.004, level, 120.0, now + 400, -600.0),
                       sampleAt(52.0, 4.006, landsLater ? 0.0 : level + 300.0, 115.0, now + 600, -600.0)};
         nextPosMain(ac);
         if (landsLater)
         {
-            EXPECT_LE(ac.verticalStep * 600.0, -50.0);
+            EXPECT_LE(ac.verticalStep * 600.0, -50.0) << c.heldBelowFt;
         }
         else
         {
