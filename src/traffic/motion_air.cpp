@@ -339,8 +339,7 @@ void lf_airStep(LiveAc& ac)
     else if (flying)
     {
         // The samples' play moments jitter by a second or two from one reply
-        // to the next, and the first request's snapshots sit a few seconds off
-        // the live ones: met segment by segment, they had an airliner surge
+        // to the next: met segment by segment, they had an airliner surge
         // between 200 and 600 kt at cruise. In flight the speed changes as an
         // aircraft's can, and the slack of the play moments takes up the rest.
         speed = gf_steadySpeed(ac, gf_easedSpeed(ac), d);
