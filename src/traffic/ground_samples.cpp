@@ -88,6 +88,11 @@ std::size_t lf_forRollingAhead(const LiveAc& ac, std::size_t first, std::size_t 
         }
         visit(ahead, north, east);
         ++used;
+        // The aircraft stops there: the way beyond it may lead off anywhere.
+        if (gf_standsAt(ahead))
+        {
+            break;
+        }
     }
     return used;
 }
@@ -142,6 +147,11 @@ void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east)
 {
     north = (p.lat - origin.lat) * kMetresPerDegreeLat;
     east = (p.lon - origin.lon) * kMetresPerDegreeLat * std::cos(origin.lat * kDegToRad);
+}
+
+bool gf_standsAt(const PositionSample& s)
+{
+    return s.onGround != 0 || (s.airborne == 0 && s.groundSpeed <= 0.0);
 }
 
 double gf_travel(const LiveAc& ac)
@@ -341,7 +351,7 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     {
         // Just off a stop, the aircraft sets off from standing: it is where
         // it is reported, not where the pace of the samples after puts it.
-        const bool offStop = (k == 1 ? ac.samples[0] : ac.samples[k - 1]).onGround != 0;
+        const bool offStop = gf_standsAt(k == 1 ? ac.samples[0] : ac.samples[k - 1]);
         if (offStop)
         {
             return;
