@@ -190,7 +190,22 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
         // middle of a pushback, with no sample after this one yet, is
         // pushed on, not turned round to roll forwards.
         const bool pointsSo = std::fabs(gf_turn(ac.cur.heading, gf_wrap(to.trueHeading))) <= kHeadingAgrees;
-        if ((ac.motion.backing != 0 || after || pointsSo) && to.groundSpeed > 0.0)
+        // A stop that ends a backward move (the aircraft backs, or points as
+        // the stop says while the data's own way there runs against that
+        // nose) is the end of a pushback: reached backwards, not by turning
+        // round to roll the last metres nose first.
+        const bool endsBackwardMove = [&]
+        {
+            if (&ac.samples[1] != &to)
+            {
+                return false;
+            }
+            const LatLon from = gf_at(ac.samples[0]);
+            return gf_distanceNm(from, gf_at(to)) * kMetresPerNm >= kBeyondScatterMetres &&
+                   std::fabs(gf_turn(gf_wrap(to.trueHeading), gf_bearing(from, gf_at(to)))) > kPi / 2.0;
+        }();
+        if (to.groundSpeed > 0.0 ? ac.motion.backing != 0 || after || pointsSo
+                                 : ac.motion.backing != 0 || (pointsSo && endsBackwardMove))
         {
             return true;
         }
