@@ -273,6 +273,25 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
         }
         return nose;
     }
+    // A tug takes it no farther from its stand: samples that go on beyond,
+    // as a taxi does, were no pushback from that stand.
+    const auto withinTugReach = [&](LatLon at)
+    {
+        for (std::size_t k = 1; k < ac.samples.size(); ++k)
+        {
+            const PositionSample& s = ac.samples[k];
+            if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt || gf_standsAt(s))
+            {
+                // Beyond a stop the tug has let go.
+                break;
+            }
+            if (gf_distanceNm(at, gf_at(s)) * kMetresPerNm > kLongestInferredPushMetres)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
     double nearest = kLongestInferredPushMetres / kMetresPerNm;
     g_stands.forEachNear(from, nearest,
                          [&](const Stand& stand, std::size_t)
@@ -282,7 +301,8 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
                              // Out of it backwards: away from the stand, more
                              // than a right angle off the way it faces.
                              if (d < nearest && gf_distanceNm(at, gf_at(*moved)) > d &&
-                                 std::fabs(gf_turn(gf_wrap(stand.heading), way)) > kPi / 2.0)
+                                 std::fabs(gf_turn(gf_wrap(stand.heading), way)) > kPi / 2.0 &&
+                                 withinTugReach(at))
                              {
                                  nearest = d;
                                  nose = gf_wrap(stand.heading);

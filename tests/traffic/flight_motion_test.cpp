@@ -1186,6 +1186,38 @@ TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
     }
 }
 
+TEST_F(MotionTest, AMoveAwayFromAStandIsAPushbackOnlyWithinATugsReach)
+{
+    // A stand facing north; an aircraft first seen south of it, its nose
+    // unreported, moving on south at a tug's pace: pushed back from it while
+    // its samples stay within a tug's reach of the stand; one first seen
+    // 85 m off that rolls on beyond it is taxiing.
+    Stand stand;
+    stand.name = "B7";
+    stand.numericId = 7;
+    stand.latitude = 52.0;
+    stand.longitude = 4.0;
+    stand.heading = 0.0;
+    stand.radius = 0.02;
+    g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+    for (const auto& [firstSouth, pushed] : {std::pair{25.0, true}, std::pair{85.0, false}})
+    {
+        LiveAc ac = taxiingAt(0.0);
+        const std::int64_t now = g_clock.load();
+        for (int k = 0; k < 5; ++k)
+        {
+            const LatLon at = metresFrom(-(firstSouth + 12.0 * k), 0.0);
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, 4.0, now + 600 * k));
+        }
+        const std::optional<double> nose = gf_pushedOffStandNose(ac);
+        ASSERT_EQ(nose.has_value(), pushed) << firstSouth << " m south of the stand";
+        if (nose)
+        {
+            EXPECT_NEAR(std::remainder(*nose * kRadToDeg, 360.0), 0.0, 1.0);
+        }
+    }
+}
+
 // Plays a taxiing aircraft's samples from now up to `ticks` on: the tick
 // at which it first moved off where it was (-1: never).
 std::int64_t firstMoveWithin(LiveAc& ac, std::int64_t ticks)
