@@ -346,6 +346,20 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
     {
         return false;
     }
+    // Nor does a tug let an aircraft speed up beyond its pace: samples that
+    // do, with no stop before, are a taxi under the aircraft's own power.
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne != 0 || gf_standsAt(s))
+        {
+            break;
+        }
+        if (s.groundSpeed > kFastestInferredPushKt)
+        {
+            return false;
+        }
+    }
     return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestInferredPushKt &&
            std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }

@@ -1150,6 +1150,17 @@ TEST_F(MotionTest, APushbackInferredFromAStandsNoseEndsWhereATugWouldLetGo)
         const PositionSample to = sampleAt(at.lat, at.lon, 0.0, 4.0, g_clock.load());
         EXPECT_EQ(gf_stillBacking(ac, to, kPi), backs) << south << " m south of where it was first seen";
     }
+    // Nor while the samples after speed up beyond a tug's pace with no stop.
+    for (const auto& [laterKt, backs] : {std::pair{5.0, true}, std::pair{9.0, false}})
+    {
+        ac.samples.clear();
+        for (const auto& [south, kt] : {std::pair{0.0, 3.0}, std::pair{20.0, 4.0}, std::pair{40.0, laterKt}})
+        {
+            const LatLon at = metresFrom(-south, 0.0);
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt, g_clock.load()));
+        }
+        EXPECT_EQ(gf_stillBacking(ac, ac.samples[1], kPi), backs) << "samples after at " << laterKt << " kt";
+    }
 }
 
 TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
