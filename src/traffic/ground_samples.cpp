@@ -88,6 +88,11 @@ std::size_t lf_forRollingAhead(const LiveAc& ac, std::size_t first, std::size_t 
         }
         visit(ahead, north, east);
         ++used;
+        // The aircraft stops there: the way beyond it may lead off anywhere.
+        if (gf_standsAt(ahead))
+        {
+            break;
+        }
     }
     return used;
 }
@@ -144,6 +149,11 @@ void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east)
     east = (p.lon - origin.lon) * kMetresPerDegreeLat * std::cos(origin.lat * kDegToRad);
 }
 
+bool gf_standsAt(const PositionSample& s)
+{
+    return s.onGround != 0 || (s.airborne == 0 && s.groundSpeed <= 0.0);
+}
+
 double gf_travel(const LiveAc& ac)
 {
     return ac.motion.backing != 0 ? gf_wrap(ac.cur.heading + kPi) : ac.cur.heading;
@@ -180,7 +190,22 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
         // middle of a pushback, with no sample after this one yet, is
         // pushed on, not turned round to roll forwards.
         const bool pointsSo = std::fabs(gf_turn(ac.cur.heading, gf_wrap(to.trueHeading))) <= kHeadingAgrees;
-        if ((ac.motion.backing != 0 || after || pointsSo) && to.groundSpeed > 0.0)
+        // A stop that ends a backward move (the aircraft backs, or points as
+        // the stop says while the data's own way there runs against that
+        // nose) is the end of a pushback: reached backwards, not by turning
+        // round to roll the last metres nose first.
+        const bool endsBackwardMove = [&]
+        {
+            if (&ac.samples[1] != &to)
+            {
+                return false;
+            }
+            const LatLon from = gf_at(ac.samples[0]);
+            return gf_distanceNm(from, gf_at(to)) * kMetresPerNm >= kBeyondScatterMetres &&
+                   std::fabs(gf_turn(gf_wrap(to.trueHeading), gf_bearing(from, gf_at(to)))) > kPi / 2.0;
+        }();
+        if (to.groundSpeed > 0.0 ? ac.motion.backing != 0 || after || pointsSo
+                                 : ac.motion.backing != 0 || (pointsSo && endsBackwardMove))
         {
             return true;
         }
@@ -248,6 +273,25 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
         }
         return nose;
     }
+    // A tug takes it no farther from its stand: samples that go on beyond,
+    // as a taxi does, were no pushback from that stand.
+    const auto withinTugReach = [&](LatLon at)
+    {
+        for (std::size_t k = 1; k < ac.samples.size(); ++k)
+        {
+            const PositionSample& s = ac.samples[k];
+            if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt || gf_standsAt(s))
+            {
+                // Beyond a stop the tug has let go.
+                break;
+            }
+            if (gf_distanceNm(at, gf_at(s)) * kMetresPerNm > kLongestInferredPushMetres)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
     double nearest = kLongestInferredPushMetres / kMetresPerNm;
     g_stands.forEachNear(from, nearest,
                          [&](const Stand& stand, std::size_t)
@@ -257,7 +301,8 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
                              // Out of it backwards: away from the stand, more
                              // than a right angle off the way it faces.
                              if (d < nearest && gf_distanceNm(at, gf_at(*moved)) > d &&
-                                 std::fabs(gf_turn(gf_wrap(stand.heading), way)) > kPi / 2.0)
+                                 std::fabs(gf_turn(gf_wrap(stand.heading), way)) > kPi / 2.0 &&
+                                 withinTugReach(at))
                              {
                                  nearest = d;
                                  nose = gf_wrap(stand.heading);
@@ -301,6 +346,20 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
     {
         return false;
     }
+    // Nor does a tug let an aircraft speed up beyond its pace: samples that
+    // do, with no stop before, are a taxi under the aircraft's own power.
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne != 0 || gf_standsAt(s))
+        {
+            break;
+        }
+        if (s.groundSpeed > kFastestInferredPushKt)
+        {
+            return false;
+        }
+    }
     return to.onGround == 0 && to.airborne == 0 && to.groundSpeed <= kFastestInferredPushKt &&
            std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
@@ -341,7 +400,7 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     {
         // Just off a stop, the aircraft sets off from standing: it is where
         // it is reported, not where the pace of the samples after puts it.
-        const bool offStop = (k == 1 ? ac.samples[0] : ac.samples[k - 1]).onGround != 0;
+        const bool offStop = gf_standsAt(k == 1 ? ac.samples[0] : ac.samples[k - 1]);
         if (offStop)
         {
             return;

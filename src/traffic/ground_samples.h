@@ -22,6 +22,8 @@ inline constexpr double kLeastCurveMetres = 2.0;
 
 // North and east metres of `p` from `origin`, on the flat frame of a curve.
 void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east);
+// The sample stands: reported standing, or on the ground without a speed.
+bool gf_standsAt(const PositionSample& sample);
 // The way the aircraft rolls: along the nose, or against it while backing.
 double gf_travel(const LiveAc& aircraft);
 // The samples say the aircraft rolls backwards to `to` along `course`: its

@@ -212,12 +212,13 @@ void lf_planTurn(LiveAc& ac)
             {
                 lf_speedChange(ac);
             }
-            else if (turn <= kCurveMostDeg && !gf_samePlace(e, f) &&
+            else if (turn <= kCurveMostDeg && !gf_samePlace(e, f) && !gf_standsAt(c) &&
                      !(ac.phase == Phase::rollOut && gf_brakesBetween(c, e)))
             {
                 // A roll-out braking from the corner's speed to the next
                 // sample's brakes on the way to it instead: rounded, the
-                // corner went and the speed fell to the mean of the two.
+                // corner went and the speed fell to the mean of the two. A
+                // corner where the aircraft stops is not rounded either.
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
             }

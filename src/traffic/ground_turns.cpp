@@ -334,7 +334,9 @@ void lf_setupCurve(LiveAc& ac)
     const LatLon control =
         toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : gf_at(c);
     gf_curveVia(ac, control, gf_at(e));
-    if (e.groundSpeed == 0.0)
+    // A sample without a speed that stands is a stop: the curve brakes into
+    // it, not rolls through it at the corner's pace.
+    if (e.groundSpeed == 0.0 && !(e.feedTime > 0.0 && gf_standsAt(e)))
     {
         e.groundSpeed = (ac.samples[0].groundSpeed + c.groundSpeed) / 2.0;
     }

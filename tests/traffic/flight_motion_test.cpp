@@ -1151,6 +1151,17 @@ TEST_F(MotionTest, APushbackInferredFromAStandsNoseEndsWhereATugWouldLetGo)
         const PositionSample to = sampleAt(at.lat, at.lon, 0.0, 4.0, g_clock.load());
         EXPECT_EQ(gf_stillBacking(ac, to, kPi), backs) << south << " m south of where it was first seen";
     }
+    // Nor while the samples after speed up beyond a tug's pace with no stop.
+    for (const auto& [laterKt, backs] : {std::pair{5.0, true}, std::pair{9.0, false}})
+    {
+        ac.samples.clear();
+        for (const auto& [south, kt] : {std::pair{0.0, 3.0}, std::pair{20.0, 4.0}, std::pair{40.0, laterKt}})
+        {
+            const LatLon at = metresFrom(-south, 0.0);
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt, g_clock.load()));
+        }
+        EXPECT_EQ(gf_stillBacking(ac, ac.samples[1], kPi), backs) << "samples after at " << laterKt << " kt";
+    }
 }
 
 TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
@@ -1183,6 +1194,38 @@ TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
         if (nose)
         {
             EXPECT_NEAR(std::remainder(*nose * kRadToDeg - *move.noseDeg, 360.0), 0.0, 1.0) << move.name;
+        }
+    }
+}
+
+TEST_F(MotionTest, AMoveAwayFromAStandIsAPushbackOnlyWithinATugsReach)
+{
+    // A stand facing north; an aircraft first seen south of it, its nose
+    // unreported, moving on south at a tug's pace: pushed back from it while
+    // its samples stay within a tug's reach of the stand; one first seen
+    // 85 m off that rolls on beyond it is taxiing.
+    Stand stand;
+    stand.name = "B7";
+    stand.numericId = 7;
+    stand.latitude = 52.0;
+    stand.longitude = 4.0;
+    stand.heading = 0.0;
+    stand.radius = 0.02;
+    g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+    for (const auto& [firstSouth, pushed] : {std::pair{25.0, true}, std::pair{85.0, false}})
+    {
+        LiveAc ac = taxiingAt(0.0);
+        const std::int64_t now = g_clock.load();
+        for (int k = 0; k < 5; ++k)
+        {
+            const LatLon at = metresFrom(-(firstSouth + 12.0 * k), 0.0);
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, 4.0, now + 600 * k));
+        }
+        const std::optional<double> nose = gf_pushedOffStandNose(ac);
+        ASSERT_EQ(nose.has_value(), pushed) << firstSouth << " m south of the stand";
+        if (nose)
+        {
+            EXPECT_NEAR(std::remainder(*nose * kRadToDeg, 360.0), 0.0, 1.0);
         }
     }
 }

@@ -3,6 +3,7 @@
 // seldom, the nose where an aircraft stands, and the throttle of a taxi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -102,6 +103,36 @@ TEST_F(GroundStepTest, AStandingReportNearTheLastKeepsItsOwnNoseAndTheAircraftTu
     gf_turnWhereItStands(ac);
     EXPECT_NEAR(ac.motion.pivotTo, kPi, 1e-9);
     EXPECT_EQ(ac.motion.pivotTicks, 450);
+}
+
+TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
+{
+    // Rolling east at 9 kt, stopping 15 m on where the way turns south (a
+    // line-up), standing 17 s and rolling off south: its stop is neither
+    // rounded off nor smoothed onto the line of the roll that follows.
+    const PositionSample stop = eastOf(15.0, 0.0, 0.0, 700);
+    const auto southOf = [&](double metres, double gsKt, std::int64_t play)
+    {
+        const LatLon at = gf_destinationPoint(gf_at(stop), kPi, metres / kMetresPerNm * kFeetPerNm);
+        return sampleAt(at.lat, at.lon, 0.0, gsKt, play);
+    };
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    ac.cur.altitude = kGroundFt;
+    ac.aboveGround = 0.0;
+    ac.samples = {eastOf(0.0, 0.0, 9.0, 0), stop, southOf(1.0, 3.0, 2400), southOf(21.0, 16.0, 2850),
+                  southOf(56.0, 26.0, 3150)};
+    double farthest = 0.0;
+    for (g_clock.store(1); g_clock.load() < 2300; g_clock.fetch_add(1))
+    {
+        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (g_clock.load() >= 1200)
+            farthest = std::max(farthest, gf_distanceNm(gf_here(ac), gf_at(stop)) * kMetresPerNm);
+    }
+    EXPECT_LT(farthest, 3.0) << "metres from its stop while its data stands there";
 }
 
 struct TaxiThrottleCase
