@@ -163,6 +163,7 @@ void gf_turnOnTheMove(LiveAc& ac)
     ac.motion.noseTo = nose;
     ac.motion.directTurn = 0;
     ac.motion.pivotTicks = 0;
+    ac.motion.pivotFrom = 0;
     if (metres < kLeastCurveMetres)
     {
         ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
@@ -223,6 +224,11 @@ void gf_turnWhereItStands(LiveAc& ac)
     }
     ac.motion.pivotTo = gf_wrap(n.trueHeading);
     ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil(off / kQuickestGroundTurn));
+    // A turn its data makes standing is made as the data makes it, ending at
+    // the sample that shows it: begun as the stop began, the nose swung
+    // round while the data still stood as before.
+    ac.motion.pivotFrom =
+        ac.samples[0].onGround != 0 ? std::max(g_clock.load(), n.playMoment - ac.motion.pivotTicks) : 0;
 }
 
 void gf_pivotTowards(LiveAc& ac, double target)

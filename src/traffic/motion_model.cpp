@@ -240,7 +240,7 @@ void lf_segmentSteps(LiveAc& ac)
 // Per tick: the nose and the position, by what the segment set up.
 void lf_moveTick(LiveAc& ac, Situation s)
 {
-    if (ac.motion.pivotTicks > 0)
+    if (ac.motion.pivotTicks > 0 && g_clock.load() >= ac.motion.pivotFrom)
     {
         // A turn where it stands comes before the roll.
         --ac.motion.pivotTicks;

@@ -33,6 +33,8 @@ struct MotionState
     // before it rolls: its way lay behind the nose.
     std::int64_t pivotTicks = 0;
     double pivotTo = 0.0;
+    // The tick the turn where it stands begins (0: at once).
+    std::int64_t pivotFrom = 0;
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;

@@ -105,6 +105,29 @@ TEST_F(GroundStepTest, AStandingReportNearTheLastKeepsItsOwnNoseAndTheAircraftTu
     EXPECT_EQ(ac.motion.pivotTicks, 450);
 }
 
+TEST_F(GroundStepTest, ATurnTheDataMakesStandingIsMadeWhenTheDataMakesIt)
+{
+    // Standing with the nose east; 20 s on the data still stands there,
+    // turned south: the nose turns only as that sample comes, not as the
+    // stop begins. One that rolls into the stop turns at once.
+    for (const bool standing : {true, false})
+    {
+        LiveAc ac = rollingOut();
+        ac.phase = Phase::taxi;
+        g_clock.store(100);
+        PositionSample stood = eastOf(52.0, 0.0, standing ? 0.0 : 5.0, 100);
+        stood.onGround = standing ? 1 : 0;
+        PositionSample turned = eastOf(52.0, 0.0, 0.0, 2100);
+        turned.onGround = 1;
+        turned.headingKnown = 1;
+        turned.trueHeading = kPi;
+        ac.samples = {stood, turned};
+        gf_turnWhereItStands(ac);
+        ASSERT_EQ(ac.motion.pivotTicks, 450) << standing;
+        EXPECT_EQ(ac.motion.pivotFrom, standing ? 2100 - 450 : 0) << standing;
+    }
+}
+
 TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
 {
     // Rolling east at 9 kt, stopping 15 m on where the way turns south (a
