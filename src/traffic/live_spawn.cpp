@@ -57,6 +57,9 @@ constexpr double kUserGroundHoldKt = 8.0;
 constexpr double kUserGroundClearNm = 500.0 / kMetresPerNm;
 constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
+// The samples a created aircraft flies first turn by more than this: a bank
+// the data reports is kept.
+constexpr double kCreatedTurningDeg = 2.0;
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
 constexpr std::string_view kNoLivery = "no match found";
@@ -488,7 +491,13 @@ void lf_initialAttitude(LiveAc& ac)
     {
         ac.cur.pitch = kRestartPitchDeg * kDegToRad;
     }
-    ac.cur.bank = front.rollKnown != 0 ? front.roll : 0.0;
+    // A reported bank where the samples turn, or the one it flew before it
+    // was created again: on a straight way a stale or noisy one had the
+    // aircraft fly on banked 28 degrees while its wings levelled.
+    const bool turns = ac.samples.size() >= 2 &&
+                       std::fabs(gf_turn(front.track * kDegToRad, ac.samples[1].track * kDegToRad)) >
+                           kCreatedTurningDeg * kDegToRad;
+    ac.cur.bank = front.rollKnown != 0 && (turns || ac.respawnMark != 0) ? front.roll : 0.0;
     double heading = 0.0;
     if (ac.respawnMark != 0)
     {
