@@ -37,6 +37,22 @@ constexpr double kRollRoomShare = 1.1;
 // this share.
 constexpr double kRollWayAgrees = 1.25;
 
+// A made-up sample of a roll: `from` moved to `at`, rolling at `kt` along
+// `bearing` (radians), played at `play`; its nose unreported.
+PositionSample lf_rollSample(const PositionSample& from, LatLon at, double kt, double bearing,
+                             std::int64_t play)
+{
+    PositionSample s = from;
+    s.latitude = at.lat;
+    s.longitude = at.lon;
+    s.groundSpeed = kt;
+    s.track = bearing * kRadToDeg;
+    s.headingKnown = 0;
+    s.feedTime = 0.0;
+    s.playMoment = play;
+    return s;
+}
+
 } // namespace
 
 void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
@@ -75,17 +91,11 @@ void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
     const double bearing = gf_bearing(gf_at(last), gf_at(up));
     for (double kt = std::min(vr, from + kRollSampleStepKt);; kt = std::min(vr, kt + kRollSampleStepKt))
     {
-        PositionSample s = last;
-        const LatLon at = gf_destinationPoint(gf_at(last), bearing, rollNm(kt) * kFeetPerNm);
-        s.latitude = at.lat;
-        s.longitude = at.lon;
-        s.groundSpeed = kt;
-        s.track = bearing * kRadToDeg;
-        s.headingKnown = 0;
+        PositionSample s =
+            lf_rollSample(last, gf_destinationPoint(gf_at(last), bearing, rollNm(kt) * kFeetPerNm), kt,
+                          bearing, begins + gf_toTicks((kt - from) / kRollAccelerationKtPerS * 100.0));
         s.onGround = 0;
         s.verticalRate = 0.0;
-        s.feedTime = 0.0;
-        s.playMoment = begins + gf_toTicks((kt - from) / kRollAccelerationKtPerS * 100.0);
         ac.samples.push_back(s);
         if (kt >= vr)
         {
@@ -127,18 +137,11 @@ void gf_evenRollSpeeds(LiveAc& ac)
     std::vector<PositionSample> between;
     for (double kt = v0 + kRollSampleStepKt; kt < v1 - kRollSampleStepKt / 2.0; kt += kRollSampleStepKt)
     {
-        PositionSample s = n;
         const double share = (kt - v0) / (v1 - v0);
         const LatLon at =
             gf_destinationPoint(gf_at(f), bearing, wayFeet * (kt * kt - v0 * v0) / (v1 * v1 - v0 * v0));
-        s.latitude = at.lat;
-        s.longitude = at.lon;
-        s.groundSpeed = kt;
-        s.track = bearing * kRadToDeg;
-        s.headingKnown = 0;
-        s.feedTime = 0.0;
-        s.playMoment = f.playMoment + gf_toTicks(static_cast<double>(span) * share);
-        between.push_back(s);
+        between.push_back(
+            lf_rollSample(n, at, kt, bearing, f.playMoment + gf_toTicks(static_cast<double>(span) * share)));
     }
     ac.samples.insert(ac.samples.begin() + 1, between.begin(), between.end());
 }
