@@ -226,9 +226,15 @@ void gf_turnWhereItStands(LiveAc& ac)
     ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil(off / kQuickestGroundTurn));
     // A turn its data makes standing is made as the data makes it, ending at
     // the sample that shows it: begun as the stop began, the nose swung
-    // round while the data still stood as before.
+    // round while the data still stood as before. A nose the data already
+    // stands with is owed at once: left for the end of the wait, the turn
+    // held back the roll that follows it.
+    const PositionSample& f = ac.samples[0];
+    const bool dataTurns =
+        f.headingKnown == 0 ||
+        std::fabs(gf_turn(gf_wrap(f.trueHeading), gf_wrap(n.trueHeading))) > kStraightEnough;
     ac.motion.pivotFrom =
-        ac.samples[0].onGround != 0 ? std::max(g_clock.load(), n.playMoment - ac.motion.pivotTicks) : 0;
+        f.onGround != 0 && dataTurns ? std::max(g_clock.load(), n.playMoment - ac.motion.pivotTicks) : 0;
 }
 
 void gf_pivotTowards(LiveAc& ac, double target)

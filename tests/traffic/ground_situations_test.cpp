@@ -109,22 +109,35 @@ TEST_F(GroundStepTest, ATurnTheDataMakesStandingIsMadeWhenTheDataMakesIt)
 {
     // Standing with the nose east; 20 s on the data still stands there,
     // turned south: the nose turns only as that sample comes, not as the
-    // stop begins. One that rolls into the stop turns at once.
-    for (const bool standing : {true, false})
+    // stop begins. One that rolls into the stop turns at once, and so does
+    // one whose data already stands turned south (created as it lined up):
+    // left for the end of the stop, the turn held back its take-off roll.
+    struct Case
+    {
+        bool standing;
+        bool stoodTurned;
+        std::int64_t pivotFrom;
+    };
+    for (const Case c : {Case{true, false, 2100 - 450}, Case{false, false, 0}, Case{true, true, 0}})
     {
         LiveAc ac = rollingOut();
         ac.phase = Phase::taxi;
         g_clock.store(100);
-        PositionSample stood = eastOf(52.0, 0.0, standing ? 0.0 : 5.0, 100);
-        stood.onGround = standing ? 1 : 0;
+        PositionSample stood = eastOf(52.0, 0.0, c.standing ? 0.0 : 5.0, 100);
+        stood.onGround = c.standing ? 1 : 0;
+        if (c.stoodTurned)
+        {
+            stood.headingKnown = 1;
+            stood.trueHeading = kPi;
+        }
         PositionSample turned = eastOf(52.0, 0.0, 0.0, 2100);
         turned.onGround = 1;
         turned.headingKnown = 1;
         turned.trueHeading = kPi;
         ac.samples = {stood, turned};
         gf_turnWhereItStands(ac);
-        ASSERT_EQ(ac.motion.pivotTicks, 450) << standing;
-        EXPECT_EQ(ac.motion.pivotFrom, standing ? 2100 - 450 : 0) << standing;
+        ASSERT_EQ(ac.motion.pivotTicks, 450) << c.standing << c.stoodTurned;
+        EXPECT_EQ(ac.motion.pivotFrom, c.pivotFrom) << c.standing << c.stoodTurned;
     }
 }
 
