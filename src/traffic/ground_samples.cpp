@@ -115,17 +115,28 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
                          sumAcross * across > 0.0);
 }
 
-// The samples from `moved` on stay on the ground at a tug's pace for at
-// least the least seconds of it after the move began.
-bool lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
+// Whether the samples from `moved` on stay on the ground at a tug's pace
+// for at least the least seconds of the move; unknown while they run out
+// sooner. The move was under way at its first rolling sample, and began
+// at the latest as long before it as the way from the standstill takes at
+// that sample's speed: a standing report long before says nothing of when
+// it set off.
+std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
 {
     std::size_t began = moved;
     while (began > 1 && ac.samples[began - 1].onGround == 0)
     {
         --began;
     }
-    const auto least = static_cast<std::int64_t>(kTugPaceLeastSeconds * kTicksPerHour / 3600.0) +
-                       ac.samples[began - 1].playMoment;
+    const PositionSample& stood = ac.samples[began - 1];
+    const PositionSample& first = ac.samples[began];
+    double setOff = static_cast<double>(first.playMoment);
+    if (first.groundSpeed > 0.0)
+    {
+        setOff -= gf_distanceNm(gf_at(stood), gf_at(first)) / first.groundSpeed * kTicksPerHour;
+    }
+    const auto least = static_cast<std::int64_t>(std::max(setOff, static_cast<double>(stood.playMoment)) +
+                                                 kTugPaceLeastSeconds * kTicksPerHour / 3600.0);
     for (std::size_t k = began; k < ac.samples.size(); ++k)
     {
         const PositionSample& s = ac.samples[k];
@@ -138,7 +149,37 @@ bool lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
             return true;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+// The first sample beyond the scatter of the first one, every sample
+// before it on the ground at a tug's pace: its index; 0 when a faster or
+// airborne one comes first, or none lies beyond yet (`unseen`).
+std::size_t lf_firstMoveAtTugPace(const LiveAc& ac, bool& unseen)
+{
+    unseen = false;
+    const LatLon from = gf_at(ac.samples[0]);
+    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    {
+        const PositionSample& s = ac.samples[k];
+        if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt)
+        {
+            return 0;
+        }
+        if (gf_distanceNm(from, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
+        {
+            return k;
+        }
+    }
+    unseen = true;
+    return 0;
+}
+
+bool lf_standKnownNear(LatLon at)
+{
+    bool known = false;
+    g_stands.forEachNear(at, kNoStandWithinNm, [&](const Stand&, std::size_t) { known = true; });
+    return known;
 }
 
 } // namespace
@@ -241,33 +282,18 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
     }
     const LatLon from = gf_at(ac.samples[0]);
     // The first move beyond the scatter, at a tug's pace.
-    const PositionSample* moved = nullptr;
-    std::size_t movedAt = 0;
-    for (std::size_t k = 1; k < ac.samples.size(); ++k)
-    {
-        const PositionSample& s = ac.samples[k];
-        if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt)
-        {
-            return std::nullopt;
-        }
-        if (gf_distanceNm(from, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
-        {
-            moved = &s;
-            movedAt = k;
-            break;
-        }
-    }
-    if (moved == nullptr)
+    bool unseen = false;
+    const std::size_t movedAt = lf_firstMoveAtTugPace(ac, unseen);
+    if (movedAt == 0)
     {
         return std::nullopt;
     }
+    const PositionSample* moved = &ac.samples[movedAt];
     const double way = gf_bearing(from, gf_at(*moved));
     std::optional<double> nose;
-    bool standKnown = false;
-    g_stands.forEachNear(from, kNoStandWithinNm, [&](const Stand&, std::size_t) { standKnown = true; });
-    if (!standKnown)
+    if (!lf_standKnownNear(from))
     {
-        if (lf_goesOnAtTugPace(ac, movedAt))
+        if (lf_goesOnAtTugPace(ac, movedAt).value_or(false))
         {
             nose = gf_wrap(way + kPi);
         }
@@ -309,6 +335,24 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
                              }
                          });
     return nose;
+}
+
+bool gf_setOffWayUnseen(const LiveAc& ac)
+{
+    if (ac.samples.size() < 2 || g_clock.load() >= ac.samples[1].playMoment)
+    {
+        return false;
+    }
+    const PositionSample& front = ac.samples[0];
+    const PositionSample& next = ac.samples[1];
+    if (front.airborne != 0 || front.headingKnown != 0 || !gf_standsAt(front) || next.airborne != 0 ||
+        gf_standsAt(next) || lf_standKnownNear(gf_at(front)))
+    {
+        return false;
+    }
+    bool unseen = false;
+    const std::size_t movedAt = lf_firstMoveAtTugPace(ac, unseen);
+    return unseen || (movedAt != 0 && !lf_goesOnAtTugPace(ac, movedAt).has_value());
 }
 
 double gf_wayBeyondScatter(const LiveAc& ac)

@@ -41,6 +41,11 @@ bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
 // Where no stand is known nearby, samples that go on at a tug's pace are a
 // pushback or a tow all the same: the nose points away from their way.
 std::optional<double> gf_pushedOffStandNose(const LiveAc& aircraft);
+// An aircraft about to be created standing, its nose unreported and no
+// stand known nearby, whose samples set off slowly but do not yet show
+// whether it taxis or a tug moves it (none beyond the scatter, or not yet
+// long enough at a tug's pace): it waits for them, until its data sets off.
+bool gf_setOffWayUnseen(const LiveAc& aircraft);
 // Where the rolling samples lead from here: to the first one beyond the
 // scatter of the positions, else to the next.
 double gf_wayBeyondScatter(const LiveAc& aircraft);

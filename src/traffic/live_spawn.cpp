@@ -287,6 +287,12 @@ void lf_spawnDecision(LiveAc& ac)
     {
         return;
     }
+    // Standing, its nose unknown: it is shown once its samples say which
+    // way it sets off, never with a nose it would have to turn round.
+    if (ac.phase == Phase::birth && ac.respawnMark == 0 && gf_setOffWayUnseen(ac))
+    {
+        return;
+    }
     // The keys on the adding stack count as queued: a whole reply of new
     // aircraft is decided in one pass, before the stack turns any of them
     // into requests, and would otherwise all pass. At one creation per

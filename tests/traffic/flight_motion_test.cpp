@@ -1166,28 +1166,37 @@ TEST_F(MotionTest, APushbackInferredFromAStandsNoseEndsWhereATugWouldLetGo)
 
 TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
 {
-    // Standing at an airport without stands, reports 14 s apart saying
-    // nothing of the nose, then moving south: at a tug's pace it is pushed
-    // back, its nose north; a taxi that speeds up says nothing of it, nor
-    // does a move too short yet to tell.
+    // Standing at an airport without stands, then reports saying nothing of
+    // the nose, moving south: at a tug's pace for 15 s it is pushed back, its
+    // nose north; a taxi that speeds up says nothing of it. Until the
+    // reports tell (none yet beyond the positions' scatter, or at a tug's
+    // pace not yet long enough, a standing report long before counting for
+    // nothing) the aircraft waits to be created, but never past the moment
+    // its data sets off.
     g_stands.edit([](std::vector<Stand>& v) { v.clear(); });
     struct Move
     {
         const char* name;
-        std::vector<std::pair<double, double>> southKt; // each 14 s after the one before
+        std::vector<std::array<double, 3>> secondsSouthKt; // seconds after the report before
         std::optional<double> noseDeg;
+        bool waits;
     };
-    for (const Move& move : {Move{"pushed", {{20.0, 3.0}, {42.0, 3.0}}, 0.0},
-                             Move{"taxis", {{15.0, 4.0}, {60.0, 9.0}}, std::nullopt},
-                             Move{"too_short", {{9.0, 2.0}}, std::nullopt}})
+    for (const Move& move :
+         {Move{"pushed", {{{14.0, 20.0, 3.0}}, {{14.0, 42.0, 3.0}}}, 0.0, false},
+          Move{"taxis", {{{14.0, 15.0, 4.0}}, {{14.0, 60.0, 9.0}}}, std::nullopt, false},
+          Move{"too_short", {{{14.0, 9.0, 2.0}}}, std::nullopt, true},
+          Move{"within_scatter", {{{16.0, 4.0, 1.5}}}, std::nullopt, true},
+          Move{"towed", {{{16.0, 4.0, 1.5}}, {{16.0, 16.0, 1.5}}}, 0.0, false},
+          Move{"set_off_long_after_standing", {{{16.0, 20.0, 5.0}}}, std::nullopt, true}})
     {
         LiveAc ac = taxiingAt(0.0);
         const std::int64_t now = g_clock.load();
         ac.samples = {sampleAt(52.0, 4.0, 0.0, 0.0, now)};
-        for (const auto& [south, kt] : move.southKt)
+        for (const auto& [seconds, south, kt] : move.secondsSouthKt)
         {
             const LatLon at = metresFrom(-south, 0.0);
-            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt, ac.samples.back().playMoment + 1400));
+            ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt,
+                                          ac.samples.back().playMoment + static_cast<std::int64_t>(seconds * 100.0)));
         }
         const std::optional<double> nose = gf_pushedOffStandNose(ac);
         ASSERT_EQ(nose.has_value(), move.noseDeg.has_value()) << move.name;
@@ -1195,6 +1204,10 @@ TEST_F(MotionTest, WithoutAStandAMoveOffAStandstillAtATugsPaceIsAPushback)
         {
             EXPECT_NEAR(std::remainder(*nose * kRadToDeg - *move.noseDeg, 360.0), 0.0, 1.0) << move.name;
         }
+        EXPECT_EQ(gf_setOffWayUnseen(ac), move.waits) << move.name;
+        g_clock.store(ac.samples[1].playMoment);
+        EXPECT_FALSE(gf_setOffWayUnseen(ac)) << move.name << " when its data sets off";
+        g_clock.store(now);
     }
 }
 

@@ -150,7 +150,6 @@ struct KnownBreak
 const std::vector<KnownBreak> kUntilMended = {
     {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
     {"glider_thermal", "airborne-error", "median 329 m, p90 912 m"},
-    {"pushback_standing_no_file", "backing-nose", "worst 173 degrees (DLH5TW at 88 s) of 3 backward moves"},
     {"takeoff_roll_missing", "airborne-error", "median 49 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
