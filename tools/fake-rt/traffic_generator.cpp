@@ -35,6 +35,14 @@ constexpr double kGroundPeriod = 600.0;
 constexpr double kOverflightLengthNm = 160.0;
 constexpr double kTransponderOnAtStand = 45.0;
 constexpr double kTaxiSpeedKt = 20.0;
+// Setting off from a standstill: a few metres straight ahead at a walking
+// pace, a turn on a taxiway's radius towards the way on where it lies off
+// the nose, and the taxi speed gained in the metres after it.
+constexpr double kRollBeforeTurnM = 15.0;
+constexpr double kTurnOffNoseDeg = 20.0;
+constexpr double kSetOffTurnRadiusM = 40.0;
+constexpr double kSetOffTurnKt = 8.0;
+constexpr double kSetOffM = 60.0;
 // A pushback: so far back, at a tug's pace, its last metres slowing to a stop.
 constexpr double kPushbackM = 60.0;
 constexpr double kPushbackStopM = 10.0;
@@ -211,6 +219,22 @@ void pushBackIfBehind(FlightPath& path, EastNorth standPos, double standHeading,
     {
         path.back(kPushbackM - kPushbackStopM, kPushbackKt).back(kPushbackStopM, 0.0).stop(kTugLetsGoS);
     }
+}
+
+// A taxi from a standstill towards `wayTo`: it rolls round to face it and
+// gains its speed in its first metres, not over the whole way, where it
+// would creep for minutes, nor turning on the spot as it sets off.
+void setOffTowards(FlightPath& path, EastNorth wayTo, double elevationFt)
+{
+    const double turn = std::remainder(bearingOf(path.endPosition(), wayTo) - path.endHeading(), 360.0);
+    if (std::fabs(turn) > kTurnOffNoseDeg)
+    {
+        path.straight(kRollBeforeTurnM, elevationFt, kSetOffTurnKt)
+            .turn(kSetOffTurnRadiusM, turn, elevationFt, kSetOffTurnKt);
+    }
+    const EastNorth from = path.endPosition();
+    path.face(bearingOf(from, wayTo))
+        .straight(std::min(kSetOffM, distanceOf(from, wayTo)), elevationFt, kTaxiSpeedKt);
 }
 
 } // namespace
@@ -573,6 +597,7 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
             FlightPath p(standPos, stand.headingTrue, airportElevation, 0.0, true);
             p.stop(wait);
             pushBackIfBehind(p, standPos, stand.headingTrue, hold);
+            setOffTowards(p, hold, e);
             p.to(hold, e, kTaxiSpeedKt).to(thr, e, 5.0).face(psi).stop(20.0);
             p.straight(1900.0, e, 155.0).onGround(false).straight(3.0 * kNm, e + 1800.0, 190.0);
             const double radius = turnRadius(200.0, 25.0);
