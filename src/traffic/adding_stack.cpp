@@ -317,6 +317,11 @@ void lf_placeWhereItIsNow(CreateRequest& request)
         f.latitude += (n.latitude - f.latitude) * share;
         f.longitude += (n.longitude - f.longitude) * share;
         f.altitude += (n.altitude - f.altitude) * share;
+        // With the speed it has there: left at the older sample's, one
+        // created in its take-off roll set off 12 kt slow and fell 150 m
+        // behind before the ramp caught up.
+        f.groundSpeed += (n.groundSpeed - f.groundSpeed) * share;
+        f.trueAirspeed += (n.trueAirspeed - f.trueAirspeed) * share;
         if (f.feedTime > 0.0 && n.feedTime > 0.0)
         {
             f.feedTime += (n.feedTime - f.feedTime) * share;
@@ -329,6 +334,8 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     }
     ac->cur.latitude = f.latitude;
     ac->cur.longitude = f.longitude;
+    ac->cur.trueAirspeed = f.trueAirspeed;
+    ac->segmentAirspeed = f.trueAirspeed;
     if (flying)
     {
         ac->cur.altitude += f.altitude - decidedAt;

@@ -97,11 +97,13 @@ class IntakeTest : public VirtualSession
     static std::size_t waiting() { return gf_receivedWaiting(); }
 
     // A B738 cruising east at 450 kt, `seconds` into its flight; each
-    // aircraft has a place of its own near the user.
+    // aircraft has a place of its own near the user. Its reported speed
+    // rises by a knot a second, too little to move its place.
+    static double reportedKt(double seconds) { return 450.0 + seconds; }
     static TrafficRecord cruising(std::uint32_t n, double seconds)
     {
         constexpr double kSpeedKt = 450.0;
-        TrafficRecord r = record(0x400000 + n, 1000.0 + seconds, kSpeedKt);
+        TrafficRecord r = record(0x400000 + n, 1000.0 + seconds, reportedKt(seconds));
         r.callsign = fmt::format("KLM{}", n);
         r.sample.latitude = 52.0 + 0.01 * (n % 100);
         r.sample.longitude = 2.5 + 0.05 * (n / 100) +
@@ -279,7 +281,8 @@ TEST_F(IntakeTest, AReplyOfNewAircraftPutsNoMoreInLineForCreationThanTheThrottle
 // Creations go one per 500 ms, so the last aircraft of a reply waits
 // seconds for its turn. Each is created where its data has come to when its
 // creation is sent, not where it was when it was decided: cruising at
-// 450 kt, the last of eight had fallen 900 m behind.
+// 450 kt, the last of eight had fallen 900 m behind. It starts at the speed
+// its data has there, not at the older sample's.
 TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasComeTo)
 {
     constexpr std::uint32_t kAircraft = 8;
@@ -291,6 +294,7 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasCom
     }
     std::size_t seen = 0;
     double worstMetres = 0.0;
+    double worstKt = 0.0;
     for (int n = 0; n < 25; ++n)
     {
         reply(kAircraft, 2.0 * n);
@@ -309,11 +313,16 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasCom
                     std::max(worstMetres, gf_distanceNm({r.initPosition.Latitude, r.initPosition.Longitude},
                                                         {data.sample.latitude, data.sample.longitude}) *
                                               kMetresPerNm);
+                // And with the speed it has there.
+                const LiveAc* ac = gf_findLiveAc(r.key);
+                ASSERT_NE(ac, nullptr);
+                worstKt = std::max(worstKt, std::fabs(ac->samples.front().groundSpeed - reportedKt(seconds)));
             }
         }
     }
     EXPECT_EQ(seen, kAircraft);
     EXPECT_LT(worstMetres, 150.0);
+    EXPECT_LT(worstKt, 0.5);
 }
 
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
