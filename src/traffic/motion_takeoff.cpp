@@ -36,6 +36,8 @@ constexpr double kRollRoomShare = 1.1;
 // The way between two records of a roll agrees with their speeds within
 // this share.
 constexpr double kRollWayAgrees = 1.25;
+// A record this fast after a slower one is a take-off's, marked or not.
+constexpr double kRollsAwayKt = 43.0;
 
 // A made-up sample of a roll: `from` moved to `at`, rolling at `kt` along
 // `bearing` (radians), played at `play`; its nose unreported.
@@ -107,14 +109,18 @@ void gf_fillMissingRoll(LiveAc& ac, PositionSample& up)
 
 void gf_evenRollSpeeds(LiveAc& ac)
 {
-    if (ac.samples.size() < 2 || !ac.takeOffMark() || ac.category == AircraftCategory::rotorcraft)
+    if (ac.samples.size() < 2 || ac.category == AircraftCategory::rotorcraft)
     {
         return;
     }
     const PositionSample f = ac.samples[0];
-    const PositionSample n = ac.samples[1];
+    PositionSample& n = ac.samples[1];
     const double v0 = f.onGround != 0 ? 0.0 : f.groundSpeed;
-    const double v1 = n.groundSpeed;
+    double v1 = n.groundSpeed;
+    if (!ac.takeOffMark() && v1 < kRollsAwayKt)
+    {
+        return;
+    }
     const std::int64_t span = n.playMoment - f.playMoment;
     if (n.onGround != 0 || n.airborne != 0 || f.airborne != 0 || v1 < v0 + 2.0 * kRollSampleStepKt ||
         span <= 0)
@@ -124,12 +130,35 @@ void gf_evenRollSpeeds(LiveAc& ac)
     // Met record by record, the speed of each segment held from one to the
     // next: records 10 s apart had a roll leap from 22 to 38 m/s in a
     // second. Evenly accelerated, the way grows with the square of the speed.
-    // Only where the way between them is what those speeds cover in that
-    // time: else the speeds are not the roll's, and neither would the
-    // samples between be.
+    // Where the way between them is shorter than those speeds cover in that
+    // time, the speeds are not the roll's, and neither would the samples
+    // between be.
     const double wayFeet = gf_distanceNm(gf_at(f), gf_at(n)) * kFeetPerNm;
     const double speedsFeet = (v0 + v1) / 2.0 * static_cast<double>(span) / kTicksPerHour * kFeetPerNm;
-    if (wayFeet > speedsFeet * kRollWayAgrees || speedsFeet > wayFeet * kRollWayAgrees)
+    // A record further on than the speeds cover over the records' own times
+    // (standing, then 750 m on at 75 kt 20 s later) is no speed the roll
+    // had: met at the pace of the positions, a created aircraft leapt off at
+    // 75 kt, rotated at once and ran ahead of its data. It gains speed as
+    // the speeds do and reaches the record later, and faster; a roll on to
+    // the rotation speed is one the records lack.
+    double ticks = static_cast<double>(span);
+    const double dataTicks = (n.feedTime - f.feedTime) * 100.0;
+    if (f.feedTime > 0.0 && dataTicks > 0.0 &&
+        wayFeet > (v0 + v1) / 2.0 * dataTicks / kTicksPerHour * kFeetPerNm * kRollWayAgrees)
+    {
+        const double perTick = (v1 - v0) / dataTicks;
+        const double reaches = std::sqrt(v0 * v0 + 2.0 * perTick * wayFeet / kFeetPerNm * kTicksPerHour);
+        if (reaches >= gf_rotationSpeedKt(ac.category))
+        {
+            return;
+        }
+        ticks = (reaches - v0) / perTick;
+        v1 = reaches;
+        n.groundSpeed = reaches;
+        n.playMoment = std::max(n.playMoment, f.playMoment + gf_toTicks(ticks));
+    }
+    else if (!ac.takeOffMark() || wayFeet * kRollWayAgrees < speedsFeet ||
+             wayFeet > speedsFeet * kRollWayAgrees)
     {
         return;
     }
@@ -140,8 +169,7 @@ void gf_evenRollSpeeds(LiveAc& ac)
         const double share = (kt - v0) / (v1 - v0);
         const LatLon at =
             gf_destinationPoint(gf_at(f), bearing, wayFeet * (kt * kt - v0 * v0) / (v1 * v1 - v0 * v0));
-        between.push_back(
-            lf_rollSample(n, at, kt, bearing, f.playMoment + gf_toTicks(static_cast<double>(span) * share)));
+        between.push_back(lf_rollSample(n, at, kt, bearing, f.playMoment + gf_toTicks(ticks * share)));
     }
     ac.samples.insert(ac.samples.begin() + 1, between.begin(), between.end());
 }

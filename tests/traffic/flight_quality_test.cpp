@@ -148,7 +148,6 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"sparse", "rolling-error", "p90 436 m (DLH402), worst 436 m (DLH402)"},
     {"glider_thermal", "airborne-error", "median 329 m, p90 912 m"},
     {"takeoff_roll_missing", "airborne-error", "median 49 m, p90 2206 m"},
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},

@@ -581,6 +581,45 @@ TEST_F(MotionTest, ATakeOffRollsRecordsFarApartInSpeedAreJoinedAtAnEvenAccelerat
     }
 }
 
+// A record of standing, then one 750 m on at 75 kt 20 s later (the way
+// twice what the speeds cover): the roll gains speed at the speeds' rate
+// from where it stood, marked as a take-off or not, and reaches the record
+// later and faster (met at the pace of the positions, a created aircraft
+// leapt off at 75 kt and rotated at once). One whose way the speeds could
+// only cover beyond the rotation speed is left alone.
+TEST_F(MotionTest, ATakeOffRollFromAStandingRecordGainsSpeedAsItsSpeedsDo)
+{
+    for (const double metres : {750.0, 3000.0})
+    {
+        LiveAc ac = airliner();
+        const std::int64_t now = g_clock.load();
+        const LatLon to = gf_destinationPoint({50.0, 8.5}, kPi / 2.0, metres / kMetresPerNm * kFeetPerNm);
+        ac.samples = {sampleAt(50.0, 8.5, 0.0, 0.0, now), sampleAt(to.lat, to.lon, 0.0, 75.0, now + 2000)};
+        ac.samples[0].onGround = 1;
+        ac.samples[0].feedTime = 1000.0;
+        ac.samples[1].feedTime = 1020.0;
+        gf_evenRollSpeeds(ac);
+        if (metres > 1000.0)
+        {
+            EXPECT_EQ(ac.samples.size(), 2u);
+            continue;
+        }
+        // 3.75 kt a second: 750 m in 27.9 s, at 105 kt.
+        const double reaches = std::sqrt(2.0 * 75.0 / 20.0 * 3600.0 * metres / kMetresPerNm);
+        ASSERT_EQ(ac.samples.size(), 11u);
+        const PositionSample& record = ac.samples.back();
+        EXPECT_NEAR(record.groundSpeed, reaches, 1e-6);
+        EXPECT_NEAR(static_cast<double>(record.playMoment - now), reaches / 75.0 * 2000.0, 1.0);
+        for (std::size_t k = 1; k + 1 < ac.samples.size(); ++k)
+        {
+            const PositionSample& s = ac.samples[k];
+            EXPECT_DOUBLE_EQ(s.groundSpeed, 10.0 * static_cast<double>(k));
+            EXPECT_NEAR(static_cast<double>(s.playMoment - now), s.groundSpeed / 75.0 * 2000.0, 1.0);
+            EXPECT_LT(s.playMoment, ac.samples[k + 1].playMoment);
+        }
+    }
+}
+
 TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
 {
     {
