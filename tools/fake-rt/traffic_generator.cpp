@@ -272,6 +272,24 @@ struct SlotTiming
     double cruiseSpeedKt;
 };
 
+// Each slot on the ground has stands of its own, so that no two aircraft
+// stand on one at once (a slot's flights follow one another): the first of
+// them. Only a scenario with more such slots than stands shares them.
+std::size_t firstStandOf(int slot)
+{
+    const auto uses = [](FlightRole role) -> std::size_t
+    { return role == FlightRole::Overflight ? 0 : role == FlightRole::GroundMovement ? 2 : 1; };
+    const auto at = static_cast<std::size_t>(slot);
+    std::size_t perPattern = 0;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < kRolePattern.size(); ++i)
+    {
+        perPattern += uses(kRolePattern[i]);
+        before += i < at % kRolePattern.size() ? uses(kRolePattern[i]) : 0;
+    }
+    return at / kRolePattern.size() * perPattern + before;
+}
+
 SlotTiming slotTiming(std::uint64_t seed, int slot)
 {
     SeededRandom r(seed, kTimingStream, static_cast<std::uint64_t>(slot));
@@ -522,7 +540,10 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
     f.id.source = r.chance(0.15) ? "mlat" : "adsb_icao";
 
     const double airportElevation = sc.airport.elevationFt;
-    const Stand& stand = sc.stands[r.below(sc.stands.size())];
+    // The draw a stand once took keeps the rest of the flight as it was.
+    static_cast<void>(r.below(sc.stands.size()));
+    const std::size_t ownStand = firstStandOf(slot) % sc.stands.size();
+    const Stand& stand = sc.stands[ownStand];
     const EastNorth standPos = m_frame.toLocal(stand.pos);
 
     switch (f.role)
@@ -643,12 +664,10 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
     {
         f.id.origin = "null";
         f.id.destination = "null";
-        const std::size_t first = r.below(sc.stands.size());
-        std::size_t second = r.below(sc.stands.size() - 1);
-        if (second >= first)
-        {
-            ++second;
-        }
+        static_cast<void>(r.below(sc.stands.size()));
+        static_cast<void>(r.below(sc.stands.size() - 1));
+        const std::size_t first = ownStand;
+        const std::size_t second = (ownStand + 1) % sc.stands.size();
         const EastNorth from = m_frame.toLocal(sc.stands[first].pos);
         const EastNorth to = m_frame.toLocal(sc.stands[second].pos);
         const EastNorth middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
