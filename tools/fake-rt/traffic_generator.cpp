@@ -35,13 +35,13 @@ constexpr double kGroundPeriod = 600.0;
 constexpr double kOverflightLengthNm = 160.0;
 constexpr double kTransponderOnAtStand = 45.0;
 constexpr double kTaxiSpeedKt = 20.0;
-// Setting off from a standstill: a few metres straight ahead at a walking
-// pace, a turn on a taxiway's radius towards the way on where it lies off
-// the nose, and the taxi speed gained in the metres after it.
+// Setting off from a standstill: a few metres straight ahead, a turn on a
+// taxiway's radius towards the way on where it lies off the nose, and the
+// taxi speed gained in the metres after it. A taxi turns on that radius.
 constexpr double kRollBeforeTurnM = 15.0;
 constexpr double kTurnOffNoseDeg = 20.0;
-constexpr double kSetOffTurnRadiusM = 40.0;
-constexpr double kSetOffTurnKt = 8.0;
+constexpr double kTaxiTurnRadiusM = 40.0;
+constexpr double kTaxiTurnKt = 10.0;
 constexpr double kSetOffM = 60.0;
 // A pushback: so far back, at a tug's pace, its last metres slowing to a stop.
 constexpr double kPushbackM = 60.0;
@@ -221,6 +221,17 @@ void pushBackIfBehind(FlightPath& path, EastNorth standPos, double standHeading,
     }
 }
 
+// A taxiing aircraft turns on a taxiway's radius towards where it goes
+// next, where that lies off its nose, rather than all at once where it is.
+void turnTowards(FlightPath& path, EastNorth wayTo, double elevationFt, double speedKt)
+{
+    const double turn = std::remainder(bearingOf(path.endPosition(), wayTo) - path.endHeading(), 360.0);
+    if (std::fabs(turn) > kTurnOffNoseDeg)
+    {
+        path.turn(kTaxiTurnRadiusM, turn, elevationFt, speedKt);
+    }
+}
+
 // A taxi from a standstill towards `wayTo`: it rolls round to face it and
 // gains its speed in its first metres, not over the whole way, where it
 // would creep for minutes, nor turning on the spot as it sets off.
@@ -229,8 +240,8 @@ void setOffTowards(FlightPath& path, EastNorth wayTo, double elevationFt)
     const double turn = std::remainder(bearingOf(path.endPosition(), wayTo) - path.endHeading(), 360.0);
     if (std::fabs(turn) > kTurnOffNoseDeg)
     {
-        path.straight(kRollBeforeTurnM, elevationFt, kSetOffTurnKt)
-            .turn(kSetOffTurnRadiusM, turn, elevationFt, kSetOffTurnKt);
+        path.straight(kRollBeforeTurnM, elevationFt, kTaxiTurnKt);
+        turnTowards(path, wayTo, elevationFt, kTaxiTurnKt);
     }
     const EastNorth from = path.endPosition();
     path.face(bearingOf(from, wayTo))
@@ -592,7 +603,9 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         f.path->onGround(true).straight(1500.0, e, 30.0);
         const bool right = rightOf(f.path->endPosition(), psi, standPos);
         f.path->turn(45.0, right ? 90.0 : -90.0, e, kTaxiSpeedKt);
-        f.path->to(plus(standPos, stand.headingTrue + 180.0, 60.0), airportElevation, kTaxiSpeedKt);
+        const EastNorth standApproach = plus(standPos, stand.headingTrue + 180.0, 60.0);
+        turnTowards(*f.path, standApproach, airportElevation, kTaxiTurnKt);
+        f.path->to(standApproach, airportElevation, kTaxiSpeedKt);
         f.path->to(standPos, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
