@@ -417,8 +417,8 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
 {
     MotionState& m = ac.motion;
     const double t = static_cast<double>(std::max<std::int64_t>(ticks, 1));
-    const double mean = gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kTicksPerHour / t;
-    const double from = m.pivotTicks > 0 ? 0.0 : m.rollKt;
+    const double mean = gf_distanceNm(gf_rollsFrom(ac), gf_at(ac.samples[1])) * kTicksPerHour / t;
+    const double from = m.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : m.rollKt;
     m.rollStart = g_clock.load() + m.pivotTicks;
     m.rollMeanKt = 0.0;
     m.rollKt = mean;
@@ -524,7 +524,8 @@ void lf_groundTiming(LiveAc& ac)
     if (n.onGround == 0)
     {
         ac.turnStep = ac.baseTurnStep;
-        const double d = gf_distanceNm(gf_at(f), gf_at(n));
+        // After a turn round on a radius, the roll is from where that ends.
+        const double d = gf_distanceNm(ac.motion.pivotTicks > 0 ? gf_rollsFrom(ac) : gf_at(f), gf_at(n));
         // Rolling, as in cruise: met sample by sample, the play moments'
         // jitter had a landing airliner brake from 73 to 36 m/s, run on at
         // 90 and stop dead from 35.

@@ -30,6 +30,16 @@ constexpr double kPivotUntil = 30.0 * kDegToRad;
 // Faster than a taxi (on a runway) it rolls round a way that turns back
 // behind the nose.
 constexpr double kPivotFromMostKt = 25.0;
+// Rolling, an aircraft turns round on a radius, not where it stands: it
+// brakes at 5 kt a second (as a roll does) to 8 kt at most, on the radius
+// that wheels turning the nose at their quickest give at that speed (some
+// 12 m). One whose way lies inside that circle brakes to a stop as its
+// nose swings and turns the rest where it stands; one rolling slower than
+// 1 kt turns where it stands.
+constexpr double kTurnRoundKt = 8.0;
+constexpr double kTurnRoundBrakeKtPerS = 5.0;
+constexpr double kTurnRoundLeastKt = 1.0;
+constexpr std::int64_t kTurnRoundMostTicks = 1800;
 // On a rolled curve the nose stays on its tangent up to this (25 degrees a
 // second), so that it does not lag a quick bend, but a tangent that swings
 // faster, as on a short bend that leaves along a nose a little past the way
@@ -149,7 +159,90 @@ void lf_rolledBend(LiveAc& ac, double travel, double leadFt)
     gf_curveVia(ac, control, gf_at(n));
 }
 
+// The speed (knots) of a turn round on its radius at its tick `k`.
+double lf_turnRoundKt(const MotionState& m, std::int64_t k)
+{
+    return m.pivotFromKt > m.pivotToKt
+               ? std::max(m.pivotToKt, m.pivotFromKt - kTurnRoundBrakeKtPerS * static_cast<double>(k) / 100.0)
+               : m.pivotFromKt;
+}
+
+// One tick of a turn round, its `k`th: the nose swings on by the wheels'
+// step, less while it rolls faster than the turn's speed (the radius
+// stays), and the aircraft rolls along it; `turned` adds up the swing.
+void lf_turnRoundStep(const MotionState& m, std::int64_t k, LatLon& at, double& turned, double& heading)
+{
+    const double kt = lf_turnRoundKt(m, k);
+    turned += kQuickestGroundTurn * (kt > kTurnRoundKt ? kTurnRoundKt / kt : 1.0);
+    heading = gf_wrap(m.pivotStartHeading + m.pivotSide * turned);
+    at = gf_destinationPoint(at, heading, kt / kTicksPerHour * kFeetPerNm);
+}
+
+// Rolling towards a way that lies behind the nose, the aircraft turns round
+// to the side the way lies, braking to `toKt`, until the way to the next
+// sample lies within kPivotUntil ahead (0 ticks: not before the nose has
+// swung `most`), or, braking to a stop, once it has swung that far: the
+// ticks that takes, where it ends and its nose there.
+std::int64_t lf_planTurnRound(LiveAc& ac, double side, double toKt, double most, LatLon next, LatLon& end,
+                              double& nose)
+{
+    MotionState& m = ac.motion;
+    m.pivotStart = gf_here(ac);
+    m.pivotStartHeading = ac.cur.heading;
+    m.pivotFromKt = m.rollKt;
+    m.pivotToKt = toKt;
+    m.pivotSide = side;
+    m.pivotTurned = 0;
+    m.pivotTurnedRad = 0.0;
+    end = m.pivotStart;
+    double turned = 0.0;
+    for (std::int64_t k = 1; k <= kTurnRoundMostTicks && turned < most; ++k)
+    {
+        lf_turnRoundStep(m, k, end, turned, nose);
+        if (gf_distanceNm(end, next) * kMetresPerNm >= kLeastCurveMetres &&
+            ((toKt <= 0.0 && turned >= most) ||
+             std::fabs(gf_turn(nose, gf_bearing(end, next))) <= kPivotUntil))
+        {
+            return k;
+        }
+    }
+    m.pivotFromKt = 0.0;
+    return 0;
+}
+
+// The way on from where the aircraft is, leaving along `leaves` (rolling
+// along `travel`), `turn` off the way to the next sample `metres` away: a
+// bend into a stand, a rolled bend, or the nose turned as it rolls; a bend
+// where `curved` (the way is rolled from elsewhere than where it stands).
+void lf_wayOn(LiveAc& ac, double leaves, double travel, double turn, double metres, double nose, bool curved)
+{
+    const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
+    if (lf_bendIntoStand(ac, leaves, lead))
+    {
+        return;
+    }
+    if (turn > kCurveAbove || curved)
+    {
+        lf_rolledBend(ac, travel, lead);
+        ac.motion.turnAngle = turn * kRadToDeg;
+    }
+    else
+    {
+        ac.motion.directTurn = std::fabs(gf_turn(leaves, nose)) > kStraightEnough ? 1 : 0;
+    }
+}
+
 } // namespace
+
+double gf_turnRoundEndKt(const LiveAc& ac)
+{
+    return ac.motion.pivotFromKt > 0.0 ? lf_turnRoundKt(ac.motion, ac.motion.pivotTicks) : 0.0;
+}
+
+LatLon gf_rollsFrom(const LiveAc& ac)
+{
+    return ac.motion.pivotTicks > 0 && ac.motion.pivotFromKt > 0.0 ? ac.motion.pivotEnd : gf_here(ac);
+}
 
 void gf_turnOnTheMove(LiveAc& ac)
 {
@@ -164,6 +257,7 @@ void gf_turnOnTheMove(LiveAc& ac)
     ac.motion.directTurn = 0;
     ac.motion.pivotTicks = 0;
     ac.motion.pivotFrom = 0;
+    ac.motion.pivotFromKt = 0.0;
     if (metres < kLeastCurveMetres)
     {
         ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
@@ -184,6 +278,41 @@ void gf_turnOnTheMove(LiveAc& ac)
         // turns where it stands until the way lies nearly ahead, and rolls
         // on from there as from that nose.
         const double side = gf_turn(travel, ac.course) >= 0.0 ? 1.0 : -1.0;
+        LatLon end;
+        double endNose = 0.0;
+        // On a radius where the way lies outside its circle; else braking
+        // into a turn where it stands, the nose swinging as it slows.
+        std::int64_t round = 0;
+        if (ac.motion.rollKt >= kTurnRoundLeastKt)
+        {
+            round = lf_planTurnRound(ac, side, kTurnRoundKt, turn, gf_at(n), end, endNose);
+            if (round == 0)
+            {
+                round = lf_planTurnRound(ac, side, 0.0, turn - kPivotUntil, gf_at(n), end, endNose);
+            }
+        }
+        if (round > 0)
+        {
+            // Rolled round on its radius: the way on is planned from where
+            // that ends.
+            ac.motion.pivotTo = endNose;
+            ac.motion.pivotTicks = round;
+            ac.motion.pivotEnd = end;
+            const auto cur = ac.cur;
+            ac.cur.latitude = end.lat;
+            ac.cur.longitude = end.lon;
+            ac.cur.heading = endNose;
+            const double way = gf_bearing(end, gf_at(n));
+            const double rest = std::fabs(gf_turn(endNose, way));
+            const double from = gf_distanceNm(end, gf_at(n)) * kMetresPerNm;
+            lf_wayOn(ac, endNose, endNose, rest, from, nose, true);
+            // The whole turn is timed as one: a wide one widens the slack.
+            ac.motion.turnAngle += std::fabs(gf_turn(cur.heading, endNose)) * kRadToDeg;
+            ac.cur.latitude = cur.latitude;
+            ac.cur.longitude = cur.longitude;
+            ac.cur.heading = cur.heading;
+            return;
+        }
         ac.motion.pivotTo = gf_wrap(ac.course - side * kPivotUntil);
         ac.motion.pivotTicks =
             static_cast<std::int64_t>(std::ceil((turn - kPivotUntil) / kQuickestGroundTurn));
@@ -191,20 +320,7 @@ void gf_turnOnTheMove(LiveAc& ac)
         travel = leaves;
         turn = kPivotUntil;
     }
-    const double lead = std::min(metres / 2.0, kLongestLeadMetres) / kMetresPerNm * kFeetPerNm;
-    if (lf_bendIntoStand(ac, leaves, lead))
-    {
-        return;
-    }
-    if (turn > kCurveAbove)
-    {
-        lf_rolledBend(ac, travel, lead);
-        ac.motion.turnAngle = turn * kRadToDeg;
-    }
-    else
-    {
-        ac.motion.directTurn = std::fabs(gf_turn(leaves, nose)) > kStraightEnough ? 1 : 0;
-    }
+    lf_wayOn(ac, leaves, travel, turn, metres, nose, false);
 }
 
 void gf_turnWhereItStands(LiveAc& ac)
@@ -224,6 +340,7 @@ void gf_turnWhereItStands(LiveAc& ac)
     }
     ac.motion.pivotTo = gf_wrap(n.trueHeading);
     ac.motion.pivotTicks = static_cast<std::int64_t>(std::ceil(off / kQuickestGroundTurn));
+    ac.motion.pivotFromKt = 0.0;
     // A turn its data makes standing is made as the data makes it, ending at
     // the sample that shows it: begun as the stop began, the nose swung
     // round while the data still stood as before. A nose the data already
@@ -239,6 +356,22 @@ void gf_turnWhereItStands(LiveAc& ac)
 
 void gf_pivotTowards(LiveAc& ac, double target)
 {
+    MotionState& m = ac.motion;
+    if (m.pivotFromKt > 0.0)
+    {
+        // Turning round on its radius: as planned, ending where the way on
+        // was planned from.
+        LatLon at = gf_here(ac);
+        ++m.pivotTurned;
+        lf_turnRoundStep(m, m.pivotTurned, at, m.pivotTurnedRad, ac.cur.heading);
+        ac.cur.latitude = at.lat;
+        ac.cur.longitude = at.lon;
+        if (m.pivotTicks == 0)
+        {
+            ac.cur.heading = target;
+        }
+        return;
+    }
     lf_turnAtMost(ac, target, kQuickestGroundTurn);
     ac.cur.heading = gf_wrap(ac.cur.heading);
 }

@@ -27,8 +27,15 @@ void lf_setupCurve(LiveAc& aircraft);
 void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
 // Per tick: along the curve, the nose on its tangent.
 void gf_curveTick(LiveAc& aircraft);
-// Turns the aircraft where it stands, as quickly as wheels turn it.
+// Turns the aircraft where it stands, as quickly as wheels turn it, or, one
+// that was rolling, on a radius as it planned.
 void gf_pivotTowards(LiveAc& aircraft, double target);
+// The speed (knots) a turn round on a radius ends at; 0 for a turn where the
+// aircraft stands.
+double gf_turnRoundEndKt(const LiveAc& aircraft);
+// Where the roll of the segment begins: the end of a turn round on a
+// radius, else where the aircraft is.
+LatLon gf_rollsFrom(const LiveAc& aircraft);
 // Towards a standing sample: the nose turns where the aircraft stands to
 // the heading the sample reports.
 void gf_turnWhereItStands(LiveAc& aircraft);

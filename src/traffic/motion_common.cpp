@@ -168,6 +168,7 @@ void gf_resetCurve(LiveAc& ac)
     ac.motion.curveStep = 0.0;
     ac.motion.directTurn = 0;
     ac.motion.pivotTicks = 0;
+    ac.motion.pivotFromKt = 0.0;
 }
 
 bool gf_curveSet(const LiveAc& ac)

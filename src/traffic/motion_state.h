@@ -35,6 +35,18 @@ struct MotionState
     double pivotTo = 0.0;
     // The tick the turn where it stands begins (0: at once).
     std::int64_t pivotFrom = 0;
+    // Rolling, it turns round on a radius instead: from where the turn
+    // began, along the nose, braking from the first speed to the second
+    // (knots), to the side `pivotSide` (1 right, -1 left); 0 speeds: where
+    // it stands.
+    LatLon pivotStart;
+    LatLon pivotEnd;
+    double pivotStartHeading = 0.0;
+    double pivotFromKt = 0.0;
+    double pivotToKt = 0.0;
+    double pivotSide = 0.0;
+    std::int64_t pivotTurned = 0;
+    double pivotTurnedRad = 0.0;
     // The nose follows the curve's tangent (the curve left along the nose,
     // or the nose has caught up with it).
     std::uint8_t onTangent = 0;

@@ -141,6 +141,37 @@ TEST_F(GroundStepTest, ATurnTheDataMakesStandingIsMadeWhenTheDataMakesIt)
     }
 }
 
+TEST_F(GroundStepTest, AnAircraftTaxiingTowardsAWayBehindItTurnsRoundOnARadius)
+{
+    // Rolling east at 20 kt, its next sample 60 m behind (a feed that shows
+    // it turned round within one report): it brakes as its nose swings and
+    // rolls round, never stopping dead to turn where it stands.
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    g_clock.store(0);
+    ac.motion.rollKt = 20.0;
+    ac.samples = {eastOf(0.0, 0.0, 20.0, 0), eastOf(-60.0, 0.0, 10.0, 1500)};
+    gf_turnOnTheMove(ac);
+    ASSERT_GT(ac.motion.pivotTicks, 0);
+    constexpr double kMpsPerKt = kMetresPerNm / 3600.0;
+    double lastMps = 20.0 * kMpsPerKt;
+    while (ac.motion.pivotTicks > 0)
+    {
+        const LatLon from = gf_here(ac);
+        int ticks = 0;
+        for (; ticks < 100 && ac.motion.pivotTicks > 0; ++ticks)
+        {
+            --ac.motion.pivotTicks;
+            gf_pivotTowards(ac, ac.motion.pivotTo);
+        }
+        const double mps = gf_distanceNm(from, gf_here(ac)) * kMetresPerNm * 100.0 / ticks;
+        // No harder than 5 kt a second, and rolling while it has speed.
+        EXPECT_GE(mps, lastMps - 5.0 * kMpsPerKt - 0.1);
+        lastMps = mps;
+    }
+    EXPECT_GT(std::fabs(gf_turn(kPi / 2.0, ac.cur.heading)), kPi / 2.0) << "turned round";
+}
+
 TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
 {
     // Rolling east at 9 kt, stopping 15 m on where the way turns south (a
