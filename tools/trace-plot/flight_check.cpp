@@ -242,13 +242,17 @@ struct Errors
     std::vector<double> airborne;
     std::vector<double> ground;
     std::vector<double> airborneAltitude; // feet
+    // On the ground while the feed moves: the moments that tell the delay
+    // where nothing flies (standing, every delay fits).
+    std::vector<double> groundMoving;
 };
 
 void lf_collectErrors(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS, Errors& out)
 {
     for (const Sample& s : o.samples)
     {
-        const std::optional<FeedState> f = lf_feedAt(feed, lf_feedTime(s, epochMs, delayS));
+        const double t = lf_feedTime(s, epochMs, delayS);
+        const std::optional<FeedState> f = lf_feedAt(feed, t);
         if (!f)
             continue;
         const double error = distanceM(s.lat, s.lon, f->lat, f->lon);
@@ -258,7 +262,11 @@ void lf_collectErrors(const TracedObject& o, const FeedAircraft& feed, double ep
             out.airborneAltitude.push_back(std::fabs(s.altFt - f->shownAltFt));
         }
         else if (f->ground)
+        {
             out.ground.push_back(error);
+            if (lf_feedSpeedAt(feed, t, false).value_or(0.0) > kMovingAboveMps)
+                out.groundMoving.push_back(error);
+        }
     }
 }
 
@@ -315,7 +323,9 @@ std::optional<double> lf_bestDelay(const std::vector<std::pair<const TracedObjec
         Errors e;
         for (const auto& [o, a] : pairs)
             lf_collectErrors(*o, *a, epochMs, d, e);
-        std::vector<double>& used = e.airborne.empty() ? e.ground : e.airborne;
+        std::vector<double>& used = !e.airborne.empty()               ? e.airborne
+                                    : e.groundMoving.size() >= fewest ? e.groundMoving
+                                                                      : e.ground;
         if (used.size() < fewest)
             continue;
         const double median = lf_median(std::move(used));
