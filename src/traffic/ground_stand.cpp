@@ -18,7 +18,7 @@
 namespace ovr
 {
 
-void drive2Stand(LiveAc& ac, const Stand& stand)
+void drive2Stand(LiveAc& ac, const Stand& stand, std::int64_t stopsAt)
 {
     if (ac.samples.empty())
     {
@@ -26,8 +26,17 @@ void drive2Stand(LiveAc& ac, const Stand& stand)
         return;
     }
     PositionSample& newest = ac.samples.back();
-    const double speed = std::max(1.0, ac.standSpeed);
     const double d = gf_distanceNm(gf_at(newest), LatLon{stand.latitude, stand.longitude});
+    // Rolling in, it keeps to the pace at which its data comes to its stop,
+    // never faster than it rolls: slowed to the stand speed at once, it
+    // crept on to the stand long after its data stood.
+    double speed = std::max(1.0, ac.standSpeed);
+    const double rolls = std::max(ac.motion.rollKt, newest.groundSpeed);
+    const std::int64_t now = g_clock.load();
+    if (stopsAt > now && rolls > speed)
+    {
+        speed = std::clamp(d * kTicksPerHour / static_cast<double>(stopsAt - now), speed, rolls);
+    }
     const std::int64_t ticks = std::max<std::int64_t>(100, gf_toTicks(d * kTicksPerHour / speed));
     const bool alreadyThere = newest.onGround != 0 && d < 0.00108;
     newest.groundSpeed = speed;

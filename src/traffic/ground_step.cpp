@@ -313,6 +313,55 @@ std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
                      kShortestSegment});
 }
 
+// Into a turn round: from `from` at the roll's rate to a speed it holds,
+// then down to `end` at that rate over its last ticks, covering the
+// segment's way (`mean` over `t` ticks), or as much of it as it can without
+// speeding up. False where no such roll fits.
+bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, double t)
+{
+    const double a = kRollAccelerationKtPerS / 100.0;
+    bool fits = false;
+    const auto covered = [&](double to)
+    {
+        const double r1 = std::fabs(to - from) / a;
+        const double r2 = (to - end) / a;
+        fits = r1 + r2 <= t;
+        return (from + to) / 2.0 * r1 + to * (t - r1 - r2) + (to + end) / 2.0 * r2;
+    };
+    const double way = mean * t;
+    double lo = end;
+    if (covered(lo) > way || !fits)
+    {
+        return false;
+    }
+    // It gains no speed to brake again: short of time, it falls behind.
+    double hi = std::max(from, end);
+    for (int k = 0; k < 60; ++k)
+    {
+        const double mid = (lo + hi) / 2.0;
+        if (covered(mid) <= way && fits)
+        {
+            lo = mid;
+        }
+        else
+        {
+            hi = mid;
+        }
+    }
+    if (!fits)
+    {
+        return false;
+    }
+    m.rollFromKt = from;
+    m.rollToKt = lo;
+    m.rollRampTicks = std::max(1.0, std::fabs(lo - from) / a);
+    m.rollEndKt = end;
+    m.rollEndTicks = (lo - end) / a;
+    m.rollTicks = t;
+    m.rollMeanKt = mean;
+    return true;
+}
+
 } // namespace
 
 bool nextPosGround(LiveAc& ac)
@@ -421,11 +470,21 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     const double from = m.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : m.rollKt;
     m.rollStart = g_clock.load() + m.pivotTicks;
     m.rollMeanKt = 0.0;
+    m.rollEndTicks = 0.0;
     m.rollKt = mean;
     // Until it is active a created aircraft follows its data's pace; a
-    // roll-out's turn-off curve brakes evenly of its own.
-    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || ac.situation() != Situation::taxi ||
+    // roll-out's turn-off curve brakes evenly of its own. The way into a
+    // stand is rolled as any other: flown at its mean, it dropped from a
+    // taxi's speed to the stand's at once.
+    const bool rolls = ac.situation() == Situation::taxi || ac.situation() == Situation::parking;
+    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || !rolls ||
         ac.sim.simState != SimState::active || (gf_curveSet(ac) && m.evenCurve != 0))
+    {
+        return;
+    }
+    // Into a turn round it slows to the turn's speed by the corner: rolled
+    // on at its speed, it stopped dead there.
+    if (gf_turnsRoundAfter(ac) && lf_rollToEndSpeed(m, from, std::min(kTurnRoundKt, from), mean, t))
     {
         return;
     }
@@ -489,6 +548,11 @@ double gf_rollFactor(LiveAc& ac)
     const double k = static_cast<double>(std::max<std::int64_t>(g_clock.load() - m.rollStart, 0));
     m.rollKt = k < m.rollRampTicks ? m.rollFromKt + (m.rollToKt - m.rollFromKt) * (k + 0.5) / m.rollRampTicks
                                    : m.rollToKt;
+    const double braking = k - (m.rollTicks - m.rollEndTicks);
+    if (m.rollEndTicks > 0.0 && braking >= 0.0)
+    {
+        m.rollKt = m.rollToKt + (m.rollEndKt - m.rollToKt) * std::min(1.0, (braking + 0.5) / m.rollEndTicks);
+    }
     return m.rollKt / m.rollMeanKt;
 }
 

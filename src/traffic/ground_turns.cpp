@@ -36,7 +36,6 @@ constexpr double kPivotFromMostKt = 25.0;
 // 12 m). One whose way lies inside that circle brakes to a stop as its
 // nose swings and turns the rest where it stands; one rolling slower than
 // 1 kt turns where it stands.
-constexpr double kTurnRoundKt = 8.0;
 constexpr double kTurnRoundBrakeKtPerS = 5.0;
 constexpr double kTurnRoundLeastKt = 1.0;
 constexpr std::int64_t kTurnRoundMostTicks = 1800;
@@ -233,6 +232,24 @@ void lf_wayOn(LiveAc& ac, double leaves, double travel, double turn, double metr
 }
 
 } // namespace
+
+bool gf_turnsRoundAfter(const LiveAc& ac)
+{
+    if (ac.samples.size() < 3 || ac.motion.backing != 0)
+    {
+        return false;
+    }
+    const PositionSample& n = ac.samples[1];
+    const PositionSample& e = ac.samples[2];
+    if (n.onGround != 0 || e.onGround != 0 || n.airborne != 0 || e.airborne != 0 ||
+        n.groundSpeed > kPivotFromMostKt ||
+        gf_distanceNm(gf_at(n), gf_at(e)) * kMetresPerNm < kLeastCurveMetres)
+    {
+        return false;
+    }
+    const double way = gf_bearing(gf_rollsFrom(ac), gf_at(n));
+    return std::fabs(gf_turn(way, gf_bearing(gf_at(n), gf_at(e)))) > kPi / 2.0;
+}
 
 double gf_turnRoundEndKt(const LiveAc& ac)
 {

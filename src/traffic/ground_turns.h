@@ -17,6 +17,12 @@ namespace ovr
 // for ever.
 inline constexpr double kCurveAbove = 12.0 * kDegToRad;
 
+// An aircraft turns round on a radius at this speed (knots) at most.
+inline constexpr double kTurnRoundKt = 8.0;
+
+// The segment under way ends where the way turns back behind the nose, as
+// where a feed shows an aircraft turning round within one report.
+bool gf_turnsRoundAfter(const LiveAc& aircraft);
 // The way on to the next sample: a curve, a turn where the aircraft stands
 // first, or a direct turn of the nose as it rolls.
 void gf_turnOnTheMove(LiveAc& aircraft);

@@ -197,12 +197,17 @@ void try2Park(LiveAc& ac, bool wide)
     ac.sim.heading = stand.heading;
     ac.sim.standId = standId;
     ac.sim.standFlagCopy = stand.cargo;
+    // When its data stops: the first report ahead that stands.
+    const auto stop = std::find_if(ac.samples.begin() + 1, ac.samples.end(),
+                                   [](const PositionSample& p)
+                                   { return p.onGround != 0 || (p.airborne == 0 && p.groundSpeed <= 0.0); });
+    const std::int64_t stopsAt = stop == ac.samples.end() ? 0 : stop->playMoment;
     if (ac.samples.size() > 1)
     {
         ac.samples.resize(1);
     }
     gf_movePhase(ac, Phase::intoStand, PhaseCause::parks);
-    drive2Stand(ac, stand);
+    drive2Stand(ac, stand, stopsAt);
 }
 
 bool gf_adjacentStandClear(std::int32_t adjacentId, const LiveAc& parking, const Stand& stand)

@@ -101,6 +101,10 @@ struct MotionState
     double rollMeanKt = 0.0;
     double rollRampTicks = 0.0;
     std::int64_t rollStart = 0;
+    // Into a turn round it brakes over its last ticks to the turn's speed.
+    double rollEndKt = 0.0;
+    double rollEndTicks = 0.0;
+    double rollTicks = 0.0;
     // Turning towards a sample far off the nose before flying on to it:
     // the speed it flies meanwhile (knots), its turn per tick (radians) and
     // how far it has turned.

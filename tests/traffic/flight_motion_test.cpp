@@ -787,6 +787,25 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
     EXPECT_NEAR(std::remainder(ac.cur.heading - stand.heading, 2.0 * kPi), 0.0, 1e-6);
 }
 
+// Rolling in at 16 kt to a stand 30 m on, whose data stops 11 s later: it
+// is there when its data stops, not crept to at the stand speed long after.
+TEST_F(StandArrivalTest, AnAircraftRollingIntoItsStandIsThereWhenItsDataStops)
+{
+    const LatLon at = metresFrom(0.0, 30.0);
+    Stand stand;
+    stand.latitude = at.lat;
+    stand.longitude = at.lon;
+    stand.heading = kPi / 2.0;
+    LiveAc ac = taxiingAt(kPi / 2.0);
+    ac.motion.rollKt = 16.0;
+    const std::int64_t now = g_clock.load();
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 16.0, now)};
+    drive2Stand(ac, stand, now + 1100);
+    ASSERT_GE(ac.samples.size(), 2u);
+    EXPECT_LE(ac.samples[1].playMoment, now + 1100);
+    EXPECT_GT(ac.samples[1].groundSpeed, ac.standSpeed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stands, StandArrivalTest,
                          ::testing::Values(StandCase{"turn_left_into_it", 90.0, 40.0, 80.0, 0.0},
                                            StandCase{"turn_right_into_it", 0.0, 90.0, 30.0, 90.0},

@@ -153,7 +153,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"takeoff_roll_missing", "altitude", "p90 833 ft (DLH5TO), worst 846 ft (DLH5TO)"},
     {"irregular_final", "altitude", "p90 195 ft (CAL51), worst 303 ft (CAL51)"},
     {"irregular_final", "airborne-error", "median 201 m, p90 569 m"},
-    {"turn_round_stand", "ground-accel", "largest 2.3 m/s per second (DLH831 at 286 s); 1 leaps (DLH831 from 287 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
