@@ -144,10 +144,10 @@ bool lf_insideTurn(const LiveAc& ac, double nm, double off, double speedKt, doub
 // Whether the aircraft is past a sample: it lies behind the nose, or so far
 // off it that not even the tightest turn reaches it without a loop, and
 // there is not the time before its moment to turn round to it (the other
-// way round where it lies inside the turn). A glider circling in a thermal
-// turns round in a few seconds: its later samples, across the circle behind
-// its nose, were skipped as passed, a whole circle at a time, and it flew
-// on straight.
+// way round where it lies inside the turn; a rotorcraft slows into its
+// hover instead). A glider circling in a thermal turns round in a few
+// seconds: its later samples, across the circle behind its nose, were
+// skipped as passed, a whole circle at a time, and it flew on straight.
 bool lf_passed(const LiveAc& ac, const PositionSample& n)
 {
     const LatLon here = gf_here(ac);
@@ -159,6 +159,10 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
     if (std::fabs(off) <= kPi / 2.0 && !inside)
     {
         return false;
+    }
+    if (ac.category == AircraftCategory::rotorcraft)
+    {
+        return true;
     }
     const double turn = inside ? kTwoPi - std::fabs(off) : std::fabs(off);
     const double needed = turn / step + nm * kTicksPerHour / lf_turnSpeedKt(ac, speed);
@@ -643,15 +647,17 @@ void gf_turnFirstTick(LiveAc& ac)
     }
     const double circle = kTwoPi / lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
     const auto early = static_cast<double>(target.playMoment - now - gf_toTicks(nm / nmPerTick));
-    if (round && (early > circle / 2.0 || (ac.samples.size() == 1 && early > kCircleForLastTicks &&
-                                           circle < kCircleForLastMostTicks)))
+    if (round && ac.category != AircraftCategory::rotorcraft &&
+        (early > circle / 2.0 ||
+         (ac.samples.size() == 1 && early > kCircleForLastTicks && circle < kCircleForLastMostTicks)))
     {
         // Round, but early for the sample by more than half a circle: one
         // more circle, as a glider in its thermal does, which meets the
-        // sample nearer its moment. Early for its last sample, a quick
-        // circle waits for the next: come to it 5 s early, a glider whose
-        // data circled between reports 20 s apart ran out of samples and
-        // flew on straight, refusing the ones behind it that came after.
+        // sample nearer its moment (a rotorcraft slows into its hover).
+        // Early for its last sample, a quick circle waits for the next: come
+        // to it 5 s early, a glider whose data circled between reports 20 s
+        // apart ran out of samples and flew on straight, refusing the ones
+        // behind it that came after.
         m.turnFirstCircles = ac.cur.bank >= 0.0 ? 1 : 2;
         m.turnFirstTurned = 0.0;
         m.turnFirstStep = lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
