@@ -1,4 +1,5 @@
 #include "service/rt_readers.h"
+#include "service/traffic_handover.h"
 #include "service/traffic_reader.h"
 #include "service/weather_reader.h"
 
@@ -15,6 +16,7 @@ void lf_resetTrafficReader(TrafficReader& r)
     r.parkedCurl.renew();
     r.dataReply.clear();
     r.dataTime.store(0.0);
+    gf_resetPlayClock();
     {
         const std::scoped_lock lock(r.collectedMutex);
         r.collecting.exchange(false);

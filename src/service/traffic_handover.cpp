@@ -21,6 +21,10 @@ namespace
 {
 
 std::atomic<ReceivedTaker> g_taker{nullptr};
+// The Traffic Reader's thread only.
+detail::PlayClock g_playClock;
+// Two minutes, in hundredths of a second.
+constexpr std::int64_t kDataClockSetAnew = 12000;
 
 double lf_medianDataTime(const std::vector<TrafficRecord>& batch)
 {
@@ -67,7 +71,22 @@ void stampPlayMoments(std::vector<TrafficRecord>& batch, std::int32_t offset, st
     }
 }
 
+std::int64_t PlayClock::sooner(std::int64_t atZero)
+{
+    if (!held_ || atZero < least_ || atZero - least_ > kDataClockSetAnew)
+    {
+        least_ = atZero;
+        held_ = true;
+    }
+    return atZero - least_;
+}
+
 } // namespace detail
+
+void gf_resetPlayClock()
+{
+    g_playClock.reset();
+}
 
 void gf_setReceivedTaker(ReceivedTaker taker)
 {
@@ -80,7 +99,26 @@ void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t off
     {
         return;
     }
-    detail::stampPlayMoments(batch, offset, g_clock.load());
+    const std::int64_t clock = g_clock.load();
+    detail::stampPlayMoments(batch, offset, clock);
+    // Each record of an aircraft is played at one delay after its data
+    // time. A batch's moments are spread around its median data time, and
+    // with few aircraft reporting irregularly that median is as stale as
+    // their reports: one aircraft's records were played 31 to 54 s after
+    // their data, so that it raced over some segments and dawdled over
+    // others, and two records 8 s apart fell on one moment. Every batch is
+    // played as the one whose median was the freshest.
+    const double median = lf_medianDataTime(batch);
+    if (std::isfinite(median) && std::fabs(median) < 1.0e12)
+    {
+        const std::int64_t atZero =
+            static_cast<std::int64_t>(offset) * 100 + clock - std::llround(median * 10.0) * 10;
+        const std::int64_t sooner = g_playClock.sooner(atZero);
+        for (TrafficRecord& r : batch)
+        {
+            r.sample.playMoment -= sooner;
+        }
+    }
     if (buffered)
     {
         // Sound only because the buffered request runs before the reader

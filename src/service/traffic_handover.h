@@ -33,6 +33,9 @@ inline constexpr std::int32_t kLivePlayOffset = 30;
 // newest record (service/newest_records.h). A buffered snapshot record by
 // record to the taker on this thread. The batch is empty afterwards.
 void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t offset, bool buffered = false);
+// A new session's first batch sets the play delay anew (Traffic Reader
+// thread).
+void gf_resetPlayClock();
 
 // Who takes the records of a buffered snapshot: the traffic logic's
 // gf_takeReceivedAc, which is floors above; the program sets it at start,

@@ -13,4 +13,21 @@ namespace ovr::detail
 // (hundredths of a second).
 void stampPlayMoments(std::vector<TrafficRecord>& batch, std::int32_t offset, std::int64_t clock);
 
+// The moment on the clock at which a data time of 0 is played, the least a
+// batch has given: a batch whose median data time is staler is played that
+// much sooner. A batch later by more than two minutes (a data clock set
+// anew) starts it again.
+class PlayClock
+{
+  public:
+    // How much sooner (hundredths of a second) a batch whose own moment of
+    // data time 0 is `atZero` is played.
+    std::int64_t sooner(std::int64_t atZero);
+    void reset() { held_ = false; }
+
+  private:
+    std::int64_t least_ = 0;
+    bool held_ = false;
+};
+
 } // namespace ovr::detail

@@ -39,9 +39,13 @@ constexpr double kTurnFirstRad = 30.0 * kDegToRad;
 // (within the aircraft's own most), the margin kept over the turn that just
 // reaches it, and the least speed it is flown at.
 constexpr double kTurnFirstBankRad = 25.0 * kDegToRad;
-constexpr double kTightestBankRad = 35.0 * kDegToRad;
+constexpr double kTightestBankRad = 40.0 * kDegToRad;
 constexpr double kTurnMargin = 1.2;
 constexpr double kLeastTurnFirstKt = 60.0;
+// Early for its last sample by more than this (ticks), an aircraft whose
+// tightest circle takes less than the play delay flies one more.
+constexpr double kCircleForLastTicks = 100.0;
+constexpr double kCircleForLastMostTicks = 3000.0;
 // Nose up in the hover, nose down at cruise speed (degrees, nose up
 // negative), and the speed of the latter.
 constexpr double kRotorHoverPitchDeg = -2.0;
@@ -81,47 +85,88 @@ bool lf_rollOut(LiveAc& ac, double diff, double step)
     return true;
 }
 
-// The turn per tick of a coordinated turn at that speed and bank, never
-// quicker than the aircraft's own turn step.
-double lf_turnStepAt(const LiveAc& ac, double speedKt, double bankRad)
+// The speed a turn is flown and reckoned at: never below the least an
+// airliner turns at, or a slower kind's own least. Reckoned at an airliner's
+// for a glider, its tightest circle was twice as wide as a thermal's and the
+// samples of its circling lay inside it, skipped as passed: it flew on
+// straight for 40 s while its data circled.
+double lf_turnSpeedKt(const LiveAc& ac, double speedKt)
 {
-    const double perSecond =
-        kGravity * std::tan(bankRad) / (std::max(speedKt, kLeastTurnFirstKt) * kMetresPerSecondPerKnot);
-    const double own = ac.baseTurnStep > 0.0 ? ac.baseTurnStep : perSecond / 100.0;
-    return std::min(perSecond / 100.0, own);
+    const double least = gf_leastAirSpeedKt(ac.category);
+    return std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
 }
 
-// A believable turn, and the tightest the aircraft flies.
+// The speed the samples of a segment report (both where they say: over the
+// ground a circling glider's swings with the wind, and one sample's alone
+// flew half its circle a third faster than its data), else the segment's.
+double lf_reportedSpeedKt(const LiveAc& ac)
+{
+    const double f = ac.samples[0].groundSpeed;
+    const double n = ac.samples[1].groundSpeed;
+    if (f > 0.0 && n > 0.0)
+    {
+        return (f + n) / 2.0;
+    }
+    return n > 0.0 ? n : ac.motion.segmentSpeedKt;
+}
+
+// The turn per tick of a coordinated turn at that speed and bank.
+double lf_turnStepAt(const LiveAc& ac, double speedKt, double bankRad)
+{
+    return kGravity * std::tan(bankRad) / (lf_turnSpeedKt(ac, speedKt) * kMetresPerSecondPerKnot) / 100.0;
+}
+
+// A believable turn, never quicker than the aircraft's own turn step, and
+// the tightest it flies, which only its bank limits: held to the own step
+// too, a glider at 45 kt flew circles of 24 s, wider than its thermal's.
 double lf_easyTurnStep(const LiveAc& ac, double speedKt)
 {
-    return lf_turnStepAt(ac, speedKt, std::min(kTurnFirstBankRad, gf_maxBankDeg(ac.category) * kDegToRad));
+    const double step =
+        lf_turnStepAt(ac, speedKt, std::min(kTurnFirstBankRad, gf_maxBankDeg(ac.category) * kDegToRad));
+    return ac.baseTurnStep > 0.0 ? std::min(step, ac.baseTurnStep) : step;
 }
 
 double lf_tightestTurnStep(const LiveAc& ac, double speedKt)
 {
-    return lf_turnStepAt(ac, speedKt,
-                         std::max(std::min(kTurnFirstBankRad, gf_maxBankDeg(ac.category) * kDegToRad),
-                                  std::min(kTightestBankRad, gf_maxBankDeg(ac.category) * kDegToRad)));
+    return std::max(
+        lf_easyTurnStep(ac, speedKt),
+        lf_turnStepAt(ac, speedKt, std::min(kTightestBankRad, gf_maxBankDeg(ac.category) * kDegToRad)));
 }
 
 // A sample `nm` away and `off` radians off the nose lies inside the circle
 // a turn of that step flies at that speed: the turn would only orbit it.
-bool lf_insideTurn(double nm, double off, double speedKt, double step)
+bool lf_insideTurn(const LiveAc& ac, double nm, double off, double speedKt, double step)
 {
-    const double radiusNm = std::max(speedKt, kLeastTurnFirstKt) / kTicksPerHour / step;
+    const double radiusNm = lf_turnSpeedKt(ac, speedKt) / kTicksPerHour / step;
     return nm < 2.0 * radiusNm * std::sin(std::fabs(off));
 }
 
 // Whether the aircraft is past a sample: it lies behind the nose, or so far
-// off it that not even the tightest turn reaches it without a loop.
+// off it that not even the tightest turn reaches it without a loop, and
+// there is not the time before its moment to turn round to it (the other
+// way round where it lies inside the turn; a rotorcraft slows into its
+// hover instead). A glider circling in a thermal turns round in a few
+// seconds: its later samples, across the circle behind its nose, were
+// skipped as passed, a whole circle at a time, and it flew on straight.
 bool lf_passed(const LiveAc& ac, const PositionSample& n)
 {
     const LatLon here = gf_here(ac);
     const double off = gf_turn(ac.cur.heading, gf_bearing(here, gf_at(n)));
     const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
-    return std::fabs(off) > kPi / 2.0 ||
-           (std::fabs(off) > kTurnFirstRad &&
-            lf_insideTurn(gf_distanceNm(here, gf_at(n)), off, speed, lf_tightestTurnStep(ac, speed)));
+    const double nm = gf_distanceNm(here, gf_at(n));
+    const double step = lf_tightestTurnStep(ac, speed);
+    const bool inside = std::fabs(off) > kTurnFirstRad && lf_insideTurn(ac, nm, off, speed, step);
+    if (std::fabs(off) <= kPi / 2.0 && !inside)
+    {
+        return false;
+    }
+    if (ac.category == AircraftCategory::rotorcraft)
+    {
+        return true;
+    }
+    const double turn = inside ? kTwoPi - std::fabs(off) : std::fabs(off);
+    const double needed = turn / step + nm * kTicksPerHour / lf_turnSpeedKt(ac, speed);
+    return needed > static_cast<double>(n.playMoment - g_clock.load());
 }
 
 // Samples the aircraft is past (it flew on without its data, or the data
@@ -153,9 +198,25 @@ void lf_skipPassedSamples(LiveAc& ac)
     PositionSample& n = ac.samples[1];
     const LatLon here = gf_here(ac);
     const double speed = n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt;
-    const double radius = std::max(speed, kLeastTurnFirstKt) / kTicksPerHour / lf_tightestTurnStep(ac, speed);
+    const double radius = lf_turnSpeedKt(ac, speed) / kTicksPerHour / lf_tightestTurnStep(ac, speed);
     if (gf_distanceNm(here, gf_at(n)) >= 2.0 * radius)
     {
+        return;
+    }
+    const double off = gf_turn(ac.cur.heading, gf_bearing(here, gf_at(n)));
+    if (std::fabs(off) <= kPi / 2.0)
+    {
+        // Ahead, inside the tightest turn (the data turned a corner the
+        // aircraft met late, or circles tighter): met where a turn towards
+        // it, a little wider than the tightest, comes nearest to it. Moved
+        // on along the nose, an aircraft overshot its base turn by 800 m and
+        // a glider left its thermal's circles for straight legs.
+        const double feet = kTurnMargin * radius * kFeetPerNm;
+        const LatLon centre =
+            gf_destinationPoint(here, ac.cur.heading + (off > 0.0 ? kPi : -kPi) / 2.0, feet);
+        const LatLon on = gf_destinationPoint(centre, gf_bearing(centre, gf_at(n)), feet);
+        n.latitude = on.lat;
+        n.longitude = on.lon;
         return;
     }
     const auto ticks = static_cast<double>(std::max(kShortestSegment, n.playMoment - g_clock.load()));
@@ -170,9 +231,7 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
     m.turnFirst = 1;
     // A light aircraft or a glider turns at its own speed: at an airliner's
     // least it flew a thermal's circles half as fast again as its data.
-    const double least = gf_leastAirSpeedKt(ac.category);
-    m.turnFirstSpeedKt =
-        std::max(speedKt, least > 0.0 ? std::min(least, kLeastTurnFirstKt) : kLeastTurnFirstKt);
+    m.turnFirstSpeedKt = lf_turnSpeedKt(ac, speedKt);
     // A believable turn, tighter when that would swing wide past the
     // sample, up to the tightest the aircraft flies.
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
@@ -180,6 +239,8 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
     m.turnFirstStep = std::clamp(kTurnMargin * arc, lf_easyTurnStep(ac, m.turnFirstSpeedKt),
                                  lf_tightestTurnStep(ac, m.turnFirstSpeedKt));
     m.turnFirstTurned = 0.0;
+    m.turnFirstWidens = 0;
+    m.turnFirstCircles = 0;
     ac.headingStep = 0.0;
     ac.latitudeStep = 0.0;
     ac.longitudeStep = 0.0;
@@ -290,7 +351,7 @@ double lf_bankFor(const LiveAc& ac, double headingChange, double ticks)
     }
     // A coordinated turn: tan(bank) = speed x turn rate / g.
     const double rate = headingChange / (ticks / 100.0); // radians per second
-    const double speed = std::max(ac.cur.trueAirspeed, 60.0) * kMetresPerSecondPerKnot;
+    const double speed = lf_turnSpeedKt(ac, ac.cur.trueAirspeed) * kMetresPerSecondPerKnot;
     const double bank = std::atan(speed * rate / kGravity);
     const double most = gf_maxBankDeg(ac.category) * kDegToRad;
     return std::clamp(bank, -most, most);
@@ -352,6 +413,28 @@ void lf_airStep(LiveAc& ac)
         speed = lf_segmentSpeed(ac);
     }
     const std::int64_t ticks = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
+    ac.motion.turnFirstCircles = 0;
+    const double own = std::max(lf_reportedSpeedKt(ac), gf_leastAirSpeedKt(ac.category));
+    const double circle = kTwoPi / lf_tightestTurnStep(ac, own);
+    const auto early =
+        static_cast<double>(n.playMoment - g_clock.load() - gf_toTicks(d * kTicksPerHour / own));
+    if (flying && !ac.landingMark() && ac.category != AircraftCategory::rotorcraft &&
+        (early > circle / 2.0 ||
+         (ac.samples.size() == 2 && early > kCircleForLastTicks && circle < kCircleForLastMostTicks)))
+    {
+        // Early for the sample by more than half a circle at its speed (for
+        // its last one by a second, when it circles quicker than the play
+        // delay: the next comes while it circles): it circles first, as a
+        // glider in a thermal does, rather than crawl below its speed or
+        // come to the sample early. Over the short way between the reports
+        // of its circling, a glider met each one up to 11 s early, ran out
+        // of samples and flew on straight, refusing the ones behind it that
+        // came after.
+        ac.motion.turnFirstCircles = 3;
+        ac.motion.segmentSpeedKt = own;
+        ac.motion.segmentEnd = n.playMoment;
+        return;
+    }
     lf_retimeNext(ac, std::max(ticks, kShortestSegment));
     if (flying && !ac.landingMark())
     {
@@ -499,11 +582,18 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     }
     const double diff = gf_turn(ac.cur.heading, ac.course);
     ac.motion.turnFirst = 0;
+    const bool circles = ac.motion.turnFirstCircles == 3;
     if (!ownHeading && ac.situation() == Situation::flying && gf_flareStage(ac.phase) == 0 &&
-        std::fabs(diff) > kTurnFirstRad)
+        (std::fabs(diff) > kTurnFirstRad || circles))
     {
         // At its own speed: a catch-up speed would only widen the turn.
-        lf_beginTurnFirst(ac, diff, n.groundSpeed > 0.0 ? n.groundSpeed : ac.motion.segmentSpeedKt, toNext);
+        lf_beginTurnFirst(ac, diff, circles ? ac.motion.segmentSpeedKt : lf_reportedSpeedKt(ac), toNext);
+        if (circles)
+        {
+            MotionState& m = ac.motion;
+            m.turnFirstCircles = diff >= 0.0 ? 1 : 2;
+            m.turnFirstStep = lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
+        }
         lf_airConfig(ac);
         return;
     }
@@ -537,6 +627,43 @@ void gf_turnFirstTick(LiveAc& ac)
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
     const std::int64_t now = g_clock.load();
     const bool round = std::fabs(off) <= m.turnFirstStep;
+    if (m.turnFirstCircles != 0)
+    {
+        const double step = m.turnFirstCircles == 1 ? m.turnFirstStep : -m.turnFirstStep;
+        const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+        m.bankTarget = step > 0.0 ? bank : -bank;
+        ac.cur.heading = gf_wrap(ac.cur.heading + step);
+        m.turnFirstTurned += m.turnFirstStep;
+        if (m.turnFirstTurned >= kTwoPi - m.turnFirstStep)
+        {
+            m.turnFirstCircles = 0;
+            m.turnFirstTurned = 0.0;
+        }
+        ac.cur.latitude += nmPerTick * std::cos(ac.cur.heading) / 60.0;
+        ac.cur.longitude +=
+            nmPerTick * std::sin(ac.cur.heading) / (60.0 * std::cos(ac.cur.latitude * kDegToRad));
+        target.playMoment = std::max(target.playMoment, now + 2);
+        return;
+    }
+    const double circle = kTwoPi / lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
+    const auto early = static_cast<double>(target.playMoment - now - gf_toTicks(nm / nmPerTick));
+    if (round && ac.category != AircraftCategory::rotorcraft &&
+        (early > circle / 2.0 ||
+         (ac.samples.size() == 1 && early > kCircleForLastTicks && circle < kCircleForLastMostTicks)))
+    {
+        // Round, but early for the sample by more than half a circle: one
+        // more circle, as a glider in its thermal does, which meets the
+        // sample nearer its moment (a rotorcraft slows into its hover).
+        // Early for its last sample, a quick circle waits for the next: come
+        // to it 5 s early, a glider whose data circled between reports 20 s
+        // apart ran out of samples and flew on straight, refusing the ones
+        // behind it that came after.
+        m.turnFirstCircles = ac.cur.bank >= 0.0 ? 1 : 2;
+        m.turnFirstTurned = 0.0;
+        m.turnFirstStep = lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
+        gf_turnFirstTick(ac);
+        return;
+    }
     if (round || m.turnFirstTurned >= kTwoPi)
     {
         // Round: straight on to the sample, at the speed of the turn, and
@@ -559,8 +686,16 @@ void gf_turnFirstTick(LiveAc& ac)
         return;
     }
     // Inside the circle the turn flies, it would only orbit the sample:
-    // straight on, wings level, until the sample can be reached.
-    if (lf_insideTurn(nm, off, m.turnFirstSpeedKt, m.turnFirstStep))
+    // straight on, wings level, until the sample can be reached with the
+    // margin kept. Turned to as soon as it lay on that circle, turning and
+    // flying straight by turns, a glider orbited its sample for half a
+    // minute.
+    m.turnFirstWidens =
+        lf_insideTurn(ac, nm, off, m.turnFirstSpeedKt,
+                      m.turnFirstWidens != 0 ? m.turnFirstStep / kTurnMargin : m.turnFirstStep)
+            ? 1
+            : 0;
+    if (m.turnFirstWidens != 0)
     {
         m.bankTarget = 0.0;
     }

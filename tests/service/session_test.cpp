@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace ovr::test
@@ -40,8 +41,11 @@ std::string field(const fakert::LogEntry& e, std::string_view name)
 }
 
 // Each record plays at base plus its data time's distance from the batch's
-// median, in tenths of a second.
-void expectPlayMoments(const std::vector<TrafficRecord>& batch, std::int64_t base)
+// median, in tenths of a second, sooner by as much as that median was staler
+// than the freshest one of the batches before: every record one delay after
+// its data time. `least` is the moment of data time 0 so far, and becomes
+// this batch's when that is sooner.
+void expectPlayMoments(const std::vector<TrafficRecord>& batch, std::int64_t base, std::optional<std::int64_t>& least)
 {
     std::vector<double> times;
     for (const TrafficRecord& r : batch)
@@ -51,9 +55,15 @@ void expectPlayMoments(const std::vector<TrafficRecord>& batch, std::int64_t bas
     std::sort(times.begin(), times.end());
     const std::size_t mid = times.size() / 2;
     const double median = times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2.0;
+    const std::int64_t atZero = base - std::llround(median * 10.0) * 10;
+    if (!least || atZero < *least)
+    {
+        least = atZero;
+    }
     for (const TrafficRecord& r : batch)
     {
-        EXPECT_EQ(r.sample.playMoment, base + std::llround((r.dataTime - median) * 10.0) * 10) << r.hexId;
+        EXPECT_EQ(r.sample.playMoment, base + std::llround((r.dataTime - median) * 10.0) * 10 - (atZero - *least))
+            << r.hexId;
     }
 }
 
@@ -96,10 +106,11 @@ TEST_F(SessionTest, LoginWeatherBufferedAndLiveTrafficThenLogout)
         lastBuffer = sent->buffer;
         byBuffer[static_cast<std::size_t>(sent->buffer)].push_back(r);
     }
-    for (int b = 0; b < 5; ++b)
+    std::optional<std::int64_t> least;
+    for (int b = 4; b >= 0; --b)
     {
         ASSERT_FALSE(byBuffer[static_cast<std::size_t>(b)].empty()) << b;
-        expectPlayMoments(byBuffer[static_cast<std::size_t>(b)], 5000 + 600 * (5 - b));
+        expectPlayMoments(byBuffer[static_cast<std::size_t>(b)], 5000 + 600 * (5 - b), least);
     }
 
     // Live batches: handed over with offset 30. No main loop collects them
@@ -107,7 +118,7 @@ TEST_F(SessionTest, LoginWeatherBufferedAndLiveTrafficThenLogout)
     // its newest record.
     ASSERT_TRUE(waitFor([this] { return !handedOver().empty(); })) << m_log.text();
     const std::vector<TrafficRecord> first = handedOver();
-    expectPlayMoments(first, 8000);
+    expectPlayMoments(first, 8000, least);
     const std::size_t requestsSoFar = liveRequests().size();
     ASSERT_TRUE(waitFor([&] { return liveRequests().size() >= requestsSoFar + 3; }));
     const std::vector<TrafficRecord> still = handedOver();

@@ -3,8 +3,9 @@
 // from the samples half a minute ahead; a landing far from the park airport
 // configures and touches down as any other; the roll-out brakes from one
 // sample's speed to the next, and from the approach's to a first ground
-// sample far slower; and a sample far off the nose is turned to at
-// a believable rate, never flown at sideways or backwards.
+// sample far slower; a sample far off the nose is turned to at a
+// believable rate, never flown at sideways or backwards; and a glider
+// circling between its reports circles at its own speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,6 +302,45 @@ TEST_F(AirSituationTest, ALandingWhoseFirstGroundSampleIsFarSlowerTouchesDownBef
         }
         before = kt;
     }
+}
+
+// A glider circling in a thermal at 45 kt, a circle of 80 m radius every
+// 20 s, reported every 7 s: it circles as its data does, at its own speed,
+// not crawling along the short way between the reports nor flying straight
+// past samples it took for passed.
+TEST_F(AirSituationTest, AGliderCirclingBetweenItsReportsCirclesAtItsOwnSpeed)
+{
+    LiveAc ac = flyingEast(3000.0);
+    ac.category = AircraftCategory::light;
+    ac.baseTurnStep = 0.15 * kDegToRad;
+    ac.turnStep = ac.baseTurnStep;
+    ac.cur.trueAirspeed = 45.0;
+    constexpr double kRadiusFt = 80.0 / 0.3048;
+    constexpr double kPeriodS = 20.0;
+    constexpr double kReportedS = 140.0;
+    // Turning right from east: the centre lies south.
+    const LatLon centre = gf_destinationPoint({52.0, 4.0}, kPi, kRadiusFt);
+    const auto now = g_clock.load();
+    ac.samples.clear();
+    for (double s = 0.0; s <= kReportedS; s += 7.0)
+    {
+        const LatLon p = gf_destinationPoint(centre, kTwoPi * s / kPeriodS, kRadiusFt);
+        ac.samples.push_back(
+            sampleAt(p.lat, p.lon, kGroundFt + 3000.0, 45.0, now + static_cast<std::int64_t>(s * 100.0)));
+    }
+    g_liveAircraft = {ac};
+    const std::vector<Pass> passes = fly(static_cast<std::int64_t>(kReportedS * 100.0));
+    double slowestKt = 1e9;
+    double turnedDeg = 0.0;
+    for (std::size_t k = 100; k < passes.size(); k += 100)
+    {
+        slowestKt = std::min(slowestKt, gf_distanceNm(passes[k - 100].at, passes[k].at) * 3600.0);
+        turnedDeg += std::remainder(passes[k].headingDeg - passes[k - 100].headingDeg, 360.0);
+    }
+    // Its kind's least, 35 kt, over the chord of a second of its circle.
+    EXPECT_GE(slowestKt, 33.0);
+    // The data turns seven circles; the least it may turn is five.
+    EXPECT_GE(turnedDeg, 5.0 * 360.0);
 }
 
 // What follows the sample far off the nose.
