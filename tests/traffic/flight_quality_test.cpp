@@ -148,12 +148,9 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"glider_thermal", "airborne-error", "median 102 m, p90 193 m"},
+    {"glider_thermal", "airborne-error", "median 103 m, p90 193 m"},
     {"takeoff_roll_missing", "airborne-error", "median 9 m, p90 2207 m"},
     {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
-    {"turn_round", "stop-creep", "worst 4 of 48 s judged (DLH2TR from 122 s)"},
-    {"turn_round_busy", "stop-creep", "worst 3 of 51 s judged (DLH1TR from 102 s)"},
-    {"demo_busy", "stop-creep", "worst 3 of 9 s judged (UAE42 from 73 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
