@@ -1472,6 +1472,33 @@ TEST_F(FlightTest, AnAircraftCreatedRollingMovesFromItsCreationAtItsDatasPace)
     EXPECT_NEAR(metres[1] - metres[0], kMetresPerSecond, 0.25 * kMetresPerSecond);
 }
 
+// Created at cruise a tenth of a second before one of its samples (placed
+// where its data had come to while it waited for its creation), the
+// airliner does not take that step of a few metres for its speed: the
+// next segments' acceleration held from there, it flew at half its data's
+// 400 kt for 20 s.
+TEST_F(FlightTest, AnAircraftCreatedJustBeforeASampleFliesOnAtItsDatasSpeed)
+{
+    constexpr double kKt = 400.0;
+    constexpr double kUpFt = 30000.0;
+    g_liveAircraft.push_back(flyingEast(kUpFt));
+    LiveAc& ac = g_liveAircraft.front();
+    ac.phase = Phase::air;
+    const std::int64_t now = g_clock.load();
+    ac.samples.push_back(sampleAt(52.0, 4.0, kGroundFt + kUpFt, kKt, now));
+    for (int k = 0; k < 6; ++k)
+    {
+        const double seconds = 0.1 + 6.0 * k;
+        const LatLon at = ahead(kKt * seconds / 3600.0);
+        ac.samples.push_back(sampleAt(at.lat, at.lon, kGroundFt + kUpFt, kKt, now + 10 + 600 * k));
+    }
+    for (int p = 0; p < 1000; ++p)
+    {
+        pass();
+    }
+    EXPECT_NEAR(gf_distanceNm(LatLon{52.0, 4.0}, gf_here(ac)), kKt * 10.0 / 3600.0, 0.05);
+}
+
 TEST_F(MotionTest, ACreationTheSimulatorNeverConfirmsIsDroppedAfterAMinute)
 {
     LiveAc ac = airliner();
