@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace ovr
 {
@@ -21,6 +23,15 @@ namespace
 {
 
 std::atomic<ReceivedTaker> g_taker{nullptr};
+
+// g_clock's value when the buffered reply arrived, and that moment; guarded
+// by g_trafficMutex.
+struct ClockReading
+{
+    std::int64_t clock = 0;
+    LoopClock::TimePoint at{};
+};
+std::optional<ClockReading> g_bufferedArrival;
 
 double lf_medianDataTime(const std::vector<TrafficRecord>& batch)
 {
@@ -68,6 +79,27 @@ void stampPlayMoments(std::vector<TrafficRecord>& batch, std::int32_t offset, st
 }
 
 } // namespace detail
+
+void gf_bufferedReplyArrived()
+{
+    const ClockReading reading{g_clock.load(), gf_loopClock().now()};
+    const std::scoped_lock lock(g_trafficMutex);
+    g_bufferedArrival = reading;
+}
+
+std::int64_t gf_ticksSinceBufferedReply(LoopClock::TimePoint now)
+{
+    std::optional<ClockReading> arrival;
+    {
+        const std::scoped_lock lock(g_trafficMutex);
+        arrival.swap(g_bufferedArrival);
+    }
+    if (!arrival || g_clock.load() != arrival->clock || now <= arrival->at)
+    {
+        return 0;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - arrival->at).count() / 10;
+}
 
 void gf_setReceivedTaker(ReceivedTaker taker)
 {
