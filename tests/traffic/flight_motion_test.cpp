@@ -1499,6 +1499,33 @@ TEST_F(FlightTest, AnAircraftCreatedJustBeforeASampleFliesOnAtItsDatasSpeed)
     EXPECT_NEAR(gf_distanceNm(LatLon{52.0, 4.0}, gf_here(ac)), kKt * 10.0 / 3600.0, 0.05);
 }
 
+// Created on short final, its samples half a minute on already on the
+// runway, an airliner is activated as one in the air: activated as one on
+// the ground, it took its landing flaps in and came down clean.
+TEST_F(FlightTest, AnAircraftCreatedOnShortFinalKeepsItsLandingFlapsWhenActivated)
+{
+    LiveAc ac = flyingEast(600.0);
+    ac.phase = Phase::air;
+    ac.sim.objectId = 0;
+    ac.sim.simState = SimState::adding;
+    const std::int64_t now = g_clock.load();
+    // 140 kt and 720 ft a minute down: on the runway 50 s on.
+    for (int k = 0; k <= 6; ++k)
+    {
+        const LatLon p = ahead(140.0 * 10.0 * k / 3600.0);
+        ac.samples.push_back(
+            sampleAt(p.lat, p.lon, k < 5 ? kGroundFt + 600.0 - 120.0 * k : 0.0, 140.0, now + 1000 * k, -720.0));
+    }
+    g_liveAircraft = {ac};
+    gf_pushSimEvent(SimEvent{77, ac.aiKey, 0, kSimEventLiveCreated, kGroundFt, 600.0});
+    for (std::uint32_t p = 0; p <= kActivationPasses + 100; ++p)
+    {
+        pass();
+    }
+    EXPECT_EQ(g_liveAircraft.front().sim.simState, SimState::active);
+    EXPECT_EQ(g_liveAircraft.front().sim.lastFlapsIndex, 3u); // full
+}
+
 TEST_F(MotionTest, ACreationTheSimulatorNeverConfirmsIsDroppedAfterAMinute)
 {
     LiveAc ac = airliner();
