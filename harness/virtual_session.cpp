@@ -404,6 +404,18 @@ void VirtualSession::wakeLate(int oneIn, int mostMs)
     lateMostMs_ = std::max(mostMs, 20);
 }
 
+void VirtualSession::holdUpStart(std::chrono::milliseconds duration)
+{
+    for (std::int64_t i = 0; i < duration.count() / kPassMs; ++i)
+    {
+        world_->advance(kPassMs);
+        g_virtualMs.store(world_->nowMs());
+        gf_dispatchPending(h_);
+    }
+    clock.advance(duration);
+    nextLiveMs_ = std::max(nextLiveMs_, world_->nowMs());
+}
+
 void VirtualSession::sleepOnIfLate()
 {
     if (lateOneIn_ <= 0 || std::uniform_int_distribution<int>(1, lateOneIn_)(lateDraws_) != 1)

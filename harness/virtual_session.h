@@ -82,6 +82,11 @@ class VirtualSession : public AppTest
     // sleeps on for 20 to `mostMs` ms more while the simulator and the
     // service go on, then catches up as it does after any late wake-up.
     void wakeLate(int oneIn, int mostMs);
+    // Before runFor(): the main loop starts `duration` after the buffered
+    // reply was taken, as on a busy machine whose start (the files, the
+    // parked traffic) takes seconds; the simulator goes on meanwhile, and
+    // the live replies of that time are dropped, as no session runs yet.
+    void holdUpStart(std::chrono::milliseconds duration);
     // Runs the main loop for the virtual duration; `perPass` runs after each
     // pass with the virtual milliseconds since the start.
     void runFor(std::chrono::milliseconds duration, const std::function<void(std::int64_t)>& perPass = {});

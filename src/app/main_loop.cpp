@@ -116,6 +116,11 @@ void lf_mainLoop()
     g_tick.store(0);
     // The moment the pass is due, on a grid of 10 ms from the loop's start.
     LoopClock::TimePoint due = clock.now();
+    // The buffered snapshots were stamped as they arrived, while the motion
+    // clock stood: it counts the time since, so that they are played at
+    // their delay after their data as the live replies are, however long
+    // the start took.
+    g_clock.fetch_add(gf_ticksSinceBufferedReply(due));
     LoopClock::TimePoint lastEnd = due;
     g_passTiming = PassTiming();
     gf_setWeekdayHour();

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace ovr
 {
@@ -25,6 +27,15 @@ std::atomic<ReceivedTaker> g_taker{nullptr};
 detail::PlayClock g_playClock;
 // Two minutes, in hundredths of a second.
 constexpr std::int64_t kDataClockSetAnew = 12000;
+
+// g_clock's value when the buffered reply arrived, and that moment; guarded
+// by g_trafficMutex.
+struct ClockReading
+{
+    std::int64_t clock = 0;
+    LoopClock::TimePoint at{};
+};
+std::optional<ClockReading> g_bufferedArrival;
 
 double lf_medianDataTime(const std::vector<TrafficRecord>& batch)
 {
@@ -86,6 +97,27 @@ std::int64_t PlayClock::sooner(std::int64_t atZero)
 void gf_resetPlayClock()
 {
     g_playClock.reset();
+}
+
+void gf_bufferedReplyArrived()
+{
+    const ClockReading reading{g_clock.load(), gf_loopClock().now()};
+    const std::scoped_lock lock(g_trafficMutex);
+    g_bufferedArrival = reading;
+}
+
+std::int64_t gf_ticksSinceBufferedReply(LoopClock::TimePoint now)
+{
+    std::optional<ClockReading> arrival;
+    {
+        const std::scoped_lock lock(g_trafficMutex);
+        arrival.swap(g_bufferedArrival);
+    }
+    if (!arrival || g_clock.load() != arrival->clock || now <= arrival->at)
+    {
+        return 0;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - arrival->at).count() / 10;
 }
 
 void gf_setReceivedTaker(ReceivedTaker taker)

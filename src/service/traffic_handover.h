@@ -6,6 +6,7 @@
 // hand-over vector until the main loop collects it, on its next pass.
 #pragma once
 
+#include "core/loop_clock.h"
 #include "service/traffic_record.h"
 
 #include <cstdint>
@@ -36,6 +37,17 @@ void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t off
 // A new session's first batch sets the play delay anew (Traffic Reader
 // thread).
 void gf_resetPlayClock();
+
+// The buffered reply arrived (the reader calls it before decoding the reply).
+// Its snapshots are stamped against g_clock, which stands until the main
+// loop runs: the loop's start can be held up for seconds (files, the parked
+// traffic, a busy machine), and the snapshots would be played that much
+// later after their data than the live replies.
+void gf_bufferedReplyArrived();
+// At the main loop's start: the hundredths of a second since the buffered
+// reply arrived, which g_clock is to count, as it stood all that time; 0
+// when there was none or the clock has run since. Once per reply.
+std::int64_t gf_ticksSinceBufferedReply(LoopClock::TimePoint now);
 
 // Who takes the records of a buffered snapshot: the traffic logic's
 // gf_takeReceivedAc, which is floors above; the program sets it at start,

@@ -125,6 +125,7 @@ std::string TrafficReader::trafficRequestBody(bool buffered) const
 
 bool TrafficReader::takeBufferedReply(const std::string& reply, std::int32_t& status)
 {
+    gf_bufferedReplyArrived();
     const TrafficReply& parsed = replies.traffic(reply, true);
     gf_requireObject(parsed.kind);
     const std::int32_t replyStatus = gf_replyInt(parsed.status, "status", 100);

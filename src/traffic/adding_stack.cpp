@@ -345,11 +345,18 @@ void lf_placeWhereItIsNow(CreateRequest& request)
         ac->cur.heading = gf_normalisedHeading(
             !flying && f.headingKnown != 0 ? f.trueHeading : gf_bearing(gf_at(f), gf_at(n)));
         ac->course = ac->cur.heading;
+        if (flying)
+        {
+            // The bank too is the one where it is now: decided where its
+            // data turned, it flew on straight banked 28 degrees.
+            ac->cur.bank = gf_createdBank(*ac);
+        }
     }
     request.initPosition.Latitude = ac->cur.latitude;
     request.initPosition.Longitude = ac->cur.longitude;
     request.initPosition.Altitude = ac->cur.altitude;
     request.initPosition.Heading = ac->cur.heading * kRadToDeg;
+    request.initPosition.Bank = ac->cur.bank * kRadToDeg;
 }
 
 void lf_sendQueuedWork()

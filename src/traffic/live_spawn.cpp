@@ -457,6 +457,18 @@ void spawnLiveAc(LiveAc& ac)
     }
 }
 
+double gf_createdBank(const LiveAc& ac)
+{
+    // A reported bank where the samples turn, or the one it flew before it
+    // was created again: on a straight way a stale or noisy one had the
+    // aircraft fly on banked 28 degrees while its wings levelled.
+    const PositionSample& front = ac.samples.front();
+    const bool turns = ac.samples.size() >= 2 &&
+                       std::fabs(gf_turn(front.track * kDegToRad, ac.samples[1].track * kDegToRad)) >
+                           kCreatedTurningDeg * kDegToRad;
+    return front.rollKnown != 0 && (turns || ac.respawnMark != 0) ? front.roll : 0.0;
+}
+
 void lf_initialAttitude(LiveAc& ac)
 {
     gf_queuePendingInit(ac.aiKey);
@@ -497,13 +509,7 @@ void lf_initialAttitude(LiveAc& ac)
     {
         ac.cur.pitch = kRestartPitchDeg * kDegToRad;
     }
-    // A reported bank where the samples turn, or the one it flew before it
-    // was created again: on a straight way a stale or noisy one had the
-    // aircraft fly on banked 28 degrees while its wings levelled.
-    const bool turns = ac.samples.size() >= 2 &&
-                       std::fabs(gf_turn(front.track * kDegToRad, ac.samples[1].track * kDegToRad)) >
-                           kCreatedTurningDeg * kDegToRad;
-    ac.cur.bank = front.rollKnown != 0 && (turns || ac.respawnMark != 0) ? front.roll : 0.0;
+    ac.cur.bank = gf_createdBank(ac);
     double heading = 0.0;
     if (ac.respawnMark != 0)
     {

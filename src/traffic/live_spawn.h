@@ -17,6 +17,9 @@ bool lf_holdNearUser(LiveAc& aircraft);
 bool lf_aheadOfUser(LiveAc& aircraft, int mode);
 void spawnLiveAc(LiveAc& aircraft);
 void lf_initialAttitude(LiveAc& aircraft);
+// The bank an aircraft is created with: the one its data reports where its
+// first two samples turn, or the one it flew before it was created again.
+double gf_createdBank(const LiveAc& aircraft);
 // The simulator created the object: false when the id cannot be ours.
 bool gf_onLiveAcCreated(LiveAc& aircraft, const SimEvent& event);
 

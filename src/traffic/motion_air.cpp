@@ -445,7 +445,16 @@ void lf_airStep(LiveAc& ac)
         const std::int64_t least = gf_toTicks(d * kTicksPerHour / std::max(1.0, speed));
         n.playMoment = std::max(n.playMoment, g_clock.load() + std::max(least, kShortestSegment));
     }
+    const double noted = ac.motion.segmentSpeedKt;
     gf_noteSegmentSpeed(ac, d);
+    if (ticks < kShortestSegment)
+    {
+        // A step of a few metres held to the shortest segment (an aircraft
+        // created just before one of its samples) is flown slower than the
+        // aircraft flies: taken for its speed, the next segments' limit on
+        // acceleration held an airliner at half its data's speed for 20 s.
+        ac.motion.segmentSpeedKt = noted;
+    }
 }
 
 namespace

@@ -61,7 +61,10 @@ void lf_activateStatic(const SimEvent& e)
 void lf_activateLive(LiveAc& ac)
 {
     const std::uint32_t object = ac.sim.objectId;
-    const bool airborne = !ac.samples.empty() && ac.samples.back().airborne != 0;
+    // In the air where it is, whatever its data does half a minute on: one
+    // created on short final, its newest samples on the runway, was
+    // activated as one on the ground and came down with its flaps in.
+    const bool airborne = !ac.samples.empty() && (ac.samples.back().airborne != 0 || !ac.groundMode());
     if (airborne)
     {
         gf_engineStart(object);

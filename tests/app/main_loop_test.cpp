@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/simconnect/world.h"
 #include "simlink/sim_client.h"
 #include "simlink/user_aircraft.h"
+#include "service/traffic_handover.h"
 #include "service/traffic_reader.h"
 #include "traffic/park_airports.h"
 #include "core/window_requests.h"
@@ -182,6 +184,39 @@ const StallCase kStallCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopStalls, testing::ValuesIn(kStallCases),
                          [](const testing::TestParamInfo<StallCase>& p) { return std::string(p.param.name); });
+
+std::int64_t g_bufferedMoment = 0;
+
+// The first, buffered reply is stamped before the main loop runs, and the
+// loop's start is held up on a busy machine (decoding the reply, the files,
+// the parked traffic): its records are played their delay after the reply
+// arrived all the same, as the live ones are, not that much later.
+TEST_F(MainLoopTest, ABufferedRecordIsPlayedItsDelayAfterItsReplyArrivedHoweverLateTheLoopStarts)
+{
+    gf_setReceivedTaker([](const TrafficRecord& r) { g_bufferedMoment = r.sample.playMoment; });
+    const LoopClock::TimePoint arrived = clock.now();
+    gf_bufferedReplyArrived();
+    clock.advance(3s);
+    std::vector<TrafficRecord> snapshot(1);
+    snapshot[0].dataTime = 1750000000.0;
+    snapshot[0].hexId = 0x3c0001;
+    gf_queueReceivedTraffic(snapshot, kLivePlayOffset, true);
+    gf_setReceivedTaker(nullptr);
+    clock.advance(12s);
+    g_simRunning.store(1);
+    std::optional<LoopClock::TimePoint> played;
+    clock.onSleep = [this, &played]
+    {
+        if (!played && g_clock.load() >= g_bufferedMoment)
+        {
+            played = clock.now();
+            g_stop.store(1);
+        }
+    };
+    lf_mainLoop();
+    ASSERT_TRUE(played.has_value());
+    EXPECT_NEAR(std::chrono::duration<double>(*played - arrived).count(), kLivePlayOffset, 0.02);
+}
 
 TEST_F(MainLoopTest, AFlightThatStopsAndResumesIsLoggedOnceEachWay)
 {

@@ -1504,6 +1504,60 @@ TEST_F(FlightTest, AnAircraftCreatedRollingMovesFromItsCreationAtItsDatasPace)
     EXPECT_NEAR(metres[1] - metres[0], kMetresPerSecond, 0.25 * kMetresPerSecond);
 }
 
+// Created at cruise a tenth of a second before one of its samples (placed
+// where its data had come to while it waited for its creation), the
+// airliner does not take that step of a few metres for its speed: the
+// next segments' acceleration held from there, it flew at half its data's
+// 400 kt for 20 s.
+TEST_F(FlightTest, AnAircraftCreatedJustBeforeASampleFliesOnAtItsDatasSpeed)
+{
+    constexpr double kKt = 400.0;
+    constexpr double kUpFt = 30000.0;
+    g_liveAircraft.push_back(flyingEast(kUpFt));
+    LiveAc& ac = g_liveAircraft.front();
+    ac.phase = Phase::air;
+    const std::int64_t now = g_clock.load();
+    ac.samples.push_back(sampleAt(52.0, 4.0, kGroundFt + kUpFt, kKt, now));
+    for (int k = 0; k < 6; ++k)
+    {
+        const double seconds = 0.1 + 6.0 * k;
+        const LatLon at = ahead(kKt * seconds / 3600.0);
+        ac.samples.push_back(sampleAt(at.lat, at.lon, kGroundFt + kUpFt, kKt, now + 10 + 600 * k));
+    }
+    for (int p = 0; p < 1000; ++p)
+    {
+        pass();
+    }
+    EXPECT_NEAR(gf_distanceNm(LatLon{52.0, 4.0}, gf_here(ac)), kKt * 10.0 / 3600.0, 0.05);
+}
+
+// Created on short final, its samples half a minute on already on the
+// runway, an airliner is activated as one in the air: activated as one on
+// the ground, it took its landing flaps in and came down clean.
+TEST_F(FlightTest, AnAircraftCreatedOnShortFinalKeepsItsLandingFlapsWhenActivated)
+{
+    LiveAc ac = flyingEast(600.0);
+    ac.phase = Phase::air;
+    ac.sim.objectId = 0;
+    ac.sim.simState = SimState::adding;
+    const std::int64_t now = g_clock.load();
+    // 140 kt and 720 ft a minute down: on the runway 50 s on.
+    for (int k = 0; k <= 6; ++k)
+    {
+        const LatLon p = ahead(140.0 * 10.0 * k / 3600.0);
+        ac.samples.push_back(
+            sampleAt(p.lat, p.lon, k < 5 ? kGroundFt + 600.0 - 120.0 * k : 0.0, 140.0, now + 1000 * k, -720.0));
+    }
+    g_liveAircraft = {ac};
+    gf_pushSimEvent(SimEvent{77, ac.aiKey, 0, kSimEventLiveCreated, kGroundFt, 600.0});
+    for (std::uint32_t p = 0; p <= kActivationPasses + 100; ++p)
+    {
+        pass();
+    }
+    EXPECT_EQ(g_liveAircraft.front().sim.simState, SimState::active);
+    EXPECT_EQ(g_liveAircraft.front().sim.lastFlapsIndex, 3u); // full
+}
+
 TEST_F(MotionTest, ACreationTheSimulatorNeverConfirmsIsDroppedAfterAMinute)
 {
     LiveAc ac = airliner();

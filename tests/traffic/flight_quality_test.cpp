@@ -69,6 +69,9 @@ struct FeedCase
     // The demo airport's parking file lies in airports/my_thirdparty; false:
     // the user stands at an airport the program has no file for.
     bool airportFile = true;
+    // The main loop starts this many seconds after the buffered reply, as
+    // on a busy machine whose start (the files, the parked traffic) is slow.
+    int heldStartS = 0;
 };
 
 void PrintTo(const FeedCase& c, std::ostream* os)
@@ -151,6 +154,7 @@ const std::vector<KnownBreak> kUntilMended = {
     {"glider_thermal", "airborne-error", "median 103 m, p90 193 m"},
     {"takeoff_roll_missing", "airborne-error", "median 9 m, p90 2207 m"},
     {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
+    {"demo_slow_start", "ground-accel", "largest 3.4 m/s per second (DLH1165 at 308 s); 1 leaps (UAE42 from 49 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
@@ -178,6 +182,7 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
         startFeed(kScenarios, c.serviceFile, {"SimConnect_SetDataOnSimObject", "SimConnect_RequestDataOnSimObject"},
                   c.airportFile);
     wakeLate(c.lateOneIn, 150);
+    holdUpStart(std::chrono::seconds(c.heldStartS));
     runFor(std::chrono::seconds(c.seconds));
     dumpIfAsked();
 
@@ -294,6 +299,9 @@ const FeedCase kCases[] = {
     {"turn_round", "feed-turn-round.json", 220, {}},
     // The same on a busy machine: two late wake-ups a second.
     {"demo_busy", "rt-demo.json", 300, {}, 0, 50},
+    // And with a start held up 12 s: the first request's snapshots wait for
+    // the main loop, whose live replies of that time are lost.
+    {"demo_slow_start", "rt-demo.json", 300, {}, 0, 50, true, 12},
     {"pushback_tow_busy", "feed-pushback-tow.json", 600, {}, 0, 50},
     {"turn_round_busy", "feed-turn-round.json", 220, {}, 0, 50},
     {"stand_nose_busy", "feed-stand-nose.json", 220, {}, 0, 50},

@@ -325,6 +325,44 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasCom
     EXPECT_LT(worstKt, 0.5);
 }
 
+// Decided where its data turned, with the bank the data reported there, an
+// aircraft that waited for its creation until its data flew straight again
+// is created with its wings level: it flew on straight banked 28 degrees.
+TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationTakesTheBankOfWhereItsDataHasComeTo)
+{
+    LiveAc ac;
+    ac.aiKey = 0x400001;
+    ac.callsign = "KLM1";
+    ac.phase = Phase::air;
+    ac.sim.simState = SimState::adding;
+    for (int k = 0; k < 5; ++k)
+    {
+        PositionSample s = record(ac.aiKey, 1000.0 + 6.0 * k, 220.0).sample;
+        s.longitude += 0.01 * k;
+        s.track = k < 2 ? 260.0 + 15.0 * k : 290.0;
+        s.rollKnown = 1;
+        s.roll = -28.0 * kDegToRad;
+        s.playMoment = 600 * k;
+        ac.samples.push_back(s);
+    }
+    ac.cur.bank = ac.samples.front().roll;
+    g_liveAircraft.push_back(ac);
+    CreateRequest request;
+    request.key = ac.aiKey;
+    request.callsign = ac.callsign;
+    g_createQueueLive.push_back(request);
+    {
+        const std::lock_guard lock(g_simConnectMutex);
+        g_createRequests.clear();
+    }
+    g_clock.store(1500);
+    lf_handleAddingStack();
+    const std::lock_guard lock(g_simConnectMutex);
+    ASSERT_EQ(g_createRequests.size(), 1u);
+    EXPECT_DOUBLE_EQ(g_createRequests.front().initPosition.Bank, 0.0);
+    EXPECT_DOUBLE_EQ(g_liveAircraft.front().cur.bank, 0.0);
+}
+
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
 {
     std::vector<TrafficRecord> batch;
