@@ -154,7 +154,6 @@ const std::vector<KnownBreak> kUntilMended = {
     {"glider_thermal", "airborne-error", "median 103 m, p90 193 m"},
     {"takeoff_roll_missing", "airborne-error", "median 9 m, p90 2207 m"},
     {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
-    {"demo_slow_start", "ground-accel", "largest 3.4 m/s per second (DLH1165 at 308 s); 1 leaps (UAE42 from 49 s)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
