@@ -206,6 +206,7 @@ enum Limit
     kGroundAccel,
     kLateCreation,
     kTaxiThrottle,
+    kSpeedLeap,
     kLimitCount
 };
 
@@ -432,6 +433,19 @@ std::vector<Point> takeoffRoll()
         const double s = static_cast<double>(t);
         const double east = t <= 30 ? 1.25 * s * s : 1125.0 + 75.0 * (s - 30.0);
         points.push_back(Point{s, 0.0, east, 0.0, true, 90.0, true, 20.0, 0.0, 100.0});
+    }
+    return points;
+}
+
+// The take-off roll, lifting off at 30 s and 75 m/s and climbing on at
+// 1,500 fpm.
+std::vector<Point> takeoff()
+{
+    std::vector<Point> points = takeoffRoll();
+    for (std::size_t i = 31; i < points.size(); ++i)
+    {
+        points[i].ground = false;
+        points[i].altFt = 25.0 * static_cast<double>(i - 30);
     }
     return points;
 }
@@ -854,7 +868,7 @@ const LimitCase kLimitCases[] = {
      [](std::vector<Point>& p)
      {
          for (Point& q : p)
-             q.eastM -= q.ground ? 50.0 : 0.0;
+             q.eastM -= 50.0;
      },
      {}},
     {"positions_frozen_on_the_runway_flown_through",
@@ -978,7 +992,7 @@ const LimitCase kLimitCases[] = {
          for (std::size_t i = 0; i < p.size(); ++i)
              p[i].eastM = 31.0 * static_cast<double>(std::min<std::size_t>(i, 30));
      },
-     {kError, kOffSpeed},
+     {kError, kOffSpeed, kSpeedLeap},
      "A7"},
     // Slower than its kind flies.
     {"airliner_in_the_air_at_39_kt",
@@ -1035,6 +1049,55 @@ const LimitCase kLimitCases[] = {
              p[i].eastM = i < 5 ? 0.0 : p[i].eastM - 88.0 * 4.0;
      },
      {kRollingError, kGroundAccel}},
+    // The speed in the seconds the wheels leave the ground or touch it, and
+    // in a new object's first: no leap.
+    {"takeoff_lifting_off", takeoff, [](std::vector<Point>&) {}, {}},
+    {"lift_off_at_a_leap_of_30_m_s",
+     takeoff,
+     [](std::vector<Point>& p)
+     {
+         for (std::size_t i = 31; i < p.size(); ++i)
+             p[i].eastM += 30.0;
+     },
+     {kSpeedLeap}},
+    // As it lifts off, gaining 8 m/s a second more than its roll did, for
+    // 4 s: no leap, but no aircraft accelerates so.
+    {"lift_off_gaining_8_m_s_a_second_more",
+     []
+     {
+         std::vector<Point> p = takeoff();
+         double ahead = 0.0;
+         for (std::size_t i = 1; i < p.size(); ++i)
+         {
+             ahead += std::clamp(8.0 * (static_cast<double>(i) - 29.0), 0.0, 32.0);
+             p[i].eastM += ahead;
+         }
+         return p;
+     },
+     [](std::vector<Point>&) {},
+     {kSpeedLeap}},
+    {"touchdown_at_a_leap_50_m_back",
+     [] { return landing(600.0); },
+     [](std::vector<Point>& p)
+     {
+         for (Point& q : p)
+             q.eastM -= q.ground ? 50.0 : 0.0;
+     },
+     {kSpeedLeap}},
+    // Its data taxis at 8 m/s; it starts at 20 m/s and slows by 2 m/s a
+    // second to 8 m/s.
+    {"created_taxiing_at_20_m_s_while_its_data_taxis_at_8",
+     [] { return straight(120, 8.0, 0.0, true); },
+     [](std::vector<Point>& p)
+     {
+         double ahead = 0.0;
+         for (std::size_t i = 1; i < p.size(); ++i)
+         {
+             ahead += std::max(0.0, 14.0 - 2.0 * static_cast<double>(i));
+             p[i].eastM += ahead;
+         }
+     },
+     {kSpeedLeap}},
     // The throttle while taxiing: a break-away of a few seconds is no taxi
     // set-up.
     {"taxiing_at_80_percent_throttle",

@@ -420,6 +420,22 @@ void lf_bankedStraight(const std::vector<Sample>& s, AircraftCheck& c)
     }
 }
 
+bool lf_isGroundLeap(double before, double now)
+{
+    const double change = std::fabs(now - before);
+    return change > kGroundLeapMps && change > kGroundLeapShareOfSpeed * std::max(before, now);
+}
+
+void lf_addSpeedLeap(AircraftCheck& c, double tMs, double fromMps, double toMps, const char* where)
+{
+    if (c.speedLeaps++ > 0)
+        return;
+    c.speedLeapAtMs = tMs;
+    c.speedLeapFromMps = fromMps;
+    c.speedLeapToMps = toMps;
+    c.speedLeapWhere = where;
+}
+
 // The speed on the ground: leaps from one second to the next, the change
 // of the 4-s mean speeds per second, and the throttle while taxiing.
 void lf_groundSpeedChanges(const std::vector<Sample>& s, AircraftCheck& c)
@@ -430,22 +446,32 @@ void lf_groundSpeedChanges(const std::vector<Sample>& s, AircraftCheck& c)
             continue;
         const double before = *lf_stepSpeed(s, i - 1);
         const double now = *lf_stepSpeed(s, i);
-        const double change = std::fabs(now - before);
-        if (change > kGroundLeapMps && change > kGroundLeapShareOfSpeed * std::max(before, now))
+        if (lf_isGroundLeap(before, now))
         {
             c.groundLeapAtMs = c.groundLeaps == 0 ? s[i].tMs : c.groundLeapAtMs;
             ++c.groundLeaps;
         }
     }
+    // The two seconds in which the wheels leave the ground or touch it are
+    // neither all on the ground nor all in the air: a leap there is judged
+    // as on the ground.
+    for (std::size_t i = 2; i < s.size(); ++i)
+    {
+        const std::optional<double> before = lf_stepSpeed(s, i - 1);
+        const std::optional<double> now = lf_stepSpeed(s, i);
+        const bool wheelsChange = s[i - 2].onGround != s[i - 1].onGround || s[i - 1].onGround != s[i].onGround;
+        if (before && now && wheelsChange && lf_isGroundLeap(*before, *now))
+            lf_addSpeedLeap(c, s[i].tMs, *before, *now, s[i - 2].onGround ? "lift-off" : "touchdown");
+    }
     // The mean speed over the steps within two seconds either side of a
-    // sample, all on the ground.
-    const auto mean = [&s](std::size_t i) -> std::optional<double>
+    // sample, all on the ground (across the wheels' change: any).
+    const auto mean = [&s](std::size_t i, bool ground) -> std::optional<double>
     {
         if (i < kMeanHalfSpan || i + kMeanHalfSpan >= s.size())
             return std::nullopt;
         for (std::size_t k = i - kMeanHalfSpan + 1; k <= i + kMeanHalfSpan; ++k)
         {
-            if (!lf_groundStep(s, k))
+            if (ground ? !lf_groundStep(s, k) : !lf_stepSpeed(s, k))
                 return std::nullopt;
         }
         const Sample& from = s[i - kMeanHalfSpan];
@@ -454,16 +480,20 @@ void lf_groundSpeedChanges(const std::vector<Sample>& s, AircraftCheck& c)
     };
     for (std::size_t i = 2 * kMeanHalfSpan; i + 2 * kMeanHalfSpan < s.size(); ++i)
     {
-        const std::optional<double> before = mean(i - kMeanHalfSpan);
-        const std::optional<double> after = mean(i + kMeanHalfSpan);
+        bool wheelsChange = false;
+        for (std::size_t k = i - 2 * kMeanHalfSpan + 1; k <= i + 2 * kMeanHalfSpan; ++k)
+            wheelsChange = wheelsChange || s[k].onGround != s[k - 1].onGround;
+        const std::optional<double> before = mean(i - kMeanHalfSpan, !wheelsChange);
+        const std::optional<double> after = mean(i + kMeanHalfSpan, !wheelsChange);
         if (!before || !after)
             continue;
         const double seconds = (s[i + kMeanHalfSpan].tMs - s[i - kMeanHalfSpan].tMs) / 1000.0;
         const double accel = std::fabs(*after - *before) / seconds;
-        if (accel > c.groundAccelMps2)
+        double& largest = wheelsChange ? c.wheelsAccelMps2 : c.groundAccelMps2;
+        if (accel > largest)
         {
-            c.groundAccelMps2 = accel;
-            c.groundAccelAtMs = s[i].tMs;
+            largest = accel;
+            (wheelsChange ? c.wheelsAccelAtMs : c.groundAccelAtMs) = s[i].tMs;
         }
     }
     // A take-off roll passes through taxi speeds at full throttle: a second
@@ -675,6 +705,33 @@ void lf_feedFigures(const TracedObject& o, const FeedAircraft& feed, double epoc
         }
     }
     c.rollingGround = lf_rollingErrors(o, feed, epochMs, delayS);
+}
+
+// A new object starts at its data's speed: its first moving step (it may
+// wait for its first position) leaps off both the reported speed and the
+// way the positions go there (a feed may get either wrong for a while) as
+// a step on the ground may not, in the air as a surge.
+void lf_creationLeap(const TracedObject& o, const FeedAircraft& feed, double epochMs, double delayS,
+                     AircraftCheck& c)
+{
+    const std::vector<Sample>& s = o.samples;
+    for (std::size_t i = 1; i < s.size() && i <= kSettlingSteps + 1; ++i)
+    {
+        const std::optional<double> speed = lf_stepSpeed(s, i);
+        if (!speed)
+            return;
+        if (*speed <= 0.0)
+            continue;
+        const double t = (lf_feedTime(s[i - 1], epochMs, delayS) + lf_feedTime(s[i], epochMs, delayS)) / 2.0;
+        const bool ground = s[i - 1].onGround || s[i].onGround;
+        const auto leaps = [&](std::optional<double> v)
+        { return !v || (ground ? lf_isGroundLeap(*v, *speed) : isSurge(*v, *speed)); };
+        const std::optional<double> reported = lf_feedSpeedAt(feed, t, true);
+        const std::optional<double> travelled = lf_feedSpeedAt(feed, t, false);
+        if ((reported || travelled) && leaps(reported) && leaps(travelled))
+            lf_addSpeedLeap(c, s[i].tMs, reported.value_or(*travelled), *speed, "creation");
+        return;
+    }
 }
 
 // Seconds in the air slower than the aircraft's kind can fly, once the new
@@ -1557,6 +1614,33 @@ void lf_pilotLimits(FlightCheck& check)
         fmt::format("taxiing (3 to 30 kt) with the throttle above {:.0f} %: at most {} s per aircraft",
                     kTaxiThrottleAbovePercent, kMaxTaxiThrottleS),
         kMaxTaxiThrottleS, [](const AircraftCheck& a) { return a.taxiThrottleS; }, "s"));
+    const AircraftCheck* wheelsWorst = nullptr;
+    for (const AircraftCheck& a : check.aircraft)
+    {
+        if (a.wheelsAccelMps2 > 0.0 && (wheelsWorst == nullptr || a.wheelsAccelMps2 > wheelsWorst->wheelsAccelMps2))
+            wheelsWorst = &a;
+    }
+    const AircraftCheck* leaping = lf_worst(check, [](const AircraftCheck& a) { return a.speedLeaps; });
+    check.limits.push_back(LimitCheck{
+        fmt::format("speed change while the wheels leave or touch the ground as on the ground (at most {:.0f} m/s "
+                    "per second over 4-s means, no leap), and in a new object's first moving second off its "
+                    "data's speed no leap (in the air: no surge): at most {} leaps per aircraft",
+                    kMaxGroundAccelMps2, kMaxSpeedLeaps),
+        (wheelsWorst == nullptr || wheelsWorst->wheelsAccelMps2 <= kMaxGroundAccelMps2) &&
+            (leaping == nullptr || leaping->speedLeaps <= kMaxSpeedLeaps),
+        fmt::format(
+            "{}; {}",
+            wheelsWorst == nullptr ? std::string("no change")
+                                   : fmt::format("largest {:.1f} m/s per second ({} at {:.0f} s)",
+                                                 wheelsWorst->wheelsAccelMps2, lf_name(*wheelsWorst),
+                                                 wheelsWorst->wheelsAccelAtMs / 1000.0),
+            leaping == nullptr
+                ? std::string("no leaps")
+                : fmt::format("{} leaps ({} at {:.0f} s: {:.0f} -> {:.0f} kt at its {})", leaping->speedLeaps,
+                              lf_name(*leaping), leaping->speedLeapAtMs / 1000.0,
+                              leaping->speedLeapFromMps / kMetresPerSecondPerKnot,
+                              leaping->speedLeapToMps / kMetresPerSecondPerKnot, leaping->speedLeapWhere)),
+        "speed-leap"});
 }
 
 void lf_limits(FlightCheck& check)
@@ -1758,6 +1842,7 @@ FlightCheck checkFlights(const Trace& trace, const std::vector<FeedAircraft>& fe
         lf_slowAirborne(o->samples, c);
         lf_backingNoses(*o, *match, *epoch, check.delayS, options.stands, c);
         lf_stopCreep(*o, *match, *epoch, check.delayS, c);
+        lf_creationLeap(*o, *match, *epoch, check.delayS, c);
     }
     check.airborne = lf_figures(std::move(all.airborne));
     check.ground = lf_figures(std::move(all.ground));

@@ -80,6 +80,11 @@ inline constexpr double kMaxAbsentBeforeCreationS = 30.0;
 // Per aircraft: seconds taxiing (on the ground, 3 to 30 kt) with the
 // throttle above 50 %.
 inline constexpr int kMaxTaxiThrottleS = 5;
+// While the wheels leave the ground or touch it, the speed changes as on the
+// ground (kMaxGroundAccelMps2 over 4-s means, no leap from one second to the
+// next), and a new object's first moving second is off its data's speed by
+// no leap (in the air, no surge).
+inline constexpr int kMaxSpeedLeaps = 0;
 
 struct ErrorFigures
 {
@@ -170,6 +175,18 @@ struct AircraftCheck
     double groundLeapAtMs = 0.0;
     int taxiS = 0;         // on the ground from 3 to 30 kt
     int taxiThrottleS = 0; // of those, the throttle above 50 %
+    // The largest change of 4-s mean speeds per second across a lift-off or
+    // a touchdown.
+    double wheelsAccelMps2 = 0.0;
+    double wheelsAccelAtMs = 0.0;
+    // Speed leaps at a lift-off, a touchdown or the object's creation, and
+    // the first of them: its moment, the speeds (the data's at a creation)
+    // and where.
+    int speedLeaps = 0;
+    double speedLeapAtMs = 0.0;
+    double speedLeapFromMps = 0.0;
+    double speedLeapToMps = 0.0;
+    std::string speedLeapWhere;
 };
 
 // The longest time an aircraft of the feed that the program created was
