@@ -82,6 +82,9 @@ constexpr double kRollAccelerationKtPerS = 5.0;
 constexpr double kHardestBrakingKtPerS = 10.0;
 // A take-off roll behind its records gains at most this much.
 constexpr double kTakeOffGainMostKtPerS = 10.0;
+// Climbing out, with the drag of the climb, at most this much (4 m/s per
+// second).
+constexpr double kClimbOutGainMostKtPerS = 8.0;
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
 {
@@ -475,26 +478,34 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     // Until it is active a created aircraft follows its data's pace; a
     // roll-out's turn-off curve brakes evenly of its own. The way into a
     // stand is rolled as any other: flown at its mean, it dropped from a
-    // taxi's speed to the stand's at once.
-    const bool rolls = ac.situation() == Situation::taxi || ac.situation() == Situation::parking;
-    if (!(mean > 0.0) || m.backing != 0 || !ac.groundMode() || !rolls ||
-        ac.sim.simState != SimState::active || (gf_curveSet(ac) && m.evenCurve != 0))
+    // taxi's speed to the stand's at once. Lifting off, it gains speed on
+    // from its roll's as evenly: its first segment in the air flown at the
+    // segment's mean had it leap at the wheels leaving the ground.
+    const bool rolls =
+        ac.groundMode() && (ac.situation() == Situation::taxi || ac.situation() == Situation::parking);
+    const bool climbsOut = ac.situation() == Situation::takeOff;
+    if (!(mean > 0.0) || m.backing != 0 || !(rolls || climbsOut) || ac.sim.simState != SimState::active ||
+        (gf_curveSet(ac) && m.evenCurve != 0))
     {
         return;
     }
     // Into a turn round it slows to the turn's speed by the corner: rolled
     // on at its speed, it stopped dead there.
-    if (gf_turnsRoundAfter(ac) && lf_rollToEndSpeed(m, from, std::min(kTurnRoundKt, from), mean, t))
+    if (rolls && gf_turnsRoundAfter(ac) && lf_rollToEndSpeed(m, from, std::min(kTurnRoundKt, from), mean, t))
     {
         return;
     }
     // From `from` to `to` over the ramp, then held: the way covered is the
     // segment's.
-    const double a = kRollAccelerationKtPerS / 100.0;
+    // Climbing out it gains what the segment needs as hard as it can, and
+    // then holds it: gaining on to twice what the segment asks, it would end
+    // segment after segment far faster than its data.
+    const double a = (climbsOut ? kClimbOutGainMostKtPerS : kRollAccelerationKtPerS) / 100.0;
     const double room = t * t - 2.0 * std::fabs(mean - from) * t / a;
     const PositionSample& n = ac.samples[1];
-    const bool stops = n.groundSpeed <= 0.0 || (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 &&
-                                                gf_samePlace(ac.samples[2], n));
+    const bool stops =
+        rolls && (n.groundSpeed <= 0.0 ||
+                  (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 && gf_samePlace(ac.samples[2], n)));
     double to = 0.0;
     double ramp = t;
     bool behind = false;
@@ -507,8 +518,8 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     {
         // A take-off roll is not left behind to leap at its lift-off: it
         // gains what it needs evenly over the segment, up to the hardest.
-        const double most = ac.takeOffMark() ? kTakeOffGainMostKtPerS / 100.0 : a;
-        to = std::min(2.0 * mean - from, from + most * t);
+        const double most = ac.takeOffMark() && rolls ? kTakeOffGainMostKtPerS / 100.0 : a;
+        to = climbsOut ? from + a * t : std::min(2.0 * mean - from, from + most * t);
         behind = to < 2.0 * mean - from;
     }
     else if (2.0 * mean >= from)
