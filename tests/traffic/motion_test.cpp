@@ -620,6 +620,34 @@ TEST_F(MotionTest, ATakeOffRollFromAStandingRecordGainsSpeedAsItsSpeedsDo)
     }
 }
 
+// Lifted off at 140 kt, towards a sample whose way over its 20 s asks for
+// 190 kt: it gains speed evenly from 140 kt, at most 8 kt a second, then
+// holds it, and covers the way in the segment's time (flown at the mean,
+// it leapt from 140 to 190 kt as its wheels left the ground).
+TEST_F(MotionTest, ClimbingOutItGainsSpeedOnFromTheSpeedItLiftedOffAt)
+{
+    LiveAc ac = airliner();
+    ac.phase = Phase::climbOut;
+    ac.cur.latitude = 50.0;
+    ac.cur.longitude = 8.5;
+    ac.motion.rollKt = 140.0;
+    const std::int64_t now = g_clock.load();
+    const LatLon to = gf_destinationPoint({50.0, 8.5}, kPi / 2.0, 190.0 * 20.0 / 3600.0 * kFeetPerNm);
+    ac.samples = {sampleAt(50.0, 8.5, 400.0, 140.0, now), sampleAt(to.lat, to.lon, 1500.0, 180.0, now + 2000)};
+    gf_planRoll(ac, 2000);
+    double covered = 0.0;
+    double before = 140.0;
+    for (int k = 0; k < 2000; ++k)
+    {
+        covered += gf_rollFactor(ac) / 2000.0;
+        EXPECT_LE(ac.motion.rollKt - before, 8.1 / 100.0) << k;
+        EXPECT_GE(ac.motion.rollKt, before) << k;
+        before = ac.motion.rollKt;
+        g_clock.fetch_add(1);
+    }
+    EXPECT_NEAR(covered, 1.0, 1e-3);
+}
+
 TEST_F(MotionTest, ADescentNearTheParkAirportConfiguresForLandingAndFlares)
 {
     {
