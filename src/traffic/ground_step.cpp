@@ -352,7 +352,12 @@ bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, dou
             hi = mid;
         }
     }
-    if (covered(lo) < (gains ? way * 0.99 : 0.0) || !fits)
+    if (!fits)
+    {
+        return false;
+    }
+    const double reached = covered(lo);
+    if (gains && reached < way * 0.99)
     {
         return false;
     }
@@ -362,7 +367,8 @@ bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, dou
     m.rollEndKt = end;
     m.rollEndTicks = (lo - end) / brake;
     m.rollTicks = t;
-    m.rollMeanKt = mean;
+    // Into a stop the way is covered whole: it is not left short of it.
+    m.rollMeanKt = gains ? reached / t : mean;
     return true;
 }
 
