@@ -317,17 +317,20 @@ std::int64_t lf_intoStopTicks(const LiveAc& ac, double nm)
 }
 
 // Into a turn round: from `from` at the roll's rate to a speed it holds,
-// then down to `end` at that rate over its last ticks, covering the
-// segment's way (`mean` over `t` ticks), or as much of it as it can without
-// speeding up. False where no such roll fits.
-bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, double t)
+// then down to `end` at `brake` (a rate per tick) over its last ticks,
+// covering the segment's way (`mean` over `t` ticks), or as much of it as
+// it can without speeding up. Into a stop (`gains`) it may speed up to
+// cover the way, and the plan fits only if it does. False where no such
+// roll fits.
+bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, double t, double brake,
+                       bool gains)
 {
     const double a = kRollAccelerationKtPerS / 100.0;
     bool fits = false;
     const auto covered = [&](double to)
     {
-        const double r1 = std::fabs(to - from) / a;
-        const double r2 = (to - end) / a;
+        const double r1 = std::fabs(to - from) / (to >= from ? a : std::max(a, brake));
+        const double r2 = (to - end) / brake;
         fits = r1 + r2 <= t;
         return (from + to) / 2.0 * r1 + to * (t - r1 - r2) + (to + end) / 2.0 * r2;
     };
@@ -338,7 +341,8 @@ bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, dou
         return false;
     }
     // It gains no speed to brake again: short of time, it falls behind.
-    double hi = std::max(from, end);
+    // Into a stop it gains up to where gaining more covers less.
+    double hi = std::max({from, end, gains ? t / (1.0 / a + 1.0 / brake) : 0.0});
     for (int k = 0; k < 60; ++k)
     {
         const double mid = (lo + hi) / 2.0;
@@ -355,14 +359,41 @@ bool lf_rollToEndSpeed(MotionState& m, double from, double end, double mean, dou
     {
         return false;
     }
+    const double reached = covered(lo);
+    if (gains && reached < way * 0.99)
+    {
+        return false;
+    }
     m.rollFromKt = from;
     m.rollToKt = lo;
-    m.rollRampTicks = std::max(1.0, std::fabs(lo - from) / a);
+    m.rollRampTicks = std::max(1.0, std::fabs(lo - from) / (lo >= from ? a : std::max(a, brake)));
     m.rollEndKt = end;
-    m.rollEndTicks = (lo - end) / a;
+    m.rollEndTicks = (lo - end) / brake;
     m.rollTicks = t;
-    m.rollMeanKt = mean;
+    // Into a stop the way is covered whole: it is not left short of it.
+    m.rollMeanKt = gains ? reached / t : mean;
     return true;
+}
+
+// The segment ends where the aircraft stops: its next sample stands, or
+// the one after stands where it is.
+bool lf_endsAtStop(const LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    return n.groundSpeed <= 0.0 ||
+           (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 && gf_samePlace(ac.samples[2], n));
+}
+
+// The fewest ticks in which an aircraft rolling at `from` covers `nm` and
+// stands at its end, gaining and braking at the roll's rate.
+std::int64_t lf_leastStopTicks(double from, double nm)
+{
+    const double a = kRollAccelerationKtPerS / 100.0;
+    const double way = nm * kTicksPerHour;
+    const double ticks = way >= 1.5 * from * from / a ? 2.0 * std::sqrt((way - from * from / (2.0 * a)) / a)
+                         : from > 0.0                 ? way / from + from / (2.0 * a)
+                                                      : 0.0;
+    return static_cast<std::int64_t>(std::ceil(ticks)) + 1;
 }
 
 } // namespace
@@ -491,7 +522,9 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     }
     // Into a turn round it slows to the turn's speed by the corner: rolled
     // on at its speed, it stopped dead there.
-    if (rolls && gf_turnsRoundAfter(ac) && lf_rollToEndSpeed(m, from, std::min(kTurnRoundKt, from), mean, t))
+    if (rolls && gf_turnsRoundAfter(ac) &&
+        lf_rollToEndSpeed(m, from, std::min(kTurnRoundKt, from), mean, t, kRollAccelerationKtPerS / 100.0,
+                          false))
     {
         return;
     }
@@ -502,10 +535,16 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     // segment after segment far faster than its data.
     const double a = (climbsOut ? kClimbOutGainMostKtPerS : kRollAccelerationKtPerS) / 100.0;
     const double room = t * t - 2.0 * std::fabs(mean - from) * t / a;
-    const PositionSample& n = ac.samples[1];
-    const bool stops =
-        rolls && (n.groundSpeed <= 0.0 ||
-                  (ac.samples.size() >= 3 && ac.samples[2].onGround != 0 && gf_samePlace(ac.samples[2], n)));
+    const bool stops = rolls && lf_endsAtStop(ac);
+    // Into a stop it brakes to a stand by the segment's end, as gently as
+    // the time lets it: rolled on at its speed, it stopped dead there.
+    for (const double brake : {kStopKtPerS, kRollAccelerationKtPerS, kHardestBrakingKtPerS})
+    {
+        if (stops && lf_rollToEndSpeed(m, from, 0.0, mean, t, brake / 100.0, true))
+        {
+            return;
+        }
+    }
     double to = 0.0;
     double ramp = t;
     bool behind = false;
@@ -618,6 +657,13 @@ void lf_groundTiming(LiveAc& ac)
             lf_scaleTurnStep(ac, t, d);
         }
         lf_retimeNext(ac, t + ac.motion.pivotTicks);
+        // Late into a stop, it arrives later rather than stopping dead.
+        if (lf_endsAtStop(ac))
+        {
+            const double from = ac.motion.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : ac.motion.rollKt;
+            const double way = gf_distanceNm(gf_rollsFrom(ac), gf_at(n));
+            n.playMoment = std::max(n.playMoment, now + ac.motion.pivotTicks + lf_leastStopTicks(from, way));
+        }
         gf_noteSegmentSpeed(ac, d);
         return;
     }

@@ -202,6 +202,42 @@ TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
     EXPECT_LT(farthest, 3.0) << "metres from its stop while its data stands there";
 }
 
+TEST_F(GroundStepTest, ARollIntoAStopBrakesIntoItAndIsNeverStoppedDead)
+{
+    // Rolling east at 15 kt towards a stop 60 m on, its report played
+    // soon (as when it is late): it may gain to make up the time, but it
+    // brakes into the stop no harder than 10 kt a second, arriving later
+    // rather than stopping dead where it stands.
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    ac.cur.altitude = kGroundFt;
+    ac.aboveGround = 0.0;
+    ac.motion.rollKt = 15.0;
+    PositionSample stood = eastOf(60.0, 0.0, 0.0, 2400);
+    stood.onGround = 1;
+    ac.samples = {eastOf(0.0, 0.0, 15.0, 0), eastOf(60.0, 0.0, 15.0, 400), stood};
+    constexpr double kMpsPerKt = kMetresPerNm / 3600.0;
+    LatLon last = gf_here(ac);
+    double lastMps = 15.0 * kMpsPerKt;
+    double hardest = 0.0;
+    for (g_clock.store(1); g_clock.load() < 2300; g_clock.fetch_add(1))
+    {
+        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (g_clock.load() % 100 == 0)
+        {
+            const double mps = gf_distanceNm(last, gf_here(ac)) * kMetresPerNm;
+            hardest = std::max(hardest, lastMps - mps);
+            last = gf_here(ac);
+            lastMps = mps;
+        }
+    }
+    EXPECT_LE(hardest, 10.0 * kMpsPerKt + 0.1) << "m/s lost in a second";
+    EXPECT_LT(gf_distanceNm(gf_here(ac), gf_at(stood)) * kMetresPerNm, 1.0) << "metres from its stop";
+}
+
 struct TaxiThrottleCase
 {
     const char* name;
