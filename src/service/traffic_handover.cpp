@@ -82,12 +82,17 @@ void stampPlayMoments(std::vector<TrafficRecord>& batch, std::int32_t offset, st
     }
 }
 
-std::int64_t PlayClock::sooner(std::int64_t atZero)
+std::int64_t PlayClock::sooner(std::int64_t atZero, bool buffered)
 {
-    if (!held_ || atZero < least_ || atZero - least_ > kDataClockSetAnew)
+    // The first request's snapshots were played before any fresher reply
+    // came: the replies after them keep their delay, played later by as
+    // much as they are fresher, rather than have the first aircraft fly
+    // seconds behind the rest for the session.
+    if (!held_ || std::llabs(atZero - least_) > kDataClockSetAnew || (atZero < least_ && !onBuffered_))
     {
         least_ = atZero;
         held_ = true;
+        onBuffered_ = buffered;
     }
     return atZero - least_;
 }
@@ -145,7 +150,7 @@ void gf_queueReceivedTraffic(std::vector<TrafficRecord>& batch, std::int32_t off
     {
         const std::int64_t atZero =
             static_cast<std::int64_t>(offset) * 100 + clock - std::llround(median * 10.0) * 10;
-        const std::int64_t sooner = g_playClock.sooner(atZero);
+        const std::int64_t sooner = g_playClock.sooner(atZero, buffered);
         for (TrafficRecord& r : batch)
         {
             r.sample.playMoment -= sooner;

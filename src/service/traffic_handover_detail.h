@@ -21,13 +21,14 @@ class PlayClock
 {
   public:
     // How much sooner (hundredths of a second) a batch whose own moment of
-    // data time 0 is `atZero` is played.
-    std::int64_t sooner(std::int64_t atZero);
+    // data time 0 is `atZero` is played; later where negative.
+    std::int64_t sooner(std::int64_t atZero, bool buffered);
     void reset() { held_ = false; }
 
   private:
     std::int64_t least_ = 0;
     bool held_ = false;
+    bool onBuffered_ = false;
 };
 
 } // namespace ovr::detail

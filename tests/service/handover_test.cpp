@@ -70,6 +70,40 @@ TEST(PlayMomentTest, SpreadAroundTheMedian)
     }
 }
 
+// One delay for every record: a batch staler than the freshest so far is
+// played sooner by as much. Replies fresher than the first request's
+// snapshots, which went to the traffic logic before them, are played later
+// instead, so that the first aircraft do not fly seconds behind the rest.
+TEST(PlayClockTest, EveryBatchKeepsTheDelayOfTheFreshestOrOfTheSnapshots)
+{
+    struct Step
+    {
+        std::int64_t atZero;
+        bool buffered;
+        std::int64_t sooner;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a_staler_reply_is_played_sooner", {{1000, false, 0}, {1300, false, 300}}},
+        {"a_fresher_reply_sets_the_delay", {{1000, false, 0}, {700, false, 0}, {1000, false, 300}}},
+        {"replies_fresher_than_the_snapshots_are_played_later",
+         {{1000, true, 0}, {1000, true, 0}, {600, false, -400}, {1100, false, 100}}},
+        {"two_minutes_off_is_a_clock_set_anew", {{1000, true, 0}, {1000 - 12001, false, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        detail::PlayClock clock;
+        for (const Step& step : c.steps)
+        {
+            EXPECT_EQ(clock.sooner(step.atZero, step.buffered), step.sooner) << c.name << " at " << step.atZero;
+        }
+    }
+}
+
 std::vector<TrafficRecord> g_handedOver;
 
 class HandOverTest : public testing::Test
