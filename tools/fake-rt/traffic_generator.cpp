@@ -43,6 +43,8 @@ constexpr double kTurnOffNoseDeg = 20.0;
 constexpr double kTaxiTurnRadiusM = 40.0;
 constexpr double kTaxiTurnKt = 10.0;
 constexpr double kSetOffM = 60.0;
+// A move from one stand to another.
+constexpr double kTowSpeedKt = 16.0;
 // A pushback: so far back, at a tug's pace, its last metres slowing to a stop.
 constexpr double kPushbackM = 60.0;
 constexpr double kPushbackStopM = 10.0;
@@ -235,7 +237,7 @@ void turnTowards(FlightPath& path, EastNorth wayTo, double elevationFt, double s
 // A taxi from a standstill towards `wayTo`: it rolls round to face it and
 // gains its speed in its first metres, not over the whole way, where it
 // would creep for minutes, nor turning on the spot as it sets off.
-void setOffTowards(FlightPath& path, EastNorth wayTo, double elevationFt)
+void setOffTowards(FlightPath& path, EastNorth wayTo, double elevationFt, double speedKt = kTaxiSpeedKt)
 {
     const double turn = std::remainder(bearingOf(path.endPosition(), wayTo) - path.endHeading(), 360.0);
     if (std::fabs(turn) > kTurnOffNoseDeg)
@@ -245,7 +247,7 @@ void setOffTowards(FlightPath& path, EastNorth wayTo, double elevationFt)
     }
     const EastNorth from = path.endPosition();
     path.face(bearingOf(from, wayTo))
-        .straight(std::min(kSetOffM, distanceOf(from, wayTo)), elevationFt, kTaxiSpeedKt);
+        .straight(std::min(kSetOffM, distanceOf(from, wayTo)), elevationFt, speedKt);
 }
 
 } // namespace
@@ -689,7 +691,13 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         f.path.emplace(from, standHeading, airportElevation, 0.0, true);
         f.path->stop(20.0);
         pushBackIfBehind(*f.path, from, standHeading, middle);
-        f.path->to(middle, airportElevation, 16.0).to(to, airportElevation, 0.0);
+        setOffTowards(*f.path, middle, airportElevation, kTowSpeedKt);
+        f.path->to(middle, airportElevation, kTowSpeedKt);
+        // Into the other stand as an arrival: along its line, slowing in
+        // its last metres.
+        const EastNorth standApproach = plus(to, sc.stands[second].headingTrue + 180.0, 60.0);
+        turnTowards(*f.path, standApproach, airportElevation, kTaxiTurnKt);
+        f.path->to(standApproach, airportElevation, kTowSpeedKt).to(to, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
         {
