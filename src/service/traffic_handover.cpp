@@ -84,10 +84,10 @@ void stampPlayMoments(std::vector<TrafficRecord>& batch, std::int32_t offset, st
 
 std::int64_t PlayClock::sooner(std::int64_t atZero, bool buffered)
 {
-    // The first request's snapshots were played before any fresher reply
-    // came: the replies after them keep their delay, played later by as
-    // much as they are fresher, rather than have the first aircraft fly
-    // seconds behind the rest for the session.
+    // The first request's snapshots went to the traffic logic before any
+    // fresher batch came: the batches after them keep the first one's
+    // delay, played later by as much as they are fresher, rather than have
+    // the first aircraft fly seconds behind the rest for the session.
     if (!held_ || std::llabs(atZero - least_) > kDataClockSetAnew || (atZero < least_ && !onBuffered_))
     {
         least_ = atZero;

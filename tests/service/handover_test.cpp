@@ -71,7 +71,7 @@ TEST(PlayMomentTest, SpreadAroundTheMedian)
 }
 
 // One delay for every record: a batch staler than the freshest so far is
-// played sooner by as much. Replies fresher than the first request's
+// played sooner by as much. Batches fresher than the first request's
 // snapshots, which went to the traffic logic before them, are played later
 // instead, so that the first aircraft do not fly seconds behind the rest.
 TEST(PlayClockTest, EveryBatchKeepsTheDelayOfTheFreshestOrOfTheSnapshots)
@@ -91,7 +91,7 @@ TEST(PlayClockTest, EveryBatchKeepsTheDelayOfTheFreshestOrOfTheSnapshots)
         {"a_staler_reply_is_played_sooner", {{1000, false, 0}, {1300, false, 300}}},
         {"a_fresher_reply_sets_the_delay", {{1000, false, 0}, {700, false, 0}, {1000, false, 300}}},
         {"replies_fresher_than_the_snapshots_are_played_later",
-         {{1000, true, 0}, {1000, true, 0}, {600, false, -400}, {1100, false, 100}}},
+         {{1000, true, 0}, {990, true, -10}, {600, false, -400}, {1100, false, 100}}},
         {"two_minutes_off_is_a_clock_set_anew", {{1000, true, 0}, {1000 - 12001, false, 0}}},
     };
     for (const Case& c : cases)

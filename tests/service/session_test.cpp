@@ -43,8 +43,9 @@ std::string field(const fakert::LogEntry& e, std::string_view name)
 // Each record plays at base plus its data time's distance from the batch's
 // median, in tenths of a second, sooner by as much as that median was staler
 // than the freshest one of the batches before: every record one delay after
-// its data time. `least` is the moment of data time 0 so far, and becomes
-// this batch's when that is sooner.
+// its data time. `least` is the moment of data time 0 of the first batch,
+// the first request's oldest snapshot: a fresher batch after it is played
+// later by as much.
 void expectPlayMoments(const std::vector<TrafficRecord>& batch, std::int64_t base, std::optional<std::int64_t>& least)
 {
     std::vector<double> times;
@@ -56,7 +57,7 @@ void expectPlayMoments(const std::vector<TrafficRecord>& batch, std::int64_t bas
     const std::size_t mid = times.size() / 2;
     const double median = times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2.0;
     const std::int64_t atZero = base - std::llround(median * 10.0) * 10;
-    if (!least || atZero < *least)
+    if (!least)
     {
         least = atZero;
     }
