@@ -78,6 +78,9 @@ constexpr double kStandingKt = 0.5;
 // than this pace between two records.
 constexpr double kStandingScatterMetres = 30.0;
 constexpr double kStandingScatterPaceMps = 1.5;
+// Farther than this from the rolling report before it, a report of standing
+// is where the aircraft rolled to, not scatter.
+constexpr double kRolledToStopMetres = 5.0;
 constexpr double kStopsFromKt = 10.0;
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
@@ -351,15 +354,25 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        const PositionSample reported = sample;
-        sample = newest;
-        sample.playMoment = reported.playMoment;
-        sample.feedTime = reported.feedTime;
-        if (reported.headingKnown != 0)
+        // The first report of standing after a rolling one, beyond the
+        // scatter of positions, is where the aircraft rolled to: put back
+        // where it rolled from, the stop lay metres short, and it stood
+        // there and then crept on into its stand.
+        const bool stopsFromRolling = newest.onGround == 0 && newest.groundSpeed > kRollingKt &&
+                                      sample.groundSpeed <= 0.0 && sample.onGround == 0 &&
+                                      metres > kRolledToStopMetres;
+        if (!stopsFromRolling)
         {
-            // Where it stands its nose is where the report says.
-            sample.headingKnown = 1;
-            sample.trueHeading = reported.trueHeading;
+            const PositionSample reported = sample;
+            sample = newest;
+            sample.playMoment = reported.playMoment;
+            sample.feedTime = reported.feedTime;
+            if (reported.headingKnown != 0)
+            {
+                // Where it stands its nose is where the report says.
+                sample.headingKnown = 1;
+                sample.trueHeading = reported.trueHeading;
+            }
         }
         sample.groundSpeed = 0.0;
         sample.onGround = 1;

@@ -105,6 +105,24 @@ TEST_F(GroundStepTest, AStandingReportNearTheLastKeepsItsOwnNoseAndTheAircraftTu
     EXPECT_EQ(ac.motion.pivotTicks, 450);
 }
 
+TEST_F(GroundStepTest, AStandingReportPastTheScatterOfARollingOneIsWhereTheAircraftStops)
+{
+    // Rolling at 7.7 kt, then standing 9.6 m on 5 s later (as it brakes into
+    // its stand): the stop is there. Put back where it rolled from, the
+    // aircraft stood 9.6 m short and crept on into its stand while its data
+    // stood. A standing report within the scatter is where it stands.
+    for (const double metres : {9.6, 2.0})
+    {
+        LiveAc ac = rollingOut();
+        ac.phase = Phase::taxi;
+        ac.samples = {eastOf(0.0, 0.0, 10.0, 0), eastOf(50.0, 0.0, 7.7, 1000)};
+        decodeExisting(ac, eastOf(50.0 + metres, 0.0, 0.0, 1500));
+        ASSERT_EQ(ac.samples.back().onGround, 1) << metres;
+        const double kept = metres > 5.0 ? 50.0 + metres : 50.0;
+        EXPECT_NEAR(ac.samples.back().longitude, eastOf(kept, 0.0, 0.0, 0).longitude, 1e-7) << metres;
+    }
+}
+
 TEST_F(GroundStepTest, ATurnTheDataMakesStandingIsMadeWhenTheDataMakesIt)
 {
     // Standing with the nose east; 20 s on the data still stands there,
