@@ -336,6 +336,11 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     ac->cur.longitude = f.longitude;
     ac->cur.trueAirspeed = f.trueAirspeed;
     ac->segmentAirspeed = f.trueAirspeed;
+    if (!flying)
+    {
+        // Its roll goes on from there too.
+        ac->motion.rollKt = f.groundSpeed;
+    }
     if (flying)
     {
         ac->cur.altitude += f.altitude - decidedAt;

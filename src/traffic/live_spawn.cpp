@@ -56,10 +56,10 @@ constexpr std::size_t kMostQueuedCreates = 11;
 constexpr double kUserGroundHoldKt = 8.0;
 constexpr double kUserGroundClearNm = 500.0 / kMetresPerNm;
 constexpr double kGroundHoldNm = 0.0809935; // 150 m
-// Feet of the centre of gravity over the wheels, by category 0..5.
 // The samples a created aircraft flies first turn by more than this: a bank
 // the data reports is kept.
 constexpr double kCreatedTurningDeg = 2.0;
+// Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
 constexpr std::string_view kNoLivery = "no match found";
