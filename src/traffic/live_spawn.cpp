@@ -422,15 +422,20 @@ void spawnLiveAc(LiveAc& ac)
             lf_addRealStandOption(stand->numericId, ac, 1);
             gf_checkMaxPark(1);
         }
-        else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac))
+        else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac) &&
+                 ac.samples.front().headingKnown == 0)
         {
+            // Standing away from the stands with no nose reported: it is
+            // created once it moves, nose along the way it leaves.
             ac.samples.pop_front();
             return;
         }
         else
         {
-            // Rolling, or a departure standing still away from the stands
-            // (holding short, queueing): it waits where it stands.
+            // Rolling, or standing still away from the stands (holding
+            // short, queueing, at a stand the program does not know) with a
+            // departure's or a reported nose: it waits where it stands.
+            // Waiting for it to move left it unseen while its data stood.
             gf_movePhase(ac, Phase::taxi, PhaseCause::spawnedRolling);
             // Rolling, it rolls on at its data's speed, not from standing.
             ac.motion.rollKt = ac.samples.front().groundSpeed;

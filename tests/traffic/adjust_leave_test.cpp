@@ -224,10 +224,17 @@ TEST_F(AdjustLeaveTest, TheParkingIsAdjustedAfterTwentyMinutesAndClearedWhenTheU
     runFor(100s);
 
     EXPECT_EQ(logWith("EDDF is out of sight").size(), 1u);
+    // The reported aircraft of B5 may be shown live where it stands once its
+    // static has gone, and go again as the user flies out of range.
     std::vector<std::uint32_t> removed = removedObjects(leaveFrom);
-    std::ranges::sort(removed);
-    std::ranges::sort(objects);
-    EXPECT_EQ(removed, objects);
+    for (const std::uint32_t object : objects)
+    {
+        EXPECT_NE(std::ranges::find(removed, object), removed.end()) << object;
+    }
+    for (const LiveAc& ac : g_liveAircraft)
+    {
+        EXPECT_FALSE(ac.sim.simState == SimState::active && ac.situation() != Situation::flying) << ac.callsign;
+    }
     EXPECT_TRUE(g_parkAirport.icao.empty());
     EXPECT_TRUE(g_stands.empty());
     EXPECT_EQ(logWith("saved with").size(), 1u);

@@ -295,6 +295,9 @@ const FeedCase kCases[] = {
     {"taxi_stops", "feed-taxi-stops.json", 560, {}},
     {"runway_crossing", "feed-runway-crossing.json", 420, {}},
     {"stand_nose", "feed-stand-nose.json", 220, {}},
+    // Standing with their noses reported, their route unknown, at an airport without a parking file: shown
+    // there at once, not only once they move.
+    {"standing_no_route_no_file", "feed-standing-no-route.json", 220, {}, 0, 0, false},
     {"turn_round", "feed-turn-round.json", 220, {}},
     // The same on a busy machine: two late wake-ups a second.
     {"demo_busy", "rt-demo.json", 300, {}, 0, 50},
