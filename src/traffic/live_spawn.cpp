@@ -170,6 +170,28 @@ double lf_typicalCgHeight(const LiveAc& ac)
                                                                               kTypicalCgHeightFt.size() - 1)];
 }
 
+// Created on its stand, it keeps of its later samples only those that
+// already show it leaving (taken while its creation waited for its play
+// moment), from the first that rolls: it leaves along them when they
+// play. Cut to its stand, it stood there while its data drove away, and
+// was seen leaving only by samples far along its way.
+void lf_keepSamplesLeaving(LiveAc& ac, const Stand& stand)
+{
+    const LatLon standAt{stand.latitude, stand.longitude};
+    const auto begin = ac.samples.begin() + 1;
+    const auto away = std::find_if(begin, ac.samples.end(),
+                                   [&](const PositionSample& s) {
+                                       return s.airborne == 0 && gf_distanceNm(standAt, gf_at(s)) > ac.radius;
+                                   });
+    if (away == ac.samples.end())
+    {
+        ac.samples.resize(1);
+        return;
+    }
+    const auto rolls = std::find_if(begin, away + 1, [](const PositionSample& s) { return s.onGround == 0; });
+    ac.samples.erase(begin, rolls);
+}
+
 } // namespace
 
 bool lf_aheadOfUser(LiveAc& ac, int mode)
@@ -415,7 +437,7 @@ void spawnLiveAc(LiveAc& ac)
             ac.pullOutWatching = 0;
             ac.pullOutSteps = 0;
             gf_cargoStand(ac);
-            ac.samples.resize(1);
+            lf_keepSamplesLeaving(ac, *stand);
             ac.samples.front().latitude = stand->latitude;
             ac.samples.front().longitude = stand->longitude;
             ac.samples.front().track = stand->heading * kRadToDeg;

@@ -324,6 +324,7 @@ const FeedCase kCases[] = {
     {"go_around_circuit", "feed-go-around-circuit.json", 690, {{"DLH5GA"}, {}, {}, true},
      kGearAtTouchdowns | kSpoilersInClimbing},
     {"turn_round_stand", "feed-turn-round-stand.json", 400, {{"DLH831"}, {}, {}, true}},
+    {"pull_out_created", "feed-pull-out-created.json", 300, {{"EWG7491"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
