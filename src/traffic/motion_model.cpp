@@ -31,6 +31,8 @@ namespace
 // a stand: 35 m, 5 kt.
 constexpr double kStopNearStandMetres = 35.0;
 constexpr double kStopNearStandKt = 5.0;
+// Samples of a stop this near each other are the scatter of one place.
+constexpr double kStopScatterMetres = 5.0;
 
 // Where a slow rotorcraft points: where the feed says its nose is, else
 // along a move it makes, else where it pointed.
@@ -128,9 +130,19 @@ void lf_parkWhereItStops(LiveAc& ac)
     {
         return;
     }
+    // Its next sample is where its data stops (those after it stand there):
+    // the way to the stop is this one leg, nothing on it to cut, and it is
+    // driven into the stand from here, at the pace of its data's stop, to
+    // arrive along the stand's line; rolled straight to the stop first, it
+    // was turned onto the stand's heading where it stood, after its data
+    // had stopped.
+    const bool lastLeg =
+        std::all_of(ac.samples.begin() + 1, ac.samples.end(),
+                    [&newest](const PositionSample& p)
+                    { return gf_distanceNm(gf_at(p), gf_at(newest)) * kMetresPerNm <= kStopScatterMetres; });
     if (ac.extrapolationCount > 0 ||
         (ac.samples[1].groundSpeed <= kStopNearStandKt &&
-         gf_distanceNm(gf_at(newest), gf_here(ac)) * kMetresPerNm <= kStopNearStandMetres))
+         (lastLeg || gf_distanceNm(gf_at(newest), gf_here(ac)) * kMetresPerNm <= kStopNearStandMetres)))
     {
         // Stopped on made-up samples: the stand may lie a little farther.
         try2Park(ac, ac.extrapolationCount > 0);

@@ -230,6 +230,36 @@ TEST_F(Generator, FliesWhatRealTrafficFliesAroundTheAirport)
     EXPECT_GT(cruising, 10);
 }
 
+// A taxi turns on a radius: an arrival rolling to its stand never reverses
+// its track from one report to the next, also where its stand lies behind
+// the point from which the stand's line is entered.
+TEST_F(Generator, ArrivalsNeverReverseWhileTheyRoll)
+{
+    std::map<std::string, std::pair<double, double>> last; // data time, track
+    int judged = 0;
+    for (double t = kStartTime; t < kStartTime + 2 * 3600.0; t += 1.0)
+    {
+        for (const LiveAircraft& a : m_generator.liveTraffic(t))
+        {
+            const double gs = a.array[5].get<double>();
+            if (a.role != FlightRole::Arrival || !a.onGround || gs < 3.0)
+            {
+                last.erase(a.key);
+                continue;
+            }
+            const double track = a.array[3].get<double>();
+            const auto it = last.find(a.key);
+            if (it != last.end() && a.dataTime > it->second.first)
+            {
+                ++judged;
+                EXPECT_LE(std::fabs(std::remainder(track - it->second.second, 360.0)), 90.0) << a.array.dump();
+            }
+            last[a.key] = {a.dataTime, track};
+        }
+    }
+    EXPECT_GT(judged, 100);
+}
+
 // The busy day's 1,000 aircraft: no callsign flies on two aircraft at once,
 // and a flight keeps its registration from reply to reply (with a fleet
 // smaller than the slots, a registration was handed on to another slot and

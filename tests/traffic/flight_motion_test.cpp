@@ -471,6 +471,7 @@ struct GroundRoll
     int leading = 0;            // of those, with the nose within a right angle of the way
     int swinging = 0;           // moving seconds whose nose swings from side to side
     std::vector<LatLon> path;   // where it was on every pass
+    std::vector<double> noses;  // and where its nose pointed
 };
 
 // Over five seconds either side, the nose turns more than 40 degrees more
@@ -518,6 +519,7 @@ GroundRoll rollOut(LiveAc& ac)
             lf_curveStep(ac);
         }
         r.path.push_back({ac.cur.latitude, ac.cur.longitude});
+        r.noses.push_back(ac.cur.heading);
         if (g_clock.load() % 100 != 0)
         {
             continue;
@@ -782,6 +784,45 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
     ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_EQ(r.crabbing, 0) << r.moving << " s moving";
     EXPECT_LT(r.widestTurnDeg, 25.0);
+    EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
+    EXPECT_NEAR(ac.cur.longitude, at.lon, 2e-6);
+    EXPECT_NEAR(std::remainder(ac.cur.heading - stand.heading, 2.0 * kPi), 0.0, 1e-6);
+}
+
+// Its data stops on a stand 70 m on, 25 degrees off its nose (it came
+// round from a turn): it is sent into the stand from there and arrives along
+// the stand's heading, not rolled straight to the stop and then turned where
+// it stands.
+TEST_F(StandArrivalTest, AnAircraftWhoseNextSampleStopsOnAStandTurnsOntoItsLineOnTheWay)
+{
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport.icao = IcaoCode("EHAM");
+        g_parkAirport.latitude = 52.0;
+        g_parkAirport.longitude = 4.0;
+    }
+    const LatLon at = metresFrom(0.0, 70.0);
+    Stand stand = gf_makeStand("B7", {}, at.lat, at.lon, 115.0 * kDegToRad, 40.0, 0, false, false, false);
+    stand.numericId = 7;
+    g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+    LiveAc ac = taxiingAt(kPi / 2.0);
+    ac.previousSituation = Situation::flying;
+    const std::int64_t now = g_clock.load();
+    ac.samples = {sampleAt(52.0, 4.0, 0.0, 10.0, now), sampleAt(at.lat, at.lon, 0.0, 0.0, now + 1400),
+                  sampleAt(at.lat, at.lon, 0.0, 0.0, now + 3000)};
+    ac.samples.back().onGround = 1;
+    const GroundRoll r = rollOut(ac);
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport = Airport{};
+    }
+    ASSERT_EQ(ac.situation(), Situation::parked);
+    // Its nose on the stand's line as it comes within a metre of the stand.
+    const auto near = std::find_if(r.path.begin(), r.path.end(), [&at](const LatLon& p)
+                                   { return gf_distanceNm(p, at) * kMetresPerNm < 1.0; });
+    ASSERT_NE(near, r.path.end());
+    const double nose = r.noses[static_cast<std::size_t>(near - r.path.begin())];
+    EXPECT_LT(std::fabs(std::remainder(nose - stand.heading, 2.0 * kPi)) * kRadToDeg, 3.0);
     EXPECT_NEAR(ac.cur.latitude, at.lat, 2e-6);
     EXPECT_NEAR(ac.cur.longitude, at.lon, 2e-6);
     EXPECT_NEAR(std::remainder(ac.cur.heading - stand.heading, 2.0 * kPi), 0.0, 1e-6);

@@ -325,6 +325,7 @@ const FeedCase kCases[] = {
      kGearAtTouchdowns | kSpoilersInClimbing},
     {"turn_round_stand", "feed-turn-round-stand.json", 400, {{"DLH831"}, {}, {}, true}},
     {"pull_out_created", "feed-pull-out-created.json", 300, {{"EWG7491"}, {}, {}, true}},
+    {"turn_round_behind", "feed-turn-round-behind.json", 400, {{"BAW926"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

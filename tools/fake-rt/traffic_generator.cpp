@@ -234,6 +234,23 @@ void turnTowards(FlightPath& path, EastNorth wayTo, double elevationFt, double s
     }
 }
 
+// An arrival that reaches its stand's approach point with the stand behind
+// it (it came along the stand's line from beyond the stand) turns back on a
+// taxiway's radius: a quarter turn away from the stand's side, then three
+// quarters the other way, which brings it back onto the line it came along,
+// two radii further on, facing the stand; never reversing where it is.
+void turnBackIfBehind(FlightPath& path, EastNorth standPos, double elevationFt)
+{
+    if (std::fabs(std::remainder(bearingOf(path.endPosition(), standPos) - path.endHeading(), 360.0)) <= 90.0)
+    {
+        return;
+    }
+    const double away = rightOf(path.endPosition(), path.endHeading(), standPos) ? -1.0 : 1.0;
+    path.turn(kTaxiTurnRadiusM, 90.0 * away, elevationFt, kTaxiTurnKt)
+        .turn(kTaxiTurnRadiusM, -270.0 * away, elevationFt, kTaxiTurnKt);
+    turnTowards(path, standPos, elevationFt, kTaxiTurnKt);
+}
+
 // A taxi from a standstill towards `wayTo`: it rolls round to face it and
 // gains its speed in its first metres, not over the whole way, where it
 // would creep for minutes, nor turning on the spot as it sets off.
@@ -608,6 +625,7 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         const EastNorth standApproach = plus(standPos, stand.headingTrue + 180.0, 60.0);
         turnTowards(*f.path, standApproach, airportElevation, kTaxiTurnKt);
         f.path->to(standApproach, airportElevation, kTaxiSpeedKt);
+        turnBackIfBehind(*f.path, standPos, airportElevation);
         f.path->to(standPos, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
@@ -697,7 +715,9 @@ TrafficGenerator::Flight TrafficGenerator::flight(int slot, long long cycle) con
         // its last metres.
         const EastNorth standApproach = plus(to, sc.stands[second].headingTrue + 180.0, 60.0);
         turnTowards(*f.path, standApproach, airportElevation, kTaxiTurnKt);
-        f.path->to(standApproach, airportElevation, kTowSpeedKt).to(to, airportElevation, 0.0);
+        f.path->to(standApproach, airportElevation, kTowSpeedKt);
+        turnBackIfBehind(*f.path, to, airportElevation);
+        f.path->to(to, airportElevation, 0.0);
         f.visibleUntil = f.path->duration() + kTransponderOnAtStand;
         if (f.path->duration() < timing.period)
         {
