@@ -321,6 +321,7 @@ const FeedCase kCases[] = {
     {"go_around_circuit", "feed-go-around-circuit.json", 690, {{"DLH5GA"}, {}, {}, true},
      kGearAtTouchdowns | kSpoilersInClimbing},
     {"turn_round_stand", "feed-turn-round-stand.json", 400, {{"DLH831"}, {}, {}, true}},
+    {"lineup_set_off", "feed-lineup-set-off.json", 380, {{"DLH687"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
