@@ -432,16 +432,11 @@ void gf_curveTick(LiveAc& ac)
     // speed to the next sample's: stepped evenly in the curve's parameter, a
     // bend whose control point lies near one end was rolled at a crawl there
     // and in a rush at the other (4 to 33 kt on one turn-off).
-    // Any other curve is rolled at the speed its roll sets, evenly along its
-    // length: stepped evenly in its parameter, one that leaves along the
-    // nose close to its start (setting off onto a way at right angles) began
-    // at a crawl and ended at four times that, leaping from 14 to 34 kt in a
-    // second.
-    const double length = lf_curveLength(m.curve);
-    const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
-    double step = length > 0.0 ? m.curveStep * length / pace : m.curveStep;
+    double step = m.curveStep;
     if (m.evenCurve != 0)
     {
+        const double length = lf_curveLength(m.curve);
+        const double pace = std::max(lf_curvePace(m.curve, m.curveU), 0.1 * length);
         const double a = m.curveFromKt;
         const double b = m.curveToKt;
         const auto covered = [a, b](double x)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "core/geometry.h"
 #include "core/loop_clock.h"
@@ -215,36 +214,6 @@ TEST_F(GroundStepTest, AStopKeptRollingAtNoSpeedTurnsItsNoseWhereItStandsBeforeI
     EXPECT_EQ(ac.motion.pivotTicks, 450);
     EXPECT_NEAR(ac.motion.pivotTo, kPi, 1e-9);
     EXPECT_LE(ac.motion.pivotFrom, g_clock.load());
-}
-
-TEST_F(GroundStepTest, ARolledCurveIsRolledEvenlyAlongItsLength)
-{
-    // Setting off south onto a way at right angles 20 m off, on a curve that
-    // leaves along the nose 5 m ahead: stepped evenly in the curve's
-    // parameter it began at a quarter of the pace it ended at. Along its
-    // length it is rolled at one pace, whatever its shape.
-    LiveAc ac = rollingOut();
-    ac.phase = Phase::taxi;
-    ac.cur.heading = kPi;
-    const LatLon here = gf_here(ac);
-    const LatLon control = gf_destinationPoint(here, kPi, 5.0 / kMetresPerNm * kFeetPerNm);
-    const LatLon end = gf_destinationPoint(here, 1.5 * kPi, 20.0 / kMetresPerNm * kFeetPerNm);
-    gf_curveVia(ac, control, end);
-    ac.motion.curveStep = 1.0 / 400.0;
-    std::vector<double> metres;
-    for (int second = 0; second < 3; ++second)
-    {
-        double rolled = 0.0;
-        for (int k = 0; k < 100; ++k)
-        {
-            const LatLon from = gf_here(ac);
-            gf_curveTick(ac);
-            rolled += gf_distanceNm(from, gf_here(ac)) * kMetresPerNm;
-        }
-        metres.push_back(rolled);
-    }
-    const auto [least, most] = std::minmax_element(metres.begin(), metres.end());
-    EXPECT_LT(*most / *least, 1.1) << metres[0] << " " << metres[1] << " " << metres[2];
 }
 
 TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
