@@ -156,8 +156,13 @@ bool lf_waitToRoll(LiveAc& ac)
     {
         return false;
     }
+    // It stands through the wait, also after a stop record kept as a rolling
+    // one at no speed: the nose that record reports is turned to where it
+    // stands, not left for the roll (a line-up stood 20 s with its nose
+    // 90 degrees off the runway and turned only as it set off).
     PositionSample wait = f;
     wait.playMoment = rolls;
+    wait.onGround = 1;
     ac.samples.insert(ac.samples.begin() + 1, wait);
     return true;
 }

@@ -12,6 +12,8 @@
 #include "traffic/ground_step.h"
 #include "traffic/ground_turns.h"
 #include "traffic/live_intake.h"
+#include "traffic/motion_common.h"
+#include "traffic/motion_model.h"
 #include "flight_fixture.h"
 
 namespace ovr::test
@@ -188,6 +190,30 @@ TEST_F(GroundStepTest, AnAircraftTaxiingTowardsAWayBehindItTurnsRoundOnARadius)
         lastMps = mps;
     }
     EXPECT_GT(std::fabs(gf_turn(kPi / 2.0, ac.cur.heading)), kPi / 2.0) << "turned round";
+}
+
+TEST_F(GroundStepTest, AStopKeptRollingAtNoSpeedTurnsItsNoseWhereItStandsBeforeItSetsOff)
+{
+    // Rolled east into a stop whose record, kept as a rolling one at no
+    // speed, reports the nose turned south (a line-up); the next record rolls
+    // south at 16.6 kt 25 s later. The nose turns where the aircraft stands
+    // as it waits: left for the roll, it swung round as the aircraft set off
+    // and the roll then leapt to catch up with its data.
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    g_clock.store(1000);
+    PositionSample stop = eastOf(52.0, 0.0, 0.0, 1000);
+    stop.headingKnown = 1;
+    stop.trueHeading = kPi;
+    const LatLon rolls = gf_destinationPoint(gf_at(stop), kPi, 20.0 / kMetresPerNm * kFeetPerNm);
+    PositionSample south = sampleAt(rolls.lat, rolls.lon, 0.0, 16.6, 3500);
+    ac.cur.latitude = stop.latitude;
+    ac.cur.longitude = stop.longitude;
+    ac.samples = {stop, south};
+    nextPosMain(ac);
+    EXPECT_EQ(ac.motion.pivotTicks, 450);
+    EXPECT_NEAR(ac.motion.pivotTo, kPi, 1e-9);
+    EXPECT_LE(ac.motion.pivotFrom, g_clock.load());
 }
 
 TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
