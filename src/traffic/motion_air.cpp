@@ -42,6 +42,17 @@ constexpr double kTurnFirstBankRad = 25.0 * kDegToRad;
 constexpr double kTightestBankRad = 40.0 * kDegToRad;
 constexpr double kTurnMargin = 1.2;
 constexpr double kLeastTurnFirstKt = 60.0;
+// A sample off the nose within these, where the data circles through it,
+// is flown to on a turn onto the data's track there, at its reported speed
+// or as much slower as the turn asks, a quarter at most.
+constexpr double kArcLeastRad = 5.0 * kDegToRad;
+constexpr double kArcMostRad = 135.0 * kDegToRad;
+constexpr double kArcLeastShare = 0.75;
+// Circling: turning steadily round a circle in a minute or less (a glider's
+// thermal circle takes 15 to 30 s, a circuit's turns far longer).
+constexpr double kCirclingRadPerS = 6.0 * kDegToRad;
+// On that turn a sample is met this many ticks of flight before it.
+constexpr double kArcMetTicks = 50.0;
 // Early for its last sample by more than this (ticks), an aircraft whose
 // tightest circle takes less than the play delay flies one more.
 constexpr double kCircleForLastTicks = 100.0;
@@ -141,6 +152,96 @@ bool lf_insideTurn(const LiveAc& ac, double nm, double off, double speedKt, doub
     return nm < 2.0 * radiusNm * std::sin(std::fabs(off));
 }
 
+// Half the turn the data makes from one sample to the next when it turns
+// steadily, as a glider circling in a thermal does: by more than a turn
+// flown first, and the second's track lies nearer the heading a steady
+// turn from the first through it comes with than the straight way's (a
+// turn made at a corner has its new track there). Else 0.
+double lf_steadyHalfTurn(const PositionSample& f, const PositionSample& n)
+{
+    if (f.track == 0.0 || n.track == 0.0 || f.airborne == 0 || n.airborne == 0 || f.feedTime <= 0.0 ||
+        n.feedTime <= f.feedTime)
+    {
+        return 0.0;
+    }
+    const double from = f.track * kDegToRad;
+    const double to = n.track * kDegToRad;
+    const double half = gf_turn(from, gf_bearing(gf_at(f), gf_at(n)));
+    const bool steady = 2.0 * std::fabs(half) > kTurnFirstRad &&
+                        2.0 * std::fabs(half) >= kCirclingRadPerS * (n.feedTime - f.feedTime) &&
+                        std::fabs(gf_turn(from + 2.0 * half, to)) < std::fabs(gf_turn(from + half, to));
+    return steady ? half : 0.0;
+}
+
+// Where the data turns steadily through the next sample, `off` radians off
+// the nose and `nm` away, the same way: a turn from the nose onto the data's
+// track there, then straight on along it to the sample (the steady turn
+// through it, when the nose is on the data's track before or ahead of it).
+// Its turn per tick, flown at `speedKt` or as much slower (down to a quarter
+// below its reported speed) as it must to turn within its tightest, and
+// never tighter than that; 0 where there is none. The speed goes to
+// `speedKt`; `wayNm`, when given, gets the way flown.
+double lf_arcStep(const LiveAc& ac, double off, double nm, double& speedKt, double* wayNm = nullptr)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    const double a = std::fabs(off);
+    if (nm <= 0.0 || a < kArcLeastRad || a > kArcMostRad || lf_steadyHalfTurn(f, n) * off <= 0.0)
+    {
+        return 0.0;
+    }
+    // In a frame where the turn goes to the right, the nose along y.
+    const double toTrack = gf_turn(ac.cur.heading, n.track * kDegToRad) * (off >= 0.0 ? 1.0 : -1.0);
+    const double turn = std::clamp(toTrack < 0.0 ? toTrack + kTwoPi : toTrack, a, 2.0 * a);
+    const double sx = nm * std::sin(a);
+    const double sy = nm * std::cos(a);
+    const double radius =
+        turn > a ? (std::sin(turn) * sy - std::cos(turn) * sx) / (1.0 - std::cos(turn)) : 0.0;
+    if (!(radius > 0.0))
+    {
+        return 0.0;
+    }
+    const double straight = std::max(0.0, std::sin(turn) * (sx - radius * (1.0 - std::cos(turn))) +
+                                              std::cos(turn) * (sy - radius * std::sin(turn)));
+    if (wayNm != nullptr)
+    {
+        *wayNm = radius * turn + straight;
+    }
+    // At most the tightest bank at the speed it flies the turn at, or the
+    // data's own turn (its ground track turns quicker downwind than a turn
+    // reckoned at the ground speed: held to that, a glider fell behind its
+    // data on every circle), up to the tightest at its kind's least speed.
+    const double bank = std::min(kTightestBankRad, gf_maxBankDeg(ac.category) * kDegToRad);
+    const double data =
+        std::min(2.0 * std::fabs(lf_steadyHalfTurn(f, n)) / ((n.feedTime - f.feedTime) * 100.0),
+                 lf_tightestTurnStep(ac, gf_leastAirSpeedKt(ac.category)));
+    const double fastest =
+        std::max(std::sqrt(kGravity * std::tan(bank) * radius * kMetresPerNm) / kMetresPerSecondPerKnot,
+                 data * radius * kTicksPerHour);
+    // Banked, it flies faster than its least speed by the square root of
+    // the load the bank puts on its wings.
+    const double slowest = std::max(kArcLeastShare * std::min(speedKt, lf_reportedSpeedKt(ac)),
+                                    gf_leastAirSpeedKt(ac.category) / std::sqrt(std::cos(bank)));
+    const double speed = lf_turnSpeedKt(ac, std::max(std::min(speedKt, fastest), slowest));
+    speedKt = speed;
+    return std::min(speed / kTicksPerHour / radius, std::max(lf_tightestTurnStep(ac, speed), data));
+}
+
+// The same at the pace its way asks by the sample's moment, eased as in
+// cruise; `speedKt` is where it starts from and gets the speed.
+double lf_arcTurn(const LiveAc& ac, double off, double nm, double& speedKt)
+{
+    double way = 0.0;
+    double probe = speedKt;
+    lf_arcStep(ac, off, nm, probe, &way);
+    if (way <= 0.0)
+    {
+        return 0.0;
+    }
+    speedKt = lf_turnSpeedKt(ac, gf_easedSpeed(ac, way));
+    return lf_arcStep(ac, off, nm, speedKt);
+}
+
 // Whether the aircraft is past a sample: it lies behind the nose, or so far
 // off it that not even the tightest turn reaches it without a loop, and
 // there is not the time before its moment to turn round to it (the other
@@ -163,6 +264,20 @@ bool lf_passed(const LiveAc& ac, const PositionSample& n)
     if (ac.category == AircraftCategory::rotorcraft)
     {
         return true;
+    }
+    double arcSpeed = speed;
+    const PositionSample& f = ac.samples[0];
+    const double half = &n == &ac.samples[1] ? lf_steadyHalfTurn(f, n) : 0.0;
+    const double halfCircleTicks =
+        half != 0.0 ? kPi / (2.0 * std::fabs(half)) * (n.feedTime - f.feedTime) * 100.0 : 0.0;
+    if (half != 0.0 && static_cast<double>(g_clock.load() - n.playMoment) < halfCircleTicks &&
+        lf_arcTurn(ac, off, nm, arcSpeed) > 0.0)
+    {
+        // The data circles through it, and so can the aircraft from here:
+        // it is on the way round, met late (by less than half the data's
+        // circle) rather than skipped. Skipped as soon as it was late, a
+        // glider dropped its data's circles one after the other.
+        return false;
     }
     const double turn = inside ? kTwoPi - std::fabs(off) : std::fabs(off);
     const double needed = turn / step + nm * kTicksPerHour / lf_turnSpeedKt(ac, speed);
@@ -228,6 +343,7 @@ void lf_skipPassedSamples(LiveAc& ac)
 void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
 {
     MotionState& m = ac.motion;
+    const bool circles = m.turnFirstCircles == 3;
     m.turnFirst = 1;
     // A light aircraft or a glider turns at its own speed: at an airliner's
     // least it flew a thermal's circles half as fast again as its data.
@@ -238,6 +354,22 @@ void lf_beginTurnFirst(LiveAc& ac, double diff, double speedKt, double nm)
     const double arc = nm > 0.0 ? 2.0 * nmPerTick * std::sin(std::fabs(diff)) / nm : 0.0;
     m.turnFirstStep = std::clamp(kTurnMargin * arc, lf_easyTurnStep(ac, m.turnFirstSpeedKt),
                                  lf_tightestTurnStep(ac, m.turnFirstSpeedKt));
+    m.turnFirstArc = 0;
+    double arcSpeed = m.turnFirstSpeedKt;
+    if (const double step = circles ? 0.0 : lf_arcTurn(ac, diff, nm, arcSpeed); step > 0.0)
+    {
+        // The data turns steadily through the sample: the aircraft flies
+        // the steady turn from its nose through it, at the pace the turn's
+        // length asks by the sample's moment, and comes to it with its
+        // nose on the data's track (or as far off it the other way as it
+        // was before). Turned tighter, then flown straight at its reported
+        // speed, a glider met each sample of its thermal with its nose
+        // further behind its data's, and the next ones behind it.
+        m.turnFirstSpeedKt = arcSpeed;
+        m.turnFirstStep = step;
+        m.turnFirstArc = 1;
+        m.segmentSpeedKt = arcSpeed;
+    }
     m.turnFirstTurned = 0.0;
     m.turnFirstWidens = 0;
     m.turnFirstCircles = 0;
@@ -592,8 +724,12 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     const double diff = gf_turn(ac.cur.heading, ac.course);
     ac.motion.turnFirst = 0;
     const bool circles = ac.motion.turnFirstCircles == 3;
+    // A steady turn of the data is flown as one, however little the nose
+    // is off the next sample.
+    double arcSpeed = lf_reportedSpeedKt(ac);
+    const bool arc = lf_arcTurn(ac, diff, toNext, arcSpeed) > 0.0;
     if (!ownHeading && ac.situation() == Situation::flying && gf_flareStage(ac.phase) == 0 &&
-        (std::fabs(diff) > kTurnFirstRad || circles))
+        (std::fabs(diff) > kTurnFirstRad || circles || arc))
     {
         // At its own speed: a catch-up speed would only widen the turn.
         lf_beginTurnFirst(ac, diff, circles ? ac.motion.segmentSpeedKt : lf_reportedSpeedKt(ac), toNext);
@@ -635,7 +771,24 @@ void gf_turnFirstTick(LiveAc& ac)
     const double off = gf_turn(ac.cur.heading, toTarget);
     const double nmPerTick = m.turnFirstSpeedKt / kTicksPerHour;
     const std::int64_t now = g_clock.load();
-    const bool round = std::fabs(off) <= m.turnFirstStep;
+    // On the data's steady turn the sample is met where the turn comes to
+    // it: a little beside it, the nose never points at it.
+    if (m.turnFirstArc != 0 && std::fabs(off) < kPi / 2.0)
+    {
+        m.turnFirstArc = 2;
+    }
+    const bool abeam = m.turnFirstArc == 2 && std::fabs(off) >= kPi / 2.0;
+    if (abeam)
+    {
+        // Turning no tighter than it can, it passed beside the sample: met
+        // just ahead of where it came nearest, not orbited.
+        const LatLon on = gf_destinationPoint(here, ac.cur.heading,
+                                              nmPerTick * static_cast<double>(kShortestSegment) * kFeetPerNm);
+        target.latitude = on.lat;
+        target.longitude = on.lon;
+    }
+    const bool round = std::fabs(off) <= m.turnFirstStep ||
+                       (m.turnFirstArc != 0 && (abeam || nm <= kArcMetTicks * nmPerTick));
     if (m.turnFirstCircles != 0)
     {
         const double step = m.turnFirstCircles == 1 ? m.turnFirstStep : -m.turnFirstStep;
@@ -680,7 +833,7 @@ void gf_turnFirstTick(LiveAc& ac)
         // (a sample that keeps moving off), the nose comes round on the way.
         ac.course = toTarget;
         ac.headingStep = round ? 0.0 : (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep);
-        if (round)
+        if (round && m.turnFirstArc == 0)
         {
             ac.cur.heading = toTarget;
             m.bankTarget = 0.0;
@@ -700,8 +853,9 @@ void gf_turnFirstTick(LiveAc& ac)
     // flying straight by turns, a glider orbited its sample for half a
     // minute.
     m.turnFirstWidens =
-        lf_insideTurn(ac, nm, off, m.turnFirstSpeedKt,
-                      m.turnFirstWidens != 0 ? m.turnFirstStep / kTurnMargin : m.turnFirstStep)
+        m.turnFirstArc == 0 &&
+                lf_insideTurn(ac, nm, off, m.turnFirstSpeedKt,
+                              m.turnFirstWidens != 0 ? m.turnFirstStep / kTurnMargin : m.turnFirstStep)
             ? 1
             : 0;
     if (m.turnFirstWidens != 0)

@@ -47,6 +47,9 @@ constexpr double kFastestCatchUpKt = 600.0;
 // times make that speed too rough to judge by.
 constexpr double kOwnTimesDisagree = 1.1;
 constexpr double kLeastOwnSpanS = 10.0;
+// The way between two samples is a straight line while their tracks lie
+// within this of it (the line then falls short of a turn by a tenth at most).
+constexpr double kStraightWayRad = 45.0 * kDegToRad;
 
 // Below this a rotorcraft hovers or creeps rather than flies.
 constexpr double kRotorcraftSlowKt = 40.0;
@@ -225,8 +228,15 @@ double lf_ownSpeed(const PositionSample& f, const PositionSample& n, double nm)
     {
         return 0.0;
     }
+    // Over a way that is no straight line the distance falls short of it: a
+    // glider circling in a thermal between its reports crawled at a third
+    // of its speed on the way across its circles.
+    const double way = gf_bearing(gf_at(f), gf_at(n));
+    const bool turns = f.track != 0.0 && n.track != 0.0 &&
+                       (std::fabs(gf_turn(f.track * kDegToRad, way)) > kStraightWayRad ||
+                        std::fabs(gf_turn(way, n.track * kDegToRad)) > kStraightWayRad);
     const double seconds = n.feedTime - f.feedTime;
-    return seconds >= kLeastOwnSpanS ? nm * 3600.0 / seconds : 0.0;
+    return seconds >= kLeastOwnSpanS && !turns ? nm * 3600.0 / seconds : 0.0;
 }
 
 // The same for a taxiing aircraft between two rolling samples: a reported
@@ -291,11 +301,11 @@ double lf_segmentSpeed(const LiveAc& ac)
     return speed > kSpeedsDisagree * implied ? implied : speed;
 }
 
-double gf_easedSpeed(const LiveAc& ac)
+double gf_easedSpeed(const LiveAc& ac, double wayNm)
 {
     const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    const double d = gf_distanceNm(gf_at(f), gf_at(n));
+    const double d = wayNm > 0.0 ? wayNm : gf_distanceNm(gf_at(f), gf_at(n));
     // The aircraft's own speed: the samples' data times when they are far
     // enough apart (in the air, or taxiing), else the speed the feed
     // reported.

@@ -86,8 +86,9 @@ bool gf_curveSet(const LiveAc& ac);
 // next play moment asks for.
 double lf_segmentSpeed(const LiveAc& aircraft);
 // The speed of a segment in cruise or rolling on the ground: the aircraft's
-// own, eased towards the play moments.
-double gf_easedSpeed(const LiveAc& aircraft);
+// own, eased towards the play moments; over `wayNm` when the way flown to
+// the next sample is not the straight one (an arc), else over that.
+double gf_easedSpeed(const LiveAc& aircraft, double wayNm = 0.0);
 // `speed` for the segment over `nm` to the next sample, changed by no more
 // than an aircraft can from the segment flown just before.
 double gf_steadySpeed(const LiveAc& aircraft, double speed, double nm);

@@ -109,13 +109,16 @@ struct MotionState
     // the speed it flies meanwhile (knots), its turn per tick (radians) and
     // how far it has turned; 1 while it flies straight on to widen its way
     // to a sample inside the turn; 1 (right) or 2 (left) while, early for
-    // the sample, it flies one more circle.
+    // the sample, it flies one more circle; 1 while it flies the turn its
+    // data turns through the sample, never widened (2 once the sample lies
+    // within 90 degrees of the nose).
     std::uint8_t turnFirst = 0;
     double turnFirstSpeedKt = 0.0;
     double turnFirstStep = 0.0;
     double turnFirstTurned = 0.0;
     std::uint8_t turnFirstWidens = 0;
     std::uint8_t turnFirstCircles = 0;
+    std::uint8_t turnFirstArc = 0;
 
     // Approach and landing (motion_landing.cpp).
     // The flare's pitch change, on a count of its own: the ground report

@@ -343,6 +343,51 @@ TEST_F(AirSituationTest, AGliderCirclingBetweenItsReportsCirclesAtItsOwnSpeed)
     EXPECT_GE(turnedDeg, 5.0 * 360.0);
 }
 
+// The same glider reported every 4.7 s with its tracks, as the service
+// sends them: between each two reports it turns on as its data does and
+// keeps to its data's circle, a few seconds behind at most. Turned tighter
+// towards each report and flown straight on to it, it came to each with
+// its nose behind its data's, took the next ones for passed and left the
+// circle, 150 m off it and 310 m from its data.
+TEST_F(AirSituationTest, AGliderCirclingBetweenItsReportsKeepsToItsDataCircles)
+{
+    LiveAc ac = flyingEast(3000.0);
+    ac.category = AircraftCategory::light;
+    ac.baseTurnStep = 0.15 * kDegToRad;
+    ac.turnStep = ac.baseTurnStep;
+    constexpr double kRadiusFt = 80.0 / 0.3048;
+    constexpr double kPeriodS = 20.0;
+    constexpr double kReportedS = 140.0;
+    const double kt = kTwoPi * 80.0 / kPeriodS / 0.514444;
+    ac.cur.trueAirspeed = kt;
+    // Turning right from east: the centre lies south.
+    const LatLon centre = gf_destinationPoint({52.0, 4.0}, kPi, kRadiusFt);
+    const auto dataAt = [&](double s) { return gf_destinationPoint(centre, kTwoPi * s / kPeriodS, kRadiusFt); };
+    const auto now = g_clock.load();
+    ac.samples.clear();
+    for (double s = 0.0; s <= kReportedS; s += 4.7)
+    {
+        const LatLon p = dataAt(s);
+        PositionSample sample =
+            sampleAt(p.lat, p.lon, kGroundFt + 3000.0, kt, now + static_cast<std::int64_t>(s * 100.0));
+        sample.track = std::fmod(90.0 + 360.0 * s / kPeriodS, 360.0);
+        sample.feedTime = 1.78e9 + s;
+        ac.samples.push_back(sample);
+    }
+    g_liveAircraft = {ac};
+    const std::vector<Pass> passes = fly(static_cast<std::int64_t>(kReportedS * 100.0));
+    double farthestM = 0.0;
+    double offCircleM = 0.0;
+    for (std::size_t k = 500; k < passes.size(); k += 100)
+    {
+        farthestM = std::max(farthestM, gf_distanceNm(passes[k].at, dataAt(static_cast<double>(k) / 100.0)) * 1852.0);
+        offCircleM = std::max(offCircleM, std::fabs(gf_distanceNm(passes[k].at, centre) * 1852.0 - 80.0));
+    }
+    // On its data's circle, a few seconds behind at most: never across it.
+    EXPECT_LE(offCircleM, 30.0);
+    EXPECT_LE(farthestM, 160.0);
+}
+
 // What follows the sample far off the nose.
 enum class Then
 {
