@@ -56,9 +56,6 @@ constexpr std::size_t kMostQueuedCreates = 11;
 constexpr double kUserGroundHoldKt = 8.0;
 constexpr double kUserGroundClearNm = 500.0 / kMetresPerNm;
 constexpr double kGroundHoldNm = 0.0809935; // 150 m
-// The samples a created aircraft flies first turn by more than this: a bank
-// the data reports is kept.
-constexpr double kCreatedTurningDeg = 2.0;
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
@@ -486,14 +483,13 @@ void spawnLiveAc(LiveAc& ac)
 
 double gf_createdBank(const LiveAc& ac)
 {
-    // A reported bank where the samples turn, or the one it flew before it
-    // was created again: on a straight way a stale or noisy one had the
-    // aircraft fly on banked 28 degrees while its wings levelled.
+    // The bank it flew before it was created again. A new aircraft starts
+    // with its wings level: it flies its first way straight to its next
+    // sample and turns there. With the bank its data reported in a turn (or
+    // a stale or noisy one on a straight way), it flew on straight banked
+    // 25 degrees for 7 s while its wings levelled.
     const PositionSample& front = ac.samples.front();
-    const bool turns = ac.samples.size() >= 2 &&
-                       std::fabs(gf_turn(front.track * kDegToRad, ac.samples[1].track * kDegToRad)) >
-                           kCreatedTurningDeg * kDegToRad;
-    return front.rollKnown != 0 && (turns || ac.respawnMark != 0) ? front.roll : 0.0;
+    return front.rollKnown != 0 && ac.respawnMark != 0 ? front.roll : 0.0;
 }
 
 void lf_initialAttitude(LiveAc& ac)

@@ -1465,22 +1465,27 @@ TEST_F(MotionTest, OnTheGroundTheNoseIsCreatedWhereTheDataSaysItIs)
     EXPECT_NEAR(ac.cur.heading, 2.0 * kDegToRad, 1e-9);
 }
 
-TEST_F(MotionTest, AnAircraftCreatedInTheAirIsBankedOnlyWhereItsSamplesTurn)
+TEST_F(MotionTest, AnAircraftCreatedInTheAirStartsLevelUnlessCreatedAgain)
 {
     // The data reports 28 degrees of bank; the next sample 20 s on holds the
-    // course, or turns 40 degrees.
+    // course, or turns 40 degrees: either way the first way is flown
+    // straight. Created again, it keeps the bank it flew.
     for (const double nextTrackDeg : {90.0, 130.0})
     {
-        LiveAc ac = airliner();
-        ac.phase = Phase::air;
-        ac.samples = {sampleAt(52.0, 4.0, 3000.0, 220.0, g_clock.load()),
-                      sampleAt(52.0, 4.04, 3100.0, 220.0, g_clock.load() + 2000)};
-        ac.samples[0].track = 90.0;
-        ac.samples[1].track = nextTrackDeg;
-        ac.samples[0].rollKnown = 1;
-        ac.samples[0].roll = 28.0 * kDegToRad;
-        lf_initialAttitude(ac);
-        EXPECT_NEAR(ac.cur.bank * kRadToDeg, nextTrackDeg == 90.0 ? 0.0 : 28.0, 1e-9) << nextTrackDeg;
+        for (const int respawn : {0, 1})
+        {
+            LiveAc ac = airliner();
+            ac.phase = Phase::air;
+            ac.respawnMark = static_cast<std::uint8_t>(respawn);
+            ac.samples = {sampleAt(52.0, 4.0, 3000.0, 220.0, g_clock.load()),
+                          sampleAt(52.0, 4.04, 3100.0, 220.0, g_clock.load() + 2000)};
+            ac.samples[0].track = 90.0;
+            ac.samples[1].track = nextTrackDeg;
+            ac.samples[0].rollKnown = 1;
+            ac.samples[0].roll = 28.0 * kDegToRad;
+            EXPECT_NEAR(gf_createdBank(ac) * kRadToDeg, respawn != 0 ? 28.0 : 0.0, 1e-9)
+                << nextTrackDeg << " " << respawn;
+        }
     }
 }
 

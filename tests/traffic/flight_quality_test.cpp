@@ -326,6 +326,7 @@ const FeedCase kCases[] = {
     {"pull_out_created", "feed-pull-out-created.json", 300, {{"EWG7491"}, {}, {}, true}},
     {"turn_round_behind", "feed-turn-round-behind.json", 400, {{"BAW926"}, {}, {}, true}},
     {"lineup_set_off", "feed-lineup-set-off.json", 380, {{"DLH687"}, {}, {}, true}},
+    {"created_turning", "feed-created-turning.json", 200, {{"CLH2196"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -474,6 +474,14 @@ Scenario parseScenario(const json& j, double now)
                     fail(where, "\"heading\" must lie within 0..360 degrees");
                 }
             }
+            if (pj.contains("roll"))
+            {
+                point.rollDeg = number(pj, where, "roll");
+                if (std::fabs(*point.rollDeg) > 90.0)
+                {
+                    fail(where, "\"roll\" must lie within -90..90 degrees");
+                }
+            }
             if (!tr.points.empty() && point.t <= tr.points.back().t)
             {
                 fail(where, "points must follow each other in time");

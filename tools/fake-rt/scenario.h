@@ -149,6 +149,7 @@ struct TrackPoint
     double groundSpeedKt = 0.0;
     bool onGround = false; // by default: at an altitude of 0 or below
     std::optional<double> headingDeg = std::nullopt; // true; none: along the track
+    std::optional<double> rollDeg = std::nullopt;    // right wing down positive; none: level
 };
 
 // Reports whose track time is in [from, to) are placed rightNm to the right

@@ -966,6 +966,10 @@ std::optional<LiveAircraft> trackSighting(const Scenario& sc, double qnh, const 
     const LegDirection direction = legDirection(tr, i, f);
     state.trackDeg = direction.trackDeg;
     state.headingDeg = direction.headingDeg;
+    if (a.rollDeg && b.rollDeg)
+    {
+        state.rollDeg = *a.rollDeg + (*b.rollDeg - *a.rollDeg) * f;
+    }
     // What the report says of its height: inside a stale span, what it said
     // at the span's start.
     PathState sent = state;
