@@ -217,8 +217,10 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
     }
     // Seen only once well away: with a reported nose the sample still says
     // which way round the aircraft left, and it goes there as the sample
-    // does; without one it leaves the way its stand faces.
-    ac.motion.leavesAlongData = sample.headingKnown != 0 ? 1 : 0;
+    // does; without one it leaves the way its stand faces. Watched stepping
+    // out before (its first samples near the stand thinned out by the
+    // intake), it was seen leaving: it leaves along them, when they move.
+    ac.motion.leavesAlongData = sample.headingKnown != 0 || ac.pullOutSteps > 0 ? 1 : 0;
     lf_pullOut(ac, sample);
     return true;
 }
