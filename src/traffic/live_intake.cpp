@@ -175,10 +175,14 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
         if (ac.pullOutWatching == 0)
         {
+            // A first sample that already rolls away from where the aircraft
+            // stands (the intake keeps few of a slow start) is its first step
+            // out from there.
+            const bool rollsOut = sample.groundSpeed >= kRollingKt && d >= kPullOutStepNm;
             ac.pullOutWatching = 1;
-            ac.pullOutFirstNm = d;
+            ac.pullOutFirstNm = rollsOut ? 0.0 : d;
             ac.pullOutLastNm = d;
-            ac.pullOutSteps = 0;
+            ac.pullOutSteps = rollsOut ? 1 : 0;
             return false;
         }
         if (d >= ac.pullOutLastNm + kPullOutStepNm)

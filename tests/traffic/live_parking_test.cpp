@@ -540,9 +540,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"a_step_back_resets", {1.0, 4.5, 1.0, 4.5, 8.0}, false, false},
                       WatchCase{"beyond_a_radius_at_once", {1.0, 20.0}, true, false, true, false, true},
                       WatchCase{"beyond_85_m", {100.0}, true, false},
-                      // Watched first 15 m out (the records near the stand thinned out), a
-                      // step out, then beyond 85 m: seen leaving, it goes along its samples.
-                      WatchCase{"a_step_out_then_beyond_85_m", {15.0, 19.0, 92.0}, true, false, true},
+                      // A step out, then beyond 85 m: seen leaving, it goes along its samples.
+                      WatchCase{"a_step_out_then_beyond_85_m", {1.0, 4.5, 92.0}, true, false, true},
+                      // Watched first already rolling 15 m out (the records near the stand
+                      // thinned out): a step from where it stands.
+                      WatchCase{"first_seen_rolling_out", {15.0, 19.0, 92.0}, true, false, true, false, true},
                       WatchCase{"beyond_85_m_with_its_nose", {100.0}, true, false, true, true},
                       WatchCase{"beyond_200_m", {250.0}, false, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
