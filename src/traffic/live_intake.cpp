@@ -177,8 +177,12 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         {
             // A first sample that already rolls away from where the aircraft
             // stands (the intake keeps few of a slow start) is its first step
-            // out from there.
-            const bool rollsOut = sample.groundSpeed >= kRollingKt && d >= kPullOutStepNm;
+            // out from there; one still rolling in towards it is not.
+            const LatLon standsAt{ac.sim.latitude, ac.sim.longitude};
+            const bool rollsOut =
+                sample.groundSpeed >= kRollingKt && d >= kPullOutStepNm &&
+                std::fabs(std::remainder(gf_bearing(standsAt, gf_at(sample)) - sample.track * kDegToRad,
+                                         kTwoPi)) < kPi / 2.0;
             ac.pullOutWatching = 1;
             ac.pullOutFirstNm = rollsOut ? 0.0 : d;
             ac.pullOutLastNm = d;

@@ -276,6 +276,8 @@ TEST_F(GroundStepTest, ATaxiFarBehindItsRecordsCatchesUpAtATaxiSpeed)
     constexpr double kMpsPerKt = kMetresPerNm / 3600.0;
     LatLon last = gf_here(ac);
     double fastest = 0.0;
+    double lastKt = 10.0;
+    double hardestGain = 0.0;
     for (g_clock.store(1); g_clock.load() < 6000; g_clock.fetch_add(1))
     {
         if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
@@ -284,11 +286,15 @@ TEST_F(GroundStepTest, ATaxiFarBehindItsRecordsCatchesUpAtATaxiSpeed)
             lf_curveStep(ac);
         if (g_clock.load() % 100 == 0)
         {
-            fastest = std::max(fastest, gf_distanceNm(last, gf_here(ac)) * kMetresPerNm / kMpsPerKt);
+            const double kt = gf_distanceNm(last, gf_here(ac)) * kMetresPerNm / kMpsPerKt;
+            fastest = std::max(fastest, kt);
+            hardestGain = std::max(hardestGain, kt - lastKt);
             last = gf_here(ac);
+            lastKt = kt;
         }
     }
     EXPECT_LE(fastest, 35.0) << "kt at the fastest";
+    EXPECT_LE(hardestGain * kMpsPerKt, 5.0) << "m/s gained in a second";
     EXPECT_GT(gf_distanceNm(gf_at(eastOf(0.0, 0.0, 0.0, 0)), gf_here(ac)) * kMetresPerNm, 300.0) << "metres rolled";
 }
 

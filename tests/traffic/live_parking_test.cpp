@@ -506,6 +506,7 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
         PositionSample s =
             groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 600);
         s.headingKnown = c.noseReported ? 1 : 0;
+        s.track = 180.0; // away from the stand
         decodeExisting(ac, s);
     }
     EXPECT_EQ(ac.pullOutMark(), c.pullsOut);
