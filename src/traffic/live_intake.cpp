@@ -252,8 +252,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         return lf_pushedBackSample(ac, sample);
     case Situation::parking:
     case Situation::parked:
-        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding ||
-            (ac.pullOutMark() && ac.motion.leavesAlongData != 0))
+        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding || ac.pullOutMark())
         {
             // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);

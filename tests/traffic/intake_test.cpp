@@ -853,13 +853,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandedThenAirborneTest,
                                            LandedCase{"airborne_again_ahead_of_it", 0.0, 0.4, 10.0, false}),
                          [](const ::testing::TestParamInfo<LandedCase>& i) { return std::string(i.param.label); });
 
+struct StandLeavingCase
+{
+    const char* label;
+    double movingFromS; // the records that move before this data time are lost
+    bool alongRecords;
+};
+
+class StandLeavingTest : public IntakeTest, public ::testing::WithParamInterface<StandLeavingCase>
+{
+};
+
 // An A380 parked on its stand (heading 196.6) takes the records of a
 // real-time run in the order they came, some older than one before them, its
 // nose not reported: the intake keeps few of its slow start, so that the
 // stand watch first sees it 15 m out. It leaves along its records, and not
-// before they move (they play 35 s after their data times).
-TEST_F(IntakeTest, AParkedAirlinerLeavesAlongItsRecordsInTheirArrivalOrderAndNotBeforeTheyMove)
+// before they move (they play 35 s after their data times). When only a
+// record beyond the stand's reach is left of its start, it leaves the way its
+// stand faces, but no earlier than that record says it set off.
+TEST_P(StandLeavingTest, AParkedAirlinerLeavesNotBeforeItsRecordsMove)
 {
+    const StandLeavingCase& c = GetParam();
     struct Arrival
     {
         double dataS;
@@ -902,9 +916,14 @@ TEST_F(IntakeTest, AParkedAirlinerLeavesAlongItsRecordsInTheirArrivalOrderAndNot
     ac.intake.taken = stands;
     ac.lastDataTime = 110.09;
     g_liveAircraft = {ac};
-    std::int64_t firstMoves = 0;
+    // When the first moving record it takes says the aircraft set off.
+    std::int64_t setOff = 0;
     for (const Arrival& a : arrivals)
     {
+        if (a.kt > 0.0 && a.dataS < c.movingFromS)
+        {
+            continue;
+        }
         g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
         TrafficRecord r = record(0x8969c9, a.dataS, a.kt);
         r.callsign = "UAE53";
@@ -915,19 +934,25 @@ TEST_F(IntakeTest, AParkedAirlinerLeavesAlongItsRecordsInTheirArrivalOrderAndNot
         r.sample.longitude = a.lon;
         r.sample.track = a.track;
         r.sample.playMoment = static_cast<std::int64_t>((a.dataS + kDelayS) * 100.0);
-        if (firstMoves == 0 && a.kt > 0.0)
+        if (setOff == 0 && a.kt > 0.0)
         {
-            firstMoves = r.sample.playMoment;
+            const double metres = gf_distanceNm({kStandLat, kStandLon}, {a.lat, a.lon}) * kMetresPerNm;
+            setOff = r.sample.playMoment - static_cast<std::int64_t>(metres / (a.kt * kMetresPerNm / 3600.0) * 100.0);
         }
         gf_takeReceivedAc(r);
     }
     const LiveAc& after = g_liveAircraft.front();
     ASSERT_TRUE(after.pullOutMark());
-    EXPECT_EQ(after.motion.leavesAlongData, 1) << "along its records, not the stand's heading";
+    EXPECT_EQ(after.motion.leavesAlongData, c.alongRecords ? 1 : 0);
     ASSERT_FALSE(after.samples.empty());
-    EXPECT_GE(after.samples.front().playMoment, firstMoves) << "sets off when its records move";
-    EXPECT_LE(after.samples.front().playMoment, firstMoves + 1000) << "and stands no more than 10 s after";
+    EXPECT_GE(after.samples.front().playMoment, setOff - 1) << "sets off when its records move";
+    EXPECT_LE(after.samples.front().playMoment, setOff + 1000) << "and stands no more than 10 s after";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandLeavingTest,
+                         ::testing::Values(StandLeavingCase{"as_they_came", 0.0, true},
+                                           StandLeavingCase{"only_one_beyond_the_stand_left", 137.0, false}),
+                         [](const ::testing::TestParamInfo<StandLeavingCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
