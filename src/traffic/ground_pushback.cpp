@@ -176,14 +176,15 @@ void lf_pullOut(LiveAc& ac, PositionSample& sample)
         }
     }
     ac.parkedDurationMark = 0;
-    // The front waits a week ahead while the aircraft is parked. It moves
-    // now, or, when its samples show it leaving, when they begin to move:
-    // the sample that told of it plays later, after the way to it.
+    // The front waits a week ahead while the aircraft is parked. It rolls
+    // off when its samples begin to move, never before: the sample that told
+    // of it plays later, after the way to it (along them, or the made-up way
+    // out when they do not show it). A rotorcraft lifts off now.
     if (!ac.samples.empty())
     {
         PositionSample& front = ac.samples.front();
         std::int64_t from = g_clock.load() + 1;
-        if (ac.motion.leavesAlongData != 0)
+        if (sample.airborne == 0)
         {
             const double knots = std::max({sample.groundSpeed, ac.standSpeed, 1.0});
             const double ticks = gf_distanceNm(gf_at(front), gf_at(sample)) * 360000.0 / knots;

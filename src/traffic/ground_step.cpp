@@ -85,6 +85,31 @@ constexpr double kTakeOffGainMostKtPerS = 10.0;
 // Climbing out, with the drag of the climb, at most this much (4 m/s per
 // second).
 constexpr double kClimbOutGainMostKtPerS = 8.0;
+// A taxi late on its records catches up at most a quarter faster than its
+// data rolls (read from the reported speeds and the records' own pace), and
+// never faster than a brisk taxi unless its data rolls faster: held to the
+// play moments' slack alone, an airliner 400 m behind raced at 121 kt.
+constexpr double kTaxiCatchUpShare = 1.25;
+constexpr double kTaxiCatchUpLeastKt = 30.0;
+
+// The fastest a taxiing aircraft rolls to catch up with its records; 0 for
+// one that is not taxiing (a take-off roll, a landing's roll-out).
+double lf_taxiCatchUpKt(const LiveAc& ac)
+{
+    if (ac.phase != Phase::taxi || ac.takeOffMark() || ac.touchdownMark())
+    {
+        return 0.0;
+    }
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    double kt = std::max(f.groundSpeed, n.groundSpeed);
+    const double seconds = n.feedTime - f.feedTime;
+    if (f.feedTime > 0.0 && n.feedTime > 0.0 && seconds >= kPaceLeastSpanS)
+    {
+        kt = std::max(kt, gf_distanceNm(gf_at(f), gf_at(n)) * 3600.0 / seconds);
+    }
+    return std::max(kTaxiCatchUpLeastKt, kt * kTaxiCatchUpShare);
+}
 
 std::uint32_t lf_rollThrottle(const LiveAc& ac, double nowKt, double nextKt)
 {
@@ -668,6 +693,12 @@ void lf_groundTiming(LiveAc& ac)
             const double from = ac.motion.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : ac.motion.rollKt;
             const double way = gf_distanceNm(gf_rollsFrom(ac), gf_at(n));
             n.playMoment = std::max(n.playMoment, now + ac.motion.pivotTicks + lf_leastStopTicks(from, way));
+        }
+        // However late, a taxi is not hurried beyond its catch-up speed.
+        if (const double most = lf_taxiCatchUpKt(ac); most > 0.0)
+        {
+            n.playMoment =
+                std::max(n.playMoment, now + ac.motion.pivotTicks + gf_toTicks(d * kTicksPerHour / most));
         }
         gf_noteSegmentSpeed(ac, d);
         return;

@@ -175,10 +175,18 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
         ac.parkedTime = gf_loopClock().now().time_since_epoch().count();
         if (ac.pullOutWatching == 0)
         {
+            // A first sample that already rolls away from where the aircraft
+            // stands (the intake keeps few of a slow start) is its first step
+            // out from there; one still rolling in towards it is not.
+            const LatLon standsAt{ac.sim.latitude, ac.sim.longitude};
+            const bool rollsOut =
+                sample.groundSpeed >= kRollingKt && d >= kPullOutStepNm &&
+                std::fabs(std::remainder(gf_bearing(standsAt, gf_at(sample)) - sample.track * kDegToRad,
+                                         kTwoPi)) < kPi / 2.0;
             ac.pullOutWatching = 1;
-            ac.pullOutFirstNm = d;
+            ac.pullOutFirstNm = rollsOut ? 0.0 : d;
             ac.pullOutLastNm = d;
-            ac.pullOutSteps = 0;
+            ac.pullOutSteps = rollsOut ? 1 : 0;
             return false;
         }
         if (d >= ac.pullOutLastNm + kPullOutStepNm)
@@ -217,8 +225,10 @@ bool lf_standSample(LiveAc& ac, PositionSample& sample)
     }
     // Seen only once well away: with a reported nose the sample still says
     // which way round the aircraft left, and it goes there as the sample
-    // does; without one it leaves the way its stand faces.
-    ac.motion.leavesAlongData = sample.headingKnown != 0 ? 1 : 0;
+    // does; without one it leaves the way its stand faces. Watched stepping
+    // out before (its first samples near the stand thinned out by the
+    // intake), it was seen leaving: it leaves along them, when they move.
+    ac.motion.leavesAlongData = sample.headingKnown != 0 || ac.pullOutSteps > 0 ? 1 : 0;
     lf_pullOut(ac, sample);
     return true;
 }
@@ -242,8 +252,7 @@ bool lf_acceptBySituation(LiveAc& ac, PositionSample& sample)
         return lf_pushedBackSample(ac, sample);
     case Situation::parking:
     case Situation::parked:
-        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding ||
-            (ac.pullOutMark() && ac.motion.leavesAlongData != 0))
+        if (ac.sim.simState == SimState::buffer || ac.sim.simState == SimState::adding || ac.pullOutMark())
         {
             // Seen leaving, it waits for its samples to play: they are its way.
             return lf_checkGroundSample(ac, sample);

@@ -282,6 +282,48 @@ TEST_F(GroundStepTest, ARollIntoAStopBrakesIntoItAndIsNeverStoppedDead)
     EXPECT_LT(gf_distanceNm(gf_here(ac), gf_at(stood)) * kMetresPerNm, 1.0) << "metres from its stop";
 }
 
+TEST_F(GroundStepTest, ATaxiFarBehindItsRecordsCatchesUpAtATaxiSpeed)
+{
+    // Taxiing east at 10 kt, 400 m behind records of 20 kt whose moments
+    // have come: it gains a little on them, at a taxi's speed, and never
+    // races after them.
+    LiveAc ac = rollingOut();
+    ac.phase = Phase::taxi;
+    ac.cur.altitude = kGroundFt;
+    ac.aboveGround = 0.0;
+    ac.motion.rollKt = 10.0;
+    ac.samples = {eastOf(0.0, 0.0, 10.0, 0)};
+    for (int i = 0; i < 20; ++i)
+    {
+        PositionSample s = eastOf(400.0 + 20.0 * i, 0.0, 20.0, 100 + 200 * i);
+        s.feedTime = 1000.0 + 2.0 * i;
+        ac.samples.push_back(s);
+    }
+    constexpr double kMpsPerKt = kMetresPerNm / 3600.0;
+    LatLon last = gf_here(ac);
+    double fastest = 0.0;
+    double lastKt = 10.0;
+    double hardestGain = 0.0;
+    for (g_clock.store(1); g_clock.load() < 6000; g_clock.fetch_add(1))
+    {
+        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (g_clock.load() % 100 == 0)
+        {
+            const double kt = gf_distanceNm(last, gf_here(ac)) * kMetresPerNm / kMpsPerKt;
+            fastest = std::max(fastest, kt);
+            hardestGain = std::max(hardestGain, kt - lastKt);
+            last = gf_here(ac);
+            lastKt = kt;
+        }
+    }
+    EXPECT_LE(fastest, 35.0) << "kt at the fastest";
+    EXPECT_LE(hardestGain * kMpsPerKt, 5.0) << "m/s gained in a second";
+    EXPECT_GT(gf_distanceNm(gf_at(eastOf(0.0, 0.0, 0.0, 0)), gf_here(ac)) * kMetresPerNm, 300.0) << "metres rolled";
+}
+
 struct TaxiThrottleCase
 {
     const char* name;

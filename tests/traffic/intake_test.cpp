@@ -853,6 +853,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, LandedThenAirborneTest,
                                            LandedCase{"airborne_again_ahead_of_it", 0.0, 0.4, 10.0, false}),
                          [](const ::testing::TestParamInfo<LandedCase>& i) { return std::string(i.param.label); });
 
+struct StandLeavingCase
+{
+    const char* label;
+    double movingFromS; // the records that move before this data time are lost
+    bool alongRecords;
+};
+
+class StandLeavingTest : public IntakeTest, public ::testing::WithParamInterface<StandLeavingCase>
+{
+};
+
+// An A380 parked on its stand (heading 196.6) takes the records of a
+// real-time run in the order they came, some older than one before them, its
+// nose not reported: the intake keeps few of its slow start, so that the
+// stand watch first sees it 15 m out. It leaves along its records, and not
+// before they move (they play 35 s after their data times). When only a
+// record beyond the stand's reach is left of its start, it leaves the way its
+// stand faces, but no earlier than that record says it set off.
+TEST_P(StandLeavingTest, AParkedAirlinerLeavesNotBeforeItsRecordsMove)
+{
+    const StandLeavingCase& c = GetParam();
+    struct Arrival
+    {
+        double dataS;
+        double sentS;
+        double lat;
+        double lon;
+        double kt;
+        double track;
+    };
+    constexpr double kStandLat = 50.044992;
+    constexpr double kStandLon = 8.551315;
+    constexpr double kDelayS = 35.0;
+    const std::vector<Arrival> arrivals{
+        {111.77, 113.95, kStandLat, kStandLon, 0.0, 196.6}, {114.24, 115.95, kStandLat, kStandLon, 0.0, 196.6},
+        {116.39, 117.96, kStandLat, kStandLon, 0.0, 196.6}, {117.71, 119.98, kStandLat, kStandLon, 0.0, 196.6},
+        {119.18, 122.00, 50.044991, 8.551315, 0.6, 196.6},  {120.88, 124.01, 50.044976, 8.551307, 3.5, 196.6},
+        {124.64, 126.04, 50.044863, 8.551255, 10.0, 196.6}, {123.56, 128.06, 50.044906, 8.551275, 8.1, 196.6},
+        {124.17, 130.08, 50.044883, 8.551264, 9.2, 196.6},  {126.41, 132.11, 50.044788, 8.551205, 10.0, 209.6},
+        {132.21, 134.16, 50.044604, 8.550880, 12.7, 237.1}, {132.40, 136.18, 50.044598, 8.550865, 12.9, 237.1},
+        {137.16, 138.18, 50.044407, 8.550404, 19.1, 237.1}};
+    LiveAc ac = liveAt(0x8969c9, SimState::active, 401);
+    ac.callsign = "UAE53";
+    ac.phase = Phase::parked;
+    ac.previousSituation = Situation::birth;
+    ac.radius = 40.0 * kNmPerMetre;
+    ac.standSpeed = 3.0;
+    ac.cur.latitude = kStandLat;
+    ac.cur.longitude = kStandLon;
+    ac.cur.heading = 196.6 * kDegToRad;
+    ac.sim.latitude = kStandLat;
+    ac.sim.longitude = kStandLon;
+    PositionSample stands;
+    stands.latitude = kStandLat;
+    stands.longitude = kStandLon;
+    stands.onGround = 1;
+    stands.track = 196.6;
+    stands.feedTime = 110.09;
+    stands.playMoment = 100000000;
+    ac.samples = {stands};
+    ac.intake.taken = stands;
+    ac.lastDataTime = 110.09;
+    g_liveAircraft = {ac};
+    // When the first moving record it takes says the aircraft set off.
+    std::int64_t setOff = 0;
+    for (const Arrival& a : arrivals)
+    {
+        if (a.kt > 0.0 && a.dataS < c.movingFromS)
+        {
+            continue;
+        }
+        g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
+        TrafficRecord r = record(0x8969c9, a.dataS, a.kt);
+        r.callsign = "UAE53";
+        r.registration.clear();
+        r.sample.airborne = 0;
+        r.sample.altitude = 372.0;
+        r.sample.latitude = a.lat;
+        r.sample.longitude = a.lon;
+        r.sample.track = a.track;
+        r.sample.playMoment = static_cast<std::int64_t>((a.dataS + kDelayS) * 100.0);
+        if (setOff == 0 && a.kt > 0.0)
+        {
+            const double metres = gf_distanceNm({kStandLat, kStandLon}, {a.lat, a.lon}) * kMetresPerNm;
+            setOff = r.sample.playMoment - static_cast<std::int64_t>(metres / (a.kt * kMetresPerNm / 3600.0) * 100.0);
+        }
+        gf_takeReceivedAc(r);
+    }
+    const LiveAc& after = g_liveAircraft.front();
+    ASSERT_TRUE(after.pullOutMark());
+    EXPECT_EQ(after.motion.leavesAlongData, c.alongRecords ? 1 : 0);
+    ASSERT_FALSE(after.samples.empty());
+    EXPECT_GE(after.samples.front().playMoment, setOff - 1) << "sets off when its records move";
+    EXPECT_LE(after.samples.front().playMoment, setOff + 1000) << "and stands no more than 10 s after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandLeavingTest,
+                         ::testing::Values(StandLeavingCase{"as_they_came", 0.0, true},
+                                           StandLeavingCase{"only_one_beyond_the_stand_left", 137.0, false}),
+                         [](const ::testing::TestParamInfo<StandLeavingCase>& i) { return std::string(i.param.label); });
+
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
     g_liveAircraft = {liveAt(50001, SimState::active, 301), liveAt(50002, SimState::adding, 0),

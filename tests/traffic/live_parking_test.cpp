@@ -506,6 +506,7 @@ TEST_P(PullOutWatchTest, SamplesAwayFromTheStandStartTheDeparture)
         PositionSample s =
             groundSample(LatLon{kApronLat - south / 111132.95, standAt(1).lon}, 3.0, play += 600);
         s.headingKnown = c.noseReported ? 1 : 0;
+        s.track = 180.0; // away from the stand
         decodeExisting(ac, s);
     }
     EXPECT_EQ(ac.pullOutMark(), c.pullsOut);
@@ -540,6 +541,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"a_step_back_resets", {1.0, 4.5, 1.0, 4.5, 8.0}, false, false},
                       WatchCase{"beyond_a_radius_at_once", {1.0, 20.0}, true, false, true, false, true},
                       WatchCase{"beyond_85_m", {100.0}, true, false},
+                      // A step out, then beyond 85 m: seen leaving, it goes along its samples.
+                      WatchCase{"a_step_out_then_beyond_85_m", {1.0, 4.5, 92.0}, true, false, true},
+                      // Watched first already rolling 15 m out (the records near the stand
+                      // thinned out): a step from where it stands.
+                      WatchCase{"first_seen_rolling_out", {15.0, 19.0, 92.0}, true, false, true, false, true},
                       WatchCase{"beyond_85_m_with_its_nose", {100.0}, true, false, true, true},
                       WatchCase{"beyond_200_m", {250.0}, false, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
