@@ -768,7 +768,8 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
         lf_beginTurnFirst(ac, diff, circles ? ac.motion.segmentSpeedKt : lf_reportedSpeedKt(ac), toNext);
         MotionState& m = ac.motion;
         const int side = m.turnFirstArc == 0 ? lf_circlingSide(ac) : 0;
-        m.turnFirstSide = static_cast<std::int8_t>(side);
+        // On the data's steady turn, the way it turns.
+        m.turnFirstSide = static_cast<std::int8_t>(m.turnFirstArc != 0 ? (diff >= 0.0 ? 1 : -1) : side);
         bool more = circles;
         if (side != 0)
         {
@@ -848,8 +849,16 @@ void gf_turnFirstTick(LiveAc& ac)
     if (m.turnFirstCircles != 0)
     {
         const double step = m.turnFirstCircles == 1 ? m.turnFirstStep : -m.turnFirstStep;
-        const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
-        m.bankTarget = step > 0.0 ? bank : -bank;
+        // The wings roll level as the circle and the turn on to the
+        // sample after it end: held banked to the circle's end, a glider
+        // flew on straight banked 40 degrees into its next sample.
+        const double toward = std::fmod(off * (step > 0.0 ? 1.0 : -1.0) + kTwoPi, kTwoPi);
+        const double rest = kTwoPi - m.turnFirstTurned + std::fmod(toward + m.turnFirstTurned, kTwoPi);
+        if (!lf_rollOut(ac, step > 0.0 ? rest : -rest, m.turnFirstStep))
+        {
+            const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+            m.bankTarget = step > 0.0 ? bank : -bank;
+        }
         ac.cur.heading = gf_wrap(ac.cur.heading + step);
         m.turnFirstTurned += m.turnFirstStep;
         if (m.turnFirstTurned >= kTwoPi - m.turnFirstStep)
@@ -948,7 +957,16 @@ void gf_turnFirstTick(LiveAc& ac)
         {
             way = off + (m.turnFirstSide > 0 ? kTwoPi : -kTwoPi);
         }
-        if (m.turnFirstArc != 0 || !lf_rollOut(ac, way, m.turnFirstStep))
+        // Where the data goes on circling past it they stay banked; where
+        // it does not, they roll level as the nose comes onto its track.
+        double rollOver = way;
+        if (m.turnFirstArc != 0)
+        {
+            const bool goesOn = ac.samples.size() > 1 && lf_steadyHalfTurn(target, ac.samples[1]) * way > 0.0;
+            const double rest = target.track != 0.0 ? gf_turn(ac.cur.heading, target.track * kDegToRad) : 0.0;
+            rollOver = goesOn ? kTwoPi : (rest * way > 0.0 ? rest : 0.0);
+        }
+        if (!lf_rollOut(ac, rollOver, m.turnFirstStep))
         {
             const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
             m.bankTarget = way >= 0.0 ? bank : -bank;
