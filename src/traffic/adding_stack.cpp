@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,6 +31,7 @@
 #include "traffic/live_parking.h"
 #include "traffic/live_spawn.h"
 #include "traffic/making_way.h"
+#include "traffic/motion_air.h"
 #include "traffic/motion_common.h"
 #include "traffic/motion_landing.h"
 #include "traffic/motion_model.h"
@@ -272,6 +274,32 @@ void lf_popAddingStack()
     g_createQueueLive.push_back(std::move(request));
 }
 
+// Where the data turns steadily from `f` to `n` (a glider circling in a
+// thermal), `f` moved on round the circle it flies through both, `share`
+// of the way in time, with the whole circles the reported speeds fly
+// between them; returns how far it turned (radians, to the right). None
+// where the data does not circle.
+std::optional<double> lf_circledTo(PositionSample& f, const PositionSample& n, double share)
+{
+    const double half = gf_steadyHalfTurn(f, n);
+    const double chordNm = gf_distanceNm(gf_at(f), gf_at(n));
+    if (half == 0.0 || chordNm <= 0.0 || f.groundSpeed <= 0.0 || n.groundSpeed <= 0.0)
+    {
+        return std::nullopt;
+    }
+    const double side = half > 0.0 ? 1.0 : -1.0;
+    const double radiusNm = chordNm / (2.0 * std::sin(std::fabs(half)));
+    const double wayNm = (f.groundSpeed + n.groundSpeed) / 2.0 * (n.feedTime - f.feedTime) / 3600.0;
+    const double circles = std::max(0.0, std::round((wayNm / radiusNm - 2.0 * std::fabs(half)) / kTwoPi));
+    const double turned = side * (2.0 * std::fabs(half) + kTwoPi * circles) * share;
+    const double track = f.track * kDegToRad;
+    const LatLon centre = gf_destinationPoint(gf_at(f), track + side * kPi / 2.0, radiusNm * kFeetPerNm);
+    const LatLon on = gf_destinationPoint(centre, track - side * kPi / 2.0 + turned, radiusNm * kFeetPerNm);
+    f.latitude = on.lat;
+    f.longitude = on.lon;
+    return turned;
+}
+
 // Creations go one per 500 ms: the last aircraft of a full reply waits
 // seconds for its turn. One in the air or rolling on the ground is created
 // where its data has come to by then, not where it was when it was decided,
@@ -309,13 +337,27 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     }
     PositionSample& f = samples[0];
     const PositionSample& n = samples[1];
+    bool onCircle = false;
     if (alike(n) && now > f.playMoment && n.playMoment > f.playMoment &&
         std::fabs(n.longitude - f.longitude) <= 180.0)
     {
         const double share = std::min(1.0, static_cast<double>(now - f.playMoment) /
                                                static_cast<double>(n.playMoment - f.playMoment));
-        f.latitude += (n.latitude - f.latitude) * share;
-        f.longitude += (n.longitude - f.longitude) * share;
+        if (const std::optional<double> turned = flying ? lf_circledTo(f, n, share) : std::nullopt)
+        {
+            // Where the data circles between them (a glider in a thermal),
+            // on its circle, headed along it. Put on the straight line
+            // between reports a circle apart, a glider started across its
+            // circle 86 degrees off its data's heading.
+            onCircle = true;
+            ac->cur.heading = gf_normalisedHeading(f.track * kDegToRad + *turned);
+            ac->course = ac->cur.heading;
+        }
+        else
+        {
+            f.latitude += (n.latitude - f.latitude) * share;
+            f.longitude += (n.longitude - f.longitude) * share;
+        }
         f.altitude += (n.altitude - f.altitude) * share;
         // With the speed it has there: left at the older sample's, one
         // created in its take-off roll set off 12 kt slow and fell 150 m
@@ -345,7 +387,7 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     {
         ac->cur.altitude += f.altitude - decidedAt;
     }
-    if (passed)
+    if (passed && !onCircle)
     {
         ac->cur.heading = gf_normalisedHeading(
             !flying && f.headingKnown != 0 ? f.trueHeading : gf_bearing(gf_at(f), gf_at(n)));

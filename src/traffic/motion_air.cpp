@@ -51,6 +51,11 @@ constexpr double kArcLeastShare = 0.75;
 // Circling: turning steadily round a circle in a minute or less (a glider's
 // thermal circle takes 15 to 30 s, a circuit's turns far longer).
 constexpr double kCirclingRadPerS = 6.0 * kDegToRad;
+// The data circles between two samples whose reported speeds fly more than
+// this share of the straight way between them; an aircraft banked beyond
+// this is turning.
+constexpr double kCirclingWayShare = 2.0;
+constexpr double kTurningBankRad = 5.0 * kDegToRad;
 // On that turn a sample is met this many ticks of flight before it.
 constexpr double kArcMetTicks = 50.0;
 // Early for its last sample by more than this (ticks), an aircraft whose
@@ -171,6 +176,34 @@ double lf_steadyHalfTurn(const PositionSample& f, const PositionSample& n)
                         2.0 * std::fabs(half) >= kCirclingRadPerS * (n.feedTime - f.feedTime) &&
                         std::fabs(gf_turn(from + 2.0 * half, to)) < std::fabs(gf_turn(from + half, to));
     return steady ? half : 0.0;
+}
+
+// The way (1 right, -1 left) an aircraft banked into its turn (or that
+// circled round to the last sample) goes on round to the next sample where
+// its data circles between the two: their reported speeds fly more than
+// twice the straight way between them (a glider in a thermal, reported
+// about a circle apart); else 0.
+int lf_circlingSide(const LiveAc& ac)
+{
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    if (f.groundSpeed <= 0.0 || n.groundSpeed <= 0.0 || f.feedTime <= 0.0 || n.feedTime <= f.feedTime ||
+        f.airborne == 0 || n.airborne == 0)
+    {
+        return 0;
+    }
+    const double wayNm = (f.groundSpeed + n.groundSpeed) / 2.0 * (n.feedTime - f.feedTime) / 3600.0;
+    if (wayNm <= kCirclingWayShare * gf_distanceNm(gf_at(f), gf_at(n)))
+    {
+        return 0;
+    }
+    if (std::fabs(ac.cur.bank) >= kTurningBankRad)
+    {
+        return ac.cur.bank > 0.0 ? 1 : -1;
+    }
+    // Levelled for the straight way into the last sample: the way it
+    // circled round to it.
+    return ac.motion.turnFirstSide;
 }
 
 // Where the data turns steadily through the next sample, `off` radians off
@@ -733,10 +766,29 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
     {
         // At its own speed: a catch-up speed would only widen the turn.
         lf_beginTurnFirst(ac, diff, circles ? ac.motion.segmentSpeedKt : lf_reportedSpeedKt(ac), toNext);
-        if (circles)
+        MotionState& m = ac.motion;
+        const int side = m.turnFirstArc == 0 ? lf_circlingSide(ac) : 0;
+        // On the data's steady turn, the way it turns.
+        m.turnFirstSide = static_cast<std::int8_t>(m.turnFirstArc != 0 ? (diff >= 0.0 ? 1 : -1) : side);
+        bool more = circles;
+        if (side != 0)
         {
-            MotionState& m = ac.motion;
-            m.turnFirstCircles = diff >= 0.0 ? 1 : 2;
+            // Its data circled on between the samples: round to the next
+            // the way it circles, the long way where it lies the other
+            // side, and one more circle only where that leaves it early by
+            // more than half one. Circled towards the side the sample lay
+            // on, then turned to it, a glider whose data circled left came
+            // to each report a third of a circle off its data's track.
+            const double step = lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
+            const double way = side * diff >= 0.0 ? std::fabs(diff) : kTwoPi - std::fabs(diff);
+            const double early = static_cast<double>(n.playMoment - g_clock.load()) - way / step -
+                                 toNext * kTicksPerHour / m.turnFirstSpeedKt;
+            more = early > kPi / step;
+            m.turnFirstStep = step;
+        }
+        if (more)
+        {
+            m.turnFirstCircles = (side != 0 ? side : diff) >= 0.0 ? 1 : 2;
             m.turnFirstStep = lf_tightestTurnStep(ac, m.turnFirstSpeedKt);
         }
         lf_airConfig(ac);
@@ -754,6 +806,11 @@ void lf_airSegment(LiveAc& ac, std::int64_t ticks)
         ac.motion.bankTarget = 0.0;
     }
     lf_airConfig(ac);
+}
+
+double gf_steadyHalfTurn(const PositionSample& from, const PositionSample& to)
+{
+    return lf_steadyHalfTurn(from, to);
 }
 
 void gf_turnFirstTick(LiveAc& ac)
@@ -792,8 +849,16 @@ void gf_turnFirstTick(LiveAc& ac)
     if (m.turnFirstCircles != 0)
     {
         const double step = m.turnFirstCircles == 1 ? m.turnFirstStep : -m.turnFirstStep;
-        const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
-        m.bankTarget = step > 0.0 ? bank : -bank;
+        // The wings roll level as the circle and the turn on to the
+        // sample after it end: held banked to the circle's end, a glider
+        // flew on straight banked 40 degrees into its next sample.
+        const double toward = std::fmod(off * (step > 0.0 ? 1.0 : -1.0) + kTwoPi, kTwoPi);
+        const double rest = kTwoPi - m.turnFirstTurned + std::fmod(toward + m.turnFirstTurned, kTwoPi);
+        if (!lf_rollOut(ac, step > 0.0 ? rest : -rest, m.turnFirstStep))
+        {
+            const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
+            m.bankTarget = step > 0.0 ? bank : -bank;
+        }
         ac.cur.heading = gf_wrap(ac.cur.heading + step);
         m.turnFirstTurned += m.turnFirstStep;
         if (m.turnFirstTurned >= kTwoPi - m.turnFirstStep)
@@ -840,6 +905,22 @@ void gf_turnFirstTick(LiveAc& ac)
         }
         m.turnFirst = 0;
         const std::int64_t ticks = std::max(kShortestSegment, gf_toTicks(nm / nmPerTick));
+        if (round && m.turnFirstArc != 0 && target.track != 0.0)
+        {
+            // Met on the data's steady turn: the nose goes on turning the
+            // way it did, onto the data's track at the sample. Held on the
+            // bearing to the sample for the last few metres, a glider came
+            // to each sample with its nose behind its data's and flew the
+            // next circle wider and later, falling behind by a circle in
+            // two minutes.
+            const double rest = gf_turn(ac.cur.heading, target.track * kDegToRad);
+            const double most = m.turnFirstStep * static_cast<double>(ticks);
+            if (rest != 0.0 && (rest > 0.0) == (ac.cur.bank > 0.0))
+            {
+                ac.course = gf_wrap(ac.cur.heading + std::clamp(rest, -most, most));
+                ac.headingStep = rest > 0.0 ? m.turnFirstStep : -m.turnFirstStep;
+            }
+        }
         target.playMoment = now + ticks;
         ac.latitudeStep = (target.latitude - here.lat) / static_cast<double>(ticks);
         ac.longitudeStep = (target.longitude - here.lon) / static_cast<double>(ticks);
@@ -866,12 +947,31 @@ void gf_turnFirstTick(LiveAc& ac)
     {
         // Near enough round, the wings roll level over the rest of the turn;
         // should the sample draw off again, they roll back into it.
-        if (!lf_rollOut(ac, off, m.turnFirstStep))
+        // On the data's steady turn the nose never points at the sample:
+        // the wings stay banked to the end (rolled level as the nose came
+        // near the bearing to it, a glider levelled its wings at each
+        // report of its circling). Circling, it turns round the way it
+        // circles, the long way where it must.
+        double way = off;
+        if (m.turnFirstSide * off < 0.0)
+        {
+            way = off + (m.turnFirstSide > 0 ? kTwoPi : -kTwoPi);
+        }
+        // Where the data goes on circling past it they stay banked; where
+        // it does not, they roll level as the nose comes onto its track.
+        double rollOver = way;
+        if (m.turnFirstArc != 0)
+        {
+            const bool goesOn = ac.samples.size() > 1 && lf_steadyHalfTurn(target, ac.samples[1]) * way > 0.0;
+            const double rest = target.track != 0.0 ? gf_turn(ac.cur.heading, target.track * kDegToRad) : 0.0;
+            rollOver = goesOn ? kTwoPi : (rest * way > 0.0 ? rest : 0.0);
+        }
+        if (!lf_rollOut(ac, rollOver, m.turnFirstStep))
         {
             const double bank = lf_bankFor(ac, m.turnFirstStep * 100.0, 100.0);
-            m.bankTarget = off >= 0.0 ? bank : -bank;
+            m.bankTarget = way >= 0.0 ? bank : -bank;
         }
-        ac.cur.heading = gf_wrap(ac.cur.heading + (off > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
+        ac.cur.heading = gf_wrap(ac.cur.heading + (way > 0.0 ? m.turnFirstStep : -m.turnFirstStep));
         m.turnFirstTurned += m.turnFirstStep;
     }
     const double h = ac.cur.heading;

@@ -41,6 +41,10 @@ double gf_pitchForRate(double fpm);
 // The pitch of a rotorcraft at that speed: a little nose up in the hover,
 // a little nose down in cruise, whatever its climb.
 double gf_rotorPitch(double speedKt);
+// Half the turn the data makes from one sample to the next where it turns
+// steadily through them, as a glider circling in a thermal does (radians,
+// positive to the right); else 0.
+double gf_steadyHalfTurn(const PositionSample& from, const PositionSample& to);
 // The bank (radians, positive to the right) that turns by the heading change
 // (radians) over the ticks at the aircraft's speed, within its maximum bank.
 double lf_bankFor(const LiveAc& aircraft, double headingChange, double ticks);

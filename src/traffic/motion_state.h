@@ -119,6 +119,9 @@ struct MotionState
     std::uint8_t turnFirstWidens = 0;
     std::uint8_t turnFirstCircles = 0;
     std::uint8_t turnFirstArc = 0;
+    // 1 (right) or -1 (left) while, circling between samples a circle
+    // apart, it turns round to the sample the way it circles; else 0.
+    std::int8_t turnFirstSide = 0;
 
     // Approach and landing (motion_landing.cpp).
     // The flare's pitch change, on a count of its own: the ground report

@@ -383,9 +383,11 @@ TEST_F(AirSituationTest, AGliderCirclingBetweenItsReportsKeepsToItsDataCircles)
         farthestM = std::max(farthestM, gf_distanceNm(passes[k].at, dataAt(static_cast<double>(k) / 100.0)) * 1852.0);
         offCircleM = std::max(offCircleM, std::fabs(gf_distanceNm(passes[k].at, centre) * 1852.0 - 80.0));
     }
-    // On its data's circle, a few seconds behind at most: never across it.
+    // On its data's circle, a second or two off it at most, and not
+    // falling further behind circle by circle (met with its nose held on
+    // the bearing to each report, it lost 5 s in two minutes).
     EXPECT_LE(offCircleM, 30.0);
-    EXPECT_LE(farthestM, 160.0);
+    EXPECT_LE(farthestM, 60.0);
 }
 
 // What follows the sample far off the nose.
