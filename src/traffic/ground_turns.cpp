@@ -567,6 +567,10 @@ void gf_curveTick(LiveAc& ac)
         m.curveU += metres / std::max(lf_curvePace(m.curve, mid), 1e-6);
         m.rollKt = metres / kMetresPerNm * kTicksPerHour;
     }
+    // A roll-out rolls its turn-off along the curve braking evenly from its
+    // speed to the next sample's: stepped evenly in the curve's parameter, a
+    // bend whose control point lies near one end was rolled at a crawl there
+    // and in a rush at the other (4 to 33 kt on one turn-off).
     double step = m.curveSpanMetres > 0.0 && m.evenCurve == 0 ? 0.0 : m.curveStep;
     if (m.evenCurve != 0)
     {
