@@ -530,8 +530,14 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
 {
     MotionState& m = ac.motion;
     const double t = static_cast<double>(std::max<std::int64_t>(ticks, 1));
-    const double mean = gf_distanceNm(gf_rollsFrom(ac), gf_at(ac.samples[1])) * kTicksPerHour / t;
-    const double from = m.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : m.rollKt;
+    // A curve rolled along its length is planned over its span.
+    const double way = gf_curveSet(ac) && m.curveSpanMetres > 0.0
+                           ? m.curveSpanMetres / kMetresPerNm
+                           : gf_distanceNm(gf_rollsFrom(ac), gf_at(ac.samples[1]));
+    const double mean = way * kTicksPerHour / t;
+    // Into a curve slowed at its start, the plan begins as much faster: the
+    // speed rolled stays.
+    const double from = (m.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : m.rollKt) / gf_curveEntryShare(ac);
     m.rollStart = g_clock.load() + m.pivotTicks;
     m.rollMeanKt = 0.0;
     m.rollEndTicks = 0.0;

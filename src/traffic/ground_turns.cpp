@@ -1,6 +1,7 @@
 #include "traffic/ground_turns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,6 +45,11 @@ constexpr std::int64_t kTurnRoundMostTicks = 1800;
 // faster, as on a short bend that leaves along a nose a little past the way
 // on, is not followed in a snap.
 constexpr double kQuickestOnTangent = 0.25 * kDegToRad;
+// Slowed in its bends, a curve is rolled elsewhere at most this many times
+// its mean pace to end in time; it brakes into a bend and gains after it as
+// a roll does (5 kt a second, in metres a tick a tick).
+constexpr double kQuickestCurveCatchUp = 1.5;
+constexpr double kBendPaceChange = 5.0 * kMetresPerNm / 3600.0 / 10000.0;
 
 // The control point of a turn that leaves `here` along the nose and, where
 // the geometry allows, arrives at `end` along `endHeading`: where the two
@@ -423,16 +429,149 @@ double lf_curveLength(const CurveRecord& c)
     return metres;
 }
 
+// The pace (metres a tick) at which a curve's tangent swings as quickly as
+// the nose follows it, at `u`.
+double lf_bendPace(const CurveRecord& c, double u)
+{
+    const double east = 2.0 * ((1.0 - u) * c.controlEast + u * (c.endEast - c.controlEast));
+    const double north = 2.0 * ((1.0 - u) * c.controlNorth + u * (c.endNorth - c.controlNorth));
+    const double swing = std::fabs(east * 2.0 * (c.endNorth - 2.0 * c.controlNorth) -
+                                   north * 2.0 * (c.endEast - 2.0 * c.controlEast));
+    const double pace = std::hypot(east, north);
+    return swing > 0.0 ? kQuickestOnTangent * pace * pace * pace / swing
+                       : std::numeric_limits<double>::infinity();
+}
+
+// Along a curve, the metres from its start and the bend's pace at even steps
+// of its parameter.
+struct CurveBends
+{
+    static constexpr int kParts = 64;
+    std::array<double, kParts + 1> metres{};
+    std::array<double, kParts + 1> pace{};
+
+    explicit CurveBends(const CurveRecord& c)
+    {
+        for (int k = 0; k <= kParts; ++k)
+        {
+            const double u = static_cast<double>(k) / kParts;
+            metres[k] = k == 0 ? 0.0 : metres[k - 1] + lf_curvePace(c, u - 0.5 / kParts) / kParts;
+            pace[k] = lf_bendPace(c, u);
+        }
+    }
+
+    double metresAt(double u) const
+    {
+        const double at = std::clamp(u, 0.0, 1.0) * kParts;
+        const int k = std::min(static_cast<int>(at), kParts - 1);
+        return metres[k] + (metres[k + 1] - metres[k]) * (at - k);
+    }
+
+    // The share of the pace `slowAbove` (metres a tick) the curve is rolled
+    // at `u`: less where it bends quicker than the nose follows at that pace,
+    // braking into such a bend and gaining after it no harder than a roll
+    // does, and no less than braking from the pace it entered at
+    // (`enters`).
+    double share(double u, double slowAbove, double enters) const
+    {
+        constexpr double kLeastShare = 0.02;
+        if (!(slowAbove > 0.0))
+        {
+            return 1.0;
+        }
+        const double here = metresAt(u);
+        const double braking = enters * enters - 2.0 * kBendPaceChange * here;
+        double bend = std::numeric_limits<double>::infinity();
+        for (int k = 0; k <= kParts; ++k)
+        {
+            bend = std::min(bend, pace[k] * pace[k] + 2.0 * kBendPaceChange * std::fabs(here - metres[k]));
+        }
+        const double v = std::sqrt(std::max({bend, braking, 0.0}));
+        return std::clamp(v / slowAbove, kLeastShare, 1.0);
+    }
+
+    // The curve's length with each metre rolled at a share of the pace
+    // counted as long as it takes.
+    double span(double slowAbove, double enters) const
+    {
+        double total = 0.0;
+        for (int k = 0; k < kParts; ++k)
+        {
+            const double u = (static_cast<double>(k) + 0.5) / kParts;
+            total += (metres[k + 1] - metres[k]) / share(u, slowAbove, enters);
+        }
+        return total;
+    }
+};
+
 } // namespace
+
+std::int64_t gf_planCurvePace(LiveAc& ac, std::int64_t ticks)
+{
+    MotionState& m = ac.motion;
+    m.curveSlowAbove = 0.0;
+    m.curveSpanMetres = 0.0;
+    const Situation s = ac.situation();
+    if (!gf_curveSet(ac) || m.evenCurve != 0 || m.backing != 0 || ticks <= 0 ||
+        !(s == Situation::taxi || s == Situation::parking))
+    {
+        return ticks;
+    }
+    // Stepped evenly in its parameter, a curve whose control point lies near
+    // one end is rolled at a crawl there and in a rush at the other. Along
+    // its length it is rolled at a pace that ends it in time, and slower
+    // where it bends quicker than the nose swings at that pace: the pace
+    // sought is at most half as fast again as the mean. A bend that takes
+    // longer even so is rolled later, not in a rush.
+    const CurveBends bends(m.curve);
+    const double kt = m.pivotTicks > 0 ? gf_turnRoundEndKt(ac) : m.rollKt;
+    m.curveEnters = std::max(kt, 0.0) / kTicksPerHour * kMetresPerNm;
+    const double t = static_cast<double>(ticks);
+    double low = bends.metres.back() / t;
+    double high = kQuickestCurveCatchUp * low;
+    if (bends.span(high, m.curveEnters) <= high * t)
+    {
+        for (int k = 0; k < 30; ++k)
+        {
+            const double mid = (low + high) / 2.0;
+            (bends.span(mid, m.curveEnters) > mid * t ? low : high) = mid;
+        }
+    }
+    m.curveSlowAbove = high;
+    m.curveSpanMetres = bends.span(high, m.curveEnters);
+    return std::max(ticks, static_cast<std::int64_t>(std::ceil(m.curveSpanMetres / high)));
+}
+
+double gf_curveEntryShare(const LiveAc& ac)
+{
+    const MotionState& m = ac.motion;
+    return gf_curveSet(ac) && m.curveSpanMetres > 0.0
+               ? CurveBends(m.curve).share(0.0, m.curveSlowAbove, m.curveEnters)
+               : 1.0;
+}
 
 void gf_curveTick(LiveAc& ac)
 {
     MotionState& m = ac.motion;
+    if (m.curveSpanMetres > 0.0 && m.evenCurve == 0)
+    {
+        // Along its length: the share of the span this tick, slowed in the
+        // bend (its middle's share), and the speed rolled kept for the
+        // segment after.
+        const CurveBends bends(m.curve);
+        const double span = m.curveStep * m.curveSpanMetres;
+        const double pace0 = std::max(lf_curvePace(m.curve, m.curveU), 1e-6);
+        const double half = span * bends.share(m.curveU, m.curveSlowAbove, m.curveEnters) / pace0 / 2.0;
+        const double mid = std::min(m.curveU + half, 1.0);
+        const double metres = span * bends.share(mid, m.curveSlowAbove, m.curveEnters);
+        m.curveU += metres / std::max(lf_curvePace(m.curve, mid), 1e-6);
+        m.rollKt = metres / kMetresPerNm * kTicksPerHour;
+    }
     // A roll-out rolls its turn-off along the curve braking evenly from its
     // speed to the next sample's: stepped evenly in the curve's parameter, a
     // bend whose control point lies near one end was rolled at a crawl there
     // and in a rush at the other (4 to 33 kt on one turn-off).
-    double step = m.curveStep;
+    double step = m.curveSpanMetres > 0.0 && m.evenCurve == 0 ? 0.0 : m.curveStep;
     if (m.evenCurve != 0)
     {
         const double length = lf_curveLength(m.curve);
@@ -520,6 +659,9 @@ void gf_curveVia(LiveAc& ac, LatLon control, LatLon end)
     m.onTangent = std::fabs(gf_turn(ac.cur.heading, leaving)) <= kStraightEnough ? 1 : 0;
     m.evenCurve = ac.touchdownMark() ? 1 : 0;
     m.curveTime = 0.0;
+    m.curveSlowAbove = 0.0;
+    m.curveSpanMetres = 0.0;
+    m.curveEnters = 0.0;
     m.curveFromKt = ac.motion.segmentSpeedKt;
     m.curveToKt = 0.0;
     for (std::size_t k = 1; k < std::min<std::size_t>(ac.samples.size(), 3); ++k)

@@ -31,6 +31,12 @@ void gf_turnOnTheMove(LiveAc& aircraft);
 void lf_setupCurve(LiveAc& aircraft);
 // A turn curve from where the aircraft is, through a control point, to an end.
 void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
+// The pace of a curve rolled forwards over `ticks`: along its length, slowed
+// in its tight bends and quicker elsewhere to end in that time; the ticks it
+// takes (more where its bends take longer).
+std::int64_t gf_planCurvePace(LiveAc& aircraft, std::int64_t ticks);
+// The share of its planned pace a curve so rolled begins at (1 for any other).
+double gf_curveEntryShare(const LiveAc& aircraft);
 // Per tick: along the curve, the nose on its tangent.
 void gf_curveTick(LiveAc& aircraft);
 // Turns the aircraft where it stands, as quickly as wheels turn it, or, one

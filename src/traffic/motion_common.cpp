@@ -169,6 +169,7 @@ void gf_resetCurve(LiveAc& ac)
     ac.motion.curve.controlNorth = std::numeric_limits<double>::quiet_NaN();
     ac.motion.curveU = 0.0;
     ac.motion.curveStep = 0.0;
+    ac.motion.curveSpanMetres = 0.0;
     ac.motion.directTurn = 0;
     ac.motion.pivotTicks = 0;
     ac.motion.pivotFromKt = 0.0;

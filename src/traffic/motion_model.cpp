@@ -229,12 +229,19 @@ void lf_segmentSteps(LiveAc& ac)
         return;
     }
     // A turn where it stands comes before the roll.
-    const std::int64_t ticks =
-        std::max(kShortestSegment, next.playMoment - g_clock.load() - ac.motion.pivotTicks);
+    std::int64_t ticks = std::max(kShortestSegment, next.playMoment - g_clock.load() - ac.motion.pivotTicks);
+    // A curve whose bends take longer is rolled later.
+    const bool curveTimed =
+        gf_curveSet(ac) && !(ac.situation() == Situation::pushingBack && ac.motion.leavesAlongData == 0);
+    if (curveTimed)
+    {
+        ticks = gf_planCurvePace(ac, ticks);
+        next.playMoment = std::max(next.playMoment, g_clock.load() + ac.motion.pivotTicks + ticks);
+    }
     ac.latitudeStep = (next.latitude - ac.cur.latitude) / static_cast<double>(ticks);
     ac.longitudeStep = (next.longitude - ac.cur.longitude) / static_cast<double>(ticks);
     // The made-up pushback times its turn itself.
-    if (gf_curveSet(ac) && !(ac.situation() == Situation::pushingBack && ac.motion.leavesAlongData == 0))
+    if (curveTimed)
     {
         ac.motion.curveStep = 1.0 / static_cast<double>(ticks);
     }

@@ -57,6 +57,15 @@ struct MotionState
     double curveFromKt = 0.0;
     double curveToKt = 0.0;
     double curveTime = 0.0;
+    // Rolled forwards, the curve is stepped along its length, slowed where
+    // its tangent would swing quicker than the nose may at more than
+    // `curveSlowAbove` (metres a tick; 0: stepped evenly in its parameter);
+    // the roll is planned over `curveSpanMetres`, its length with each
+    // slowed metre counted as long as it takes.
+    double curveSlowAbove = 0.0;
+    double curveSpanMetres = 0.0;
+    // The pace (metres a tick) it entered the curve at.
+    double curveEnters = 0.0;
     // The running segment rolls backwards (a pushback or a tow): the nose
     // trails the path.
     std::uint8_t backing = 0;

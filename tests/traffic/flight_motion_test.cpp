@@ -1369,6 +1369,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetOffTest,
                              SetOffCase{"at_the_pace_its_records_roll_on_at", 18.0, 7.0, 1000, 56.0, 500}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(MotionTest, SettingOffOntoAWayFarOffTheNoseTheSpeedNeverLeaps)
+{
+    // Standing with its nose north, then off along a way 85 degrees to the
+    // right (as onto a runway from its entry), gaining speed along it: the
+    // curve from the nose onto the way is rolled at a speed that changes
+    // from second to second as wheels change it (by no more than 4 m/s),
+    // not crawled at its start and rushed at its end (14 m/s, then 4.5 on
+    // the straight after).
+    LiveAc ac = taxiingAt(0.0);
+    const std::int64_t now = g_clock.load();
+    PositionSample stood = sampleAt(52.0, 4.0, 0.0, 0.0, now);
+    stood.onGround = 1;
+    ac.samples = {stood};
+    const double way = 85.0 * kDegToRad;
+    for (const auto& [metres, kt, ticks] :
+         {std::array<double, 3>{90.0, 16.0, 1400.0}, {200.0, 24.0, 2000.0}, {350.0, 30.0, 2600.0},
+          {540.0, 34.0, 3200.0}})
+    {
+        const LatLon at = metresFrom(metres * std::cos(way), metres * std::sin(way));
+        ac.samples.push_back(sampleAt(at.lat, at.lon, 0.0, kt, now + static_cast<std::int64_t>(ticks)));
+    }
+    std::vector<double> speeds; // m/s, second by second
+    LatLon last{ac.cur.latitude, ac.cur.longitude};
+    while (g_clock.load() < now + 3400)
+    {
+        g_clock.fetch_add(1);
+        if (g_clock.load() >= ac.samples.front().playMoment)
+            nextPosMain(ac);
+        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+            lf_curveStep(ac);
+        if (g_clock.load() % 100 != 0)
+            continue;
+        const LatLon here{ac.cur.latitude, ac.cur.longitude};
+        speeds.push_back(gf_distanceNm(last, here) * 1852.0);
+        last = here;
+    }
+    ASSERT_GT(*std::max_element(speeds.begin(), speeds.end()), 10.0);
+    for (std::size_t k = 1; k < speeds.size(); ++k)
+    {
+        EXPECT_LE(std::fabs(speeds[k] - speeds[k - 1]), 4.0)
+            << "at " << k << " s: " << speeds[k - 1] << " -> " << speeds[k] << " m/s";
+    }
+}
+
 TEST_F(MotionTest, RollingIntoAStopTheAircraftStopsThereAsSoonAsItCan)
 {
     // Rolling at 15 kt towards a stop 40 m on whose record plays 25 s later:

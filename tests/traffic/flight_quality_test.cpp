@@ -151,7 +151,7 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"takeoff_roll_missing", "airborne-error", "median 12 m, p90 2250 m"},
+    {"takeoff_roll_missing", "airborne-error", "median 12 m, p90 2251 m"},
     {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
 };
 
