@@ -120,7 +120,8 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
 // sooner. The move was under way at its first rolling sample, and began
 // at the latest as long before it as the way from the standstill takes at
 // that sample's speed: a standing report long before says nothing of when
-// it set off.
+// it set off. Seen first already rolling, it was under way at that first
+// sample.
 std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
 {
     std::size_t began = moved;
@@ -131,7 +132,12 @@ std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
     const PositionSample& stood = ac.samples[began - 1];
     const PositionSample& first = ac.samples[began];
     double setOff = static_cast<double>(first.playMoment);
-    if (first.groundSpeed > 0.0)
+    if (!gf_standsAt(stood))
+    {
+        // First seen already rolling: the move was under way there.
+        setOff = static_cast<double>(stood.playMoment);
+    }
+    else if (first.groundSpeed > 0.0)
     {
         setOff -= gf_distanceNm(gf_at(stood), gf_at(first)) / first.groundSpeed * kTicksPerHour;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "airports/park_airport.h"
+#include "airports/stand_list.h"
 #include "core/code_pool.h"
 #include "core/geometry.h"
 #include "core/globals.h"
@@ -28,6 +29,7 @@
 #include "traffic/queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/live_spawn.h"
 #include "traffic/not_created.h"
 #include "traffic/received_intake.h"
 #include "traffic/received_intake_detail.h"
@@ -953,6 +955,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandLeavingTest,
                          ::testing::Values(StandLeavingCase{"as_they_came", 0.0, true},
                                            StandLeavingCase{"only_one_beyond_the_stand_left", 137.0, false}),
                          [](const ::testing::TestParamInfo<StandLeavingCase>& i) { return std::string(i.param.label); });
+
+// An A380 first seen in the middle of its pushback at an airport whose
+// stands are not known, its nose not reported: the first reply's records of
+// its push (oldest first, at a tug's pace, picking up speed) and the later
+// ones in the order they came. It is created nose south, pushed on north,
+// never nose first along the way it backs.
+TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
+{
+    struct Arrival
+    {
+        double dataS;
+        double sentS;
+        double lat;
+        double lon;
+        double kt;
+    };
+    const std::vector<Arrival> arrivals{{-23.15, 5.27, 50.045143, 8.551385, 2.4}, {-15.51, 5.27, 50.045234, 8.551427, 3.0},
+                                        {-11.88, 5.27, 50.045284, 8.551451, 3.3}, {-4.48, 5.27, 50.045402, 8.551505, 3.9},
+                                        {4.14, 5.27, 50.045504, 8.551553, 0.9},   {1.69, 7.31, 50.045489, 8.551546, 1.9},
+                                        {3.99, 9.32, 50.045504, 8.551553, 1.0}};
+    constexpr double kDelayS = 34.0;
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport.icao = IcaoCode("EDDF");
+        g_parkAirport.latitude = 50.0333;
+        g_parkAirport.longitude = 8.5706;
+    }
+    g_stands.clear();
+    for (const Arrival& a : arrivals)
+    {
+        g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
+        TrafficRecord r = record(0x8969c9, 1000.0 + a.dataS, a.kt);
+        r.callsign = "UAE53";
+        r.sample.airborne = 0;
+        r.sample.altitude = 372.0;
+        r.sample.latitude = a.lat;
+        r.sample.longitude = a.lon;
+        r.sample.track = 16.6;
+        r.sample.playMoment = static_cast<std::int64_t>((a.dataS + kDelayS) * 100.0);
+        gf_takeReceivedAc(r);
+    }
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    LiveAc& ac = g_liveAircraft.front();
+    ASSERT_FALSE(ac.samples.empty());
+    ac.liveryTitle = "Airbus A380-800 Emirates";
+    g_clock.store(ac.samples.front().playMoment);
+    lf_spawnDecision(ac);
+    ASSERT_EQ(ac.sim.simState, SimState::adding);
+    EXPECT_NEAR(std::fabs(std::remainder(ac.cur.heading * kRadToDeg - 196.6, 360.0)), 0.0, 5.0);
+    EXPECT_EQ(ac.motion.backing, 1);
+}
 
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
