@@ -80,6 +80,9 @@ constexpr std::int32_t kWideTurnSlackTicks = 2000;
 // at its mean.
 constexpr double kRollAccelerationKtPerS = 5.0;
 constexpr double kHardestBrakingKtPerS = 10.0;
+// A segment shorter than this (ticks) is rolled at its mean without setting
+// the speed rolled on.
+constexpr double kShortSegmentTicks = 100.0;
 // A take-off roll behind its records gains at most this much.
 constexpr double kTakeOffGainMostKtPerS = 10.0;
 // Climbing out, with the drag of the climb, at most this much (4 m/s per
@@ -614,6 +617,13 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     }
     if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0)
     {
+        // Rolled at its mean; a segment shorter than a second does not set
+        // the speed rolled on from it: a take-off roll's sample 11 m on,
+        // 0.25 s away, had an airliner rotate at 83 kt from 145.
+        if (t < kShortSegmentTicks && ac.takeOffMark())
+        {
+            m.rollKt = from;
+        }
         return;
     }
     m.rollFromKt = from;

@@ -151,7 +151,7 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"takeoff_roll_missing", "airborne-error", "median 12 m, p90 2251 m"},
+    {"takeoff_roll_missing", "airborne-error", "median 11 m, p90 2251 m"},
     {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
 };
 
@@ -327,6 +327,7 @@ const FeedCase kCases[] = {
     {"turn_round_behind", "feed-turn-round-behind.json", 400, {{"BAW926"}, {}, {}, true}},
     {"lineup_set_off", "feed-lineup-set-off.json", 380, {{"DLH687"}, {}, {}, true}},
     {"created_turning", "feed-created-turning.json", 200, {{"CLH2196"}, {}, {}, true}},
+    {"rotation_ahead", "feed-rotation.json", 330, {{"CFG1294"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
