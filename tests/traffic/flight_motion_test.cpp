@@ -717,7 +717,24 @@ class StandArrivalTest : public MotionTest, public ::testing::WithParamInterface
     void TearDown() override
     {
         g_stands.edit([](std::vector<Stand>& v) { v.clear(); });
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport = Airport{};
         MotionTest::TearDown();
+    }
+
+    // A park airport around the start, whose only stand is B7 at `at`.
+    static Stand parkAirportWithStand(LatLon at, double heading)
+    {
+        {
+            const std::lock_guard lock(g_parkAirportsMutex);
+            g_parkAirport.icao = IcaoCode("EHAM");
+            g_parkAirport.latitude = 52.0;
+            g_parkAirport.longitude = 4.0;
+        }
+        Stand stand = gf_makeStand("B7", {}, at.lat, at.lon, heading, 40.0, 0, false, false, false);
+        stand.numericId = 7;
+        g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+        return stand;
     }
 };
 
@@ -758,17 +775,9 @@ TEST_P(StandArrivalTest, TheAircraftTurnsOntoTheStandHeadingOverTheLastMetres)
 // planned to the sample the stand replaced.
 TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
 {
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        g_parkAirport.icao = IcaoCode("EHAM");
-        g_parkAirport.latitude = 52.0;
-        g_parkAirport.longitude = 4.0;
-    }
     // Nose north; the aircraft comes along 15 m south of it, heading east.
     const LatLon at = metresFrom(15.0, 40.0);
-    Stand stand = gf_makeStand("B7", {}, at.lat, at.lon, 0.0, 40.0, 0, false, false, false);
-    stand.numericId = 7;
-    g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+    const Stand stand = parkAirportWithStand(at, 0.0);
     LiveAc ac = taxiingAt(kPi / 2.0);
     ac.previousSituation = Situation::flying;
     const std::int64_t now = g_clock.load();
@@ -777,10 +786,6 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
                   sampleAt(stop.lat, stop.lon, 0.0, 0.0, now + 1500)};
     ac.samples.back().onGround = 1;
     const GroundRoll r = rollOut(ac);
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        g_parkAirport = Airport{};
-    }
     ASSERT_EQ(ac.situation(), Situation::parked);
     EXPECT_EQ(r.crabbing, 0) << r.moving << " s moving";
     EXPECT_LT(r.widestTurnDeg, 25.0);
@@ -795,16 +800,8 @@ TEST_F(StandArrivalTest, AnAircraftStoppingBesideAStandTurnsIntoIt)
 // it stands.
 TEST_F(StandArrivalTest, AnAircraftWhoseNextSampleStopsOnAStandTurnsOntoItsLineOnTheWay)
 {
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        g_parkAirport.icao = IcaoCode("EHAM");
-        g_parkAirport.latitude = 52.0;
-        g_parkAirport.longitude = 4.0;
-    }
     const LatLon at = metresFrom(0.0, 70.0);
-    Stand stand = gf_makeStand("B7", {}, at.lat, at.lon, 115.0 * kDegToRad, 40.0, 0, false, false, false);
-    stand.numericId = 7;
-    g_stands.edit([&](std::vector<Stand>& v) { v = {stand}; });
+    const Stand stand = parkAirportWithStand(at, 115.0 * kDegToRad);
     LiveAc ac = taxiingAt(kPi / 2.0);
     ac.previousSituation = Situation::flying;
     const std::int64_t now = g_clock.load();
@@ -812,10 +809,6 @@ TEST_F(StandArrivalTest, AnAircraftWhoseNextSampleStopsOnAStandTurnsOntoItsLineO
                   sampleAt(at.lat, at.lon, 0.0, 0.0, now + 3000)};
     ac.samples.back().onGround = 1;
     const GroundRoll r = rollOut(ac);
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        g_parkAirport = Airport{};
-    }
     ASSERT_EQ(ac.situation(), Situation::parked);
     // Its nose on the stand's line as it comes within a metre of the stand.
     const auto near = std::find_if(r.path.begin(), r.path.end(), [&at](const LatLon& p)

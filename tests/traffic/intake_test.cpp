@@ -96,6 +96,31 @@ class IntakeTest : public VirtualSession
         return r;
     }
 
+    // A ground record of UAE53 (an A380) as a real-time run's service sent it:
+    // data and sending times in seconds of the run, played `delayS` after its data.
+    struct GroundArrival
+    {
+        double dataS;
+        double sentS;
+        double lat;
+        double lon;
+        double kt;
+        double track;
+    };
+
+    static TrafficRecord uae53Record(const GroundArrival& a, double dataTime, double delayS)
+    {
+        TrafficRecord r = record(0x8969c9, dataTime, a.kt);
+        r.callsign = "UAE53";
+        r.sample.airborne = 0;
+        r.sample.altitude = 372.0;
+        r.sample.latitude = a.lat;
+        r.sample.longitude = a.lon;
+        r.sample.track = a.track;
+        r.sample.playMoment = static_cast<std::int64_t>((a.dataS + delayS) * 100.0);
+        return r;
+    }
+
     static std::size_t waiting() { return gf_receivedWaiting(); }
 
     // A B738 cruising east at 450 kt, `seconds` into its flight; each
@@ -876,19 +901,10 @@ class StandLeavingTest : public IntakeTest, public ::testing::WithParamInterface
 TEST_P(StandLeavingTest, AParkedAirlinerLeavesNotBeforeItsRecordsMove)
 {
     const StandLeavingCase& c = GetParam();
-    struct Arrival
-    {
-        double dataS;
-        double sentS;
-        double lat;
-        double lon;
-        double kt;
-        double track;
-    };
     constexpr double kStandLat = 50.044992;
     constexpr double kStandLon = 8.551315;
     constexpr double kDelayS = 35.0;
-    const std::vector<Arrival> arrivals{
+    const std::vector<GroundArrival> arrivals{
         {111.77, 113.95, kStandLat, kStandLon, 0.0, 196.6}, {114.24, 115.95, kStandLat, kStandLon, 0.0, 196.6},
         {116.39, 117.96, kStandLat, kStandLon, 0.0, 196.6}, {117.71, 119.98, kStandLat, kStandLon, 0.0, 196.6},
         {119.18, 122.00, 50.044991, 8.551315, 0.6, 196.6},  {120.88, 124.01, 50.044976, 8.551307, 3.5, 196.6},
@@ -920,22 +936,15 @@ TEST_P(StandLeavingTest, AParkedAirlinerLeavesNotBeforeItsRecordsMove)
     g_liveAircraft = {ac};
     // When the first moving record it takes says the aircraft set off.
     std::int64_t setOff = 0;
-    for (const Arrival& a : arrivals)
+    for (const GroundArrival& a : arrivals)
     {
         if (a.kt > 0.0 && a.dataS < c.movingFromS)
         {
             continue;
         }
         g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
-        TrafficRecord r = record(0x8969c9, a.dataS, a.kt);
-        r.callsign = "UAE53";
+        TrafficRecord r = uae53Record(a, a.dataS, kDelayS);
         r.registration.clear();
-        r.sample.airborne = 0;
-        r.sample.altitude = 372.0;
-        r.sample.latitude = a.lat;
-        r.sample.longitude = a.lon;
-        r.sample.track = a.track;
-        r.sample.playMoment = static_cast<std::int64_t>((a.dataS + kDelayS) * 100.0);
         if (setOff == 0 && a.kt > 0.0)
         {
             const double metres = gf_distanceNm({kStandLat, kStandLon}, {a.lat, a.lon}) * kMetresPerNm;
@@ -963,18 +972,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandLeavingTest,
 // never nose first along the way it backs.
 TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
 {
-    struct Arrival
-    {
-        double dataS;
-        double sentS;
-        double lat;
-        double lon;
-        double kt;
-    };
-    const std::vector<Arrival> arrivals{{-23.15, 5.27, 50.045143, 8.551385, 2.4}, {-15.51, 5.27, 50.045234, 8.551427, 3.0},
-                                        {-11.88, 5.27, 50.045284, 8.551451, 3.3}, {-4.48, 5.27, 50.045402, 8.551505, 3.9},
-                                        {4.14, 5.27, 50.045504, 8.551553, 0.9},   {1.69, 7.31, 50.045489, 8.551546, 1.9},
-                                        {3.99, 9.32, 50.045504, 8.551553, 1.0}};
+    const std::vector<GroundArrival> arrivals{
+        {-23.15, 5.27, 50.045143, 8.551385, 2.4, 16.6}, {-15.51, 5.27, 50.045234, 8.551427, 3.0, 16.6},
+        {-11.88, 5.27, 50.045284, 8.551451, 3.3, 16.6}, {-4.48, 5.27, 50.045402, 8.551505, 3.9, 16.6},
+        {4.14, 5.27, 50.045504, 8.551553, 0.9, 16.6},   {1.69, 7.31, 50.045489, 8.551546, 1.9, 16.6},
+        {3.99, 9.32, 50.045504, 8.551553, 1.0, 16.6}};
     constexpr double kDelayS = 34.0;
     {
         const std::lock_guard lock(g_parkAirportsMutex);
@@ -983,18 +985,10 @@ TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
         g_parkAirport.longitude = 8.5706;
     }
     g_stands.clear();
-    for (const Arrival& a : arrivals)
+    for (const GroundArrival& a : arrivals)
     {
         g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
-        TrafficRecord r = record(0x8969c9, 1000.0 + a.dataS, a.kt);
-        r.callsign = "UAE53";
-        r.sample.airborne = 0;
-        r.sample.altitude = 372.0;
-        r.sample.latitude = a.lat;
-        r.sample.longitude = a.lon;
-        r.sample.track = 16.6;
-        r.sample.playMoment = static_cast<std::int64_t>((a.dataS + kDelayS) * 100.0);
-        gf_takeReceivedAc(r);
+        gf_takeReceivedAc(uae53Record(a, 1000.0 + a.dataS, kDelayS));
     }
     ASSERT_EQ(g_liveAircraft.size(), 1u);
     LiveAc& ac = g_liveAircraft.front();
