@@ -28,6 +28,8 @@ namespace
 // Without a reported nose, samples that leave a stand more than this off
 // its heading are a pushback.
 constexpr double kPushedBackOff = 120.0 * kDegToRad;
+// Positions of a standing aircraft scatter this far.
+constexpr double kStopBeyondScatterMetres = 8.0;
 
 // How long an aircraft of the category stands at least before it flies on;
 // a shorter stay that ends in a move is a tow to another stand.
@@ -47,6 +49,28 @@ std::int64_t lf_towedBelowSeconds(AircraftCategory category)
         return 0;
     }
     return 0;
+}
+
+// A stop reported behind the aircraft, beyond the scatter, is where the
+// tug lets go: it pushes on to there, as to a rolling report. Let go where
+// it was when its next report already stood, an A350 stood 15 m short of
+// its data's stop, and set off from there ahead of its next samples,
+// swinging round to reach them.
+void lf_pushOnToStop(LiveAc& ac)
+{
+    PositionSample& stop = ac.samples[1];
+    const LatLon here = gf_here(ac);
+    if (stop.airborne != 0 || !gf_standsAt(stop) ||
+        gf_distanceNm(here, gf_at(stop)) * kMetresPerNm < kStopBeyondScatterMetres ||
+        std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(stop)))) <= kPi / 2.0)
+    {
+        return;
+    }
+    PositionSample reached = stop;
+    reached.onGround = 0;
+    reached.groundSpeed = std::max({ac.samples[0].groundSpeed, ac.standSpeed, 1.0});
+    stop.playMoment += 1;
+    ac.samples.insert(ac.samples.begin() + 1, reached);
 }
 
 void lf_pushbackEnds(LiveAc& ac)
@@ -251,6 +275,7 @@ bool gf_pushbackSegment(LiveAc& ac)
         lf_pushbackStep(ac);
         return false;
     }
+    lf_pushOnToStop(ac);
     // Judged on the way beyond the scatter: a tow that stops and goes
     // forwards again, its standing reports lost, has its first forward
     // samples a few metres behind an aircraft that has not quite reached

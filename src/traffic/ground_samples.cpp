@@ -49,6 +49,11 @@ constexpr double kSmoothingReachMetres = 80.0;
 constexpr double kSmoothingReachSeconds = 10.0;
 constexpr std::size_t kSmoothingSamples = 5;
 constexpr double kMostScatterMetres = 12.0;
+// How far a chord may lie off the way the reported noses lead and the
+// sample still count as where the aircraft rolled, and how far at least
+// the noses turn (on a straight way the samples' mean way is its line).
+constexpr double kNosesLeadWithinDeg = 8.0;
+constexpr double kNosesTurnDeg = 10.0;
 
 // A sample `metres` from where the smoothing starts, which plays at
 // `fromPlay`, is too far ahead to say anything of the scatter there: farther
@@ -414,6 +419,40 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
            std::fabs(gf_turn(ac.cur.heading, course)) > kPi / 2.0;
 }
 
+namespace
+{
+
+// Sample k lies where the noses reported at both ends of the way to it
+// lead (north, east metres from where that way starts), and they turn: a
+// turn's chord halves the turn. So it is where the aircraft rolled in its
+// turn, however the samples after it go on. Smoothed onto their mean way,
+// the few samples of a taxiway turn reported seconds apart were pulled
+// 10 m inside it: the aircraft cut the corner, and its nose swung back out
+// to the next (a real-time run: CLH2051). Scatter is a position off the
+// way the noses lead.
+bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k, double north, double east)
+{
+    const PositionSample& s = ac.samples[k];
+    const bool fromKnown = k == 1 || ac.samples[k - 1].headingKnown != 0;
+    if (s.headingKnown == 0 || !fromKnown || std::hypot(north, east) < kLeastCurveMetres)
+    {
+        return false;
+    }
+    // From where it is, the nose it rolls with.
+    const double fromNose = k == 1 ? ac.cur.heading : gf_wrap(ac.samples[k - 1].trueHeading);
+    const double turn = gf_turn(fromNose, gf_wrap(s.trueHeading));
+    if (std::fabs(turn) < kNosesTurnDeg * kDegToRad)
+    {
+        return false;
+    }
+    const double midNose = fromNose + turn / 2.0;
+    // Along its axis either way round: a pushback's chord runs tail first.
+    const double off = std::remainder(std::atan2(east, north) - midNose, kPi);
+    return std::fabs(off) <= kNosesLeadWithinDeg * kDegToRad;
+}
+
+} // namespace
+
 void gf_smoothSample(LiveAc& ac, std::size_t k)
 {
     PositionSample& s = ac.samples[k];
@@ -442,6 +481,10 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     double north = 0.0;
     double east = 0.0;
     gf_offsetMetres(from, gf_at(s), north, east);
+    if (lf_whereItsNosesLead(ac, k, north, east))
+    {
+        return;
+    }
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
     double along = east * ux + north * uy;

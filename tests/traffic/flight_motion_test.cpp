@@ -928,6 +928,7 @@ struct LeaveCase
     const char* name;
     double wayDeg; // where the samples go off the stand, which faces north
     bool backwards;
+    double stopOnMetres = 0.0; // how far on from the last rolling sample the stop is reported
 };
 
 // Parked nose north at 52N 4E, seen leaving its stand, with its standing
@@ -948,25 +949,28 @@ class LeaveStandTest : public MotionTest, public ::testing::WithParamInterface<L
 };
 
 // Parked nose north; its samples, which say nothing of the nose, go 30 m
-// off at 2 kt and stop.
+// off at 2 kt and stop (there, or where the stop is reported further on).
 TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
 {
     const LeaveCase& c = GetParam();
     const std::int64_t now = g_clock.load();
     LiveAc ac = parkedSeenLeaving(now);
     const double way = c.wayDeg * kDegToRad;
-    for (int i = 1; i <= 15; ++i)
+    const int rolling = c.stopOnMetres > 0.0 ? 9 : 15;
+    for (int i = 1; i <= rolling; ++i)
     {
         const LatLon p = metresFrom(2.0 * i * std::cos(way), 2.0 * i * std::sin(way));
         ac.samples.push_back(sampleAt(p.lat, p.lon, 0.0, 2.0, now + 200 * i));
     }
+    const LatLon end = metresFrom(30.0 * std::cos(way), 30.0 * std::sin(way));
     PositionSample stop = ac.samples.back();
+    stop.latitude = end.lat;
+    stop.longitude = end.lon;
     stop.onGround = 1;
-    stop.playMoment += 1000;
+    stop.playMoment += c.stopOnMetres > 0.0 ? 1200 : 1000;
     ac.samples.push_back(stop);
     const GroundRoll r = rollOut(ac);
     ASSERT_GT(r.rolling, 20);
-    const LatLon end = metresFrom(30.0 * std::cos(way), 30.0 * std::sin(way));
     EXPECT_LT(gf_distanceNm({ac.cur.latitude, ac.cur.longitude}, end) * 1852.0, 2.0);
     if (c.backwards)
     {
@@ -985,6 +989,9 @@ TEST_P(LeaveStandTest, SeenLeavingWithoutAReportedNoseItFollowsItsSamples)
 INSTANTIATE_TEST_SUITE_P(Ways, LeaveStandTest,
                          ::testing::Values(LeaveCase{"straight_back", 180.0, true},
                                            LeaveCase{"back_and_aside", 135.0, true},
+                                           // The reports of its last 12 m lost: the
+                                           // first standing one is where the tug lets go.
+                                           LeaveCase{"stop_reported_on", 180.0, true, 12.0},
                                            LeaveCase{"across", 95.0, false}),
                          [](const auto& i) { return std::string(i.param.name); });
 

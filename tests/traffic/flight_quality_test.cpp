@@ -151,8 +151,8 @@ struct KnownBreak
 };
 
 const std::vector<KnownBreak> kUntilMended = {
-    {"takeoff_roll_missing", "airborne-error", "median 11 m, p90 2251 m"},
-    {"takeoff_roll_missing", "altitude", "p90 834 ft (DLH5TO), worst 847 ft (DLH5TO)"},
+    {"takeoff_roll_missing", "airborne-error", "median 11 m, p90 2262 m"},
+    {"takeoff_roll_missing", "altitude", "p90 838 ft (DLH5TO), worst 850 ft (DLH5TO)"},
 };
 
 const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
@@ -328,6 +328,8 @@ const FeedCase kCases[] = {
     {"lineup_set_off", "feed-lineup-set-off.json", 380, {{"DLH687"}, {}, {}, true}},
     {"created_turning", "feed-created-turning.json", 200, {{"CLH2196"}, {}, {}, true}},
     {"rotation_ahead", "feed-rotation.json", 330, {{"CFG1294"}, {}, {}, true}},
+    {"taxi_turn_reported", "feed-taxi-turn-reported.json", 260, {{"CLH2051"}, {}, {}, true}},
+    {"pushback_stop_on", "feed-pushback-stop-on.json", 230, {{"DLH1645"}, {}, {}, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
