@@ -72,6 +72,9 @@ struct LiveAc : AiAircraftRecord
     std::uint8_t extrapolated = 0;
     // The tick its creation was asked for (state adding2sim).
     std::int64_t addingSince = 0;
+    // The play moment from which it waits, standing with no nose known,
+    // for its samples to say which way it sets off; 0 while it does not.
+    std::int64_t waitsToMoveFrom = 0;
     // What it is doing (traffic/flight_phase.h): changed by gf_movePhase
     // alone. The phase is that of the motion, not of the object: a parked or
     // taxiing aircraft in buffer has one too.

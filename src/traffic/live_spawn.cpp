@@ -59,6 +59,7 @@ constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
+constexpr std::int64_t kLongestWaitToMoveTicks = 1000;
 constexpr std::string_view kNoLivery = "no match found";
 
 LatLon lf_userAt()
@@ -187,6 +188,21 @@ void lf_keepSamplesLeaving(LiveAc& ac, const Stand& stand)
     }
     const auto rolls = std::find_if(begin, away + 1, [](const PositionSample& s) { return s.onGround == 0; });
     ac.samples.erase(begin, rolls);
+}
+
+// Standing with no nose known, it waits for its samples to set off while
+// those the delay holds do, or for a few seconds for them to: its creation
+// is not put off for as long as its data stands.
+bool lf_waitsToMove(LiveAc& ac)
+{
+    const std::int64_t front = ac.samples.front().playMoment;
+    if (ac.waitsToMoveFrom == 0)
+    {
+        ac.waitsToMoveFrom = front;
+    }
+    return front - ac.waitsToMoveFrom < kLongestWaitToMoveTicks ||
+           std::any_of(ac.samples.begin() + 1, ac.samples.end(),
+                       [](const PositionSample& s) { return s.airborne == 0 && !gf_standsAt(s); });
 }
 
 } // namespace
@@ -442,10 +458,13 @@ void spawnLiveAc(LiveAc& ac)
             gf_checkMaxPark(1);
         }
         else if (ac.samples[1].onGround != 0 && !gf_departsFromParkAirport(ac) &&
-                 ac.samples.front().headingKnown == 0)
+                 ac.samples.front().headingKnown == 0 && lf_waitsToMove(ac))
         {
-            // Standing away from the stands with no nose reported: it is
-            // created once it moves, nose along the way it leaves.
+            // Standing away from the stands with no nose reported, about to
+            // set off: it is created once it moves, nose along the way it
+            // leaves. Standing on, it is created standing, nose along the
+            // way it last moved (its track): waiting for it to move left it
+            // unseen while its data stood (45 s, a real-time run).
             ac.samples.pop_front();
             return;
         }
