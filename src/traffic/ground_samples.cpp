@@ -422,32 +422,33 @@ bool gf_stillBacking(const LiveAc& ac, const PositionSample& to, double course)
 namespace
 {
 
-// Sample k lies where the noses reported at both ends of the way to it
-// lead (north, east metres from where that way starts), and they turn: a
-// turn's chord halves the turn. So it is where the aircraft rolled in its
-// turn, however the samples after it go on. Smoothed onto their mean way,
-// the few samples of a taxiway turn reported seconds apart were pulled
-// 10 m inside it: the aircraft cut the corner, and its nose swung back out
-// to the next (a real-time run: CLH2051). Scatter is a position off the
-// way the noses lead.
-bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k, double north, double east)
+// Sample k lies where the noses reported with it and with the sample
+// before lead from there, and they turn: a turn's chord halves the turn.
+// So it is where the aircraft rolled in its turn, however the samples
+// after it go on. Smoothed onto their mean way, the few samples of a
+// taxiway turn reported seconds apart were pulled 10 m inside it: the
+// aircraft cut the corner, and its nose swung back out to the next (a
+// real-time run: CLH2051). Judged from where the aircraft is and its own
+// nose, one that had begun to cut the corner went on cutting (DLH815).
+bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k)
 {
+    const PositionSample& before = ac.samples[k - 1];
     const PositionSample& s = ac.samples[k];
-    const bool fromKnown = k == 1 || ac.samples[k - 1].headingKnown != 0;
-    if (s.headingKnown == 0 || !fromKnown || std::hypot(north, east) < kLeastCurveMetres)
+    if (s.headingKnown == 0 || before.headingKnown == 0 || s.airborne != 0 || before.airborne != 0)
     {
         return false;
     }
-    // From where it is, the nose it rolls with.
-    const double fromNose = k == 1 ? ac.cur.heading : gf_wrap(ac.samples[k - 1].trueHeading);
+    double north = 0.0;
+    double east = 0.0;
+    gf_offsetMetres(gf_at(before), gf_at(s), north, east);
+    const double fromNose = gf_wrap(before.trueHeading);
     const double turn = gf_turn(fromNose, gf_wrap(s.trueHeading));
-    if (std::fabs(turn) < kNosesTurnDeg * kDegToRad)
+    if (std::hypot(north, east) < kLeastCurveMetres || std::fabs(turn) < kNosesTurnDeg * kDegToRad)
     {
         return false;
     }
-    const double midNose = fromNose + turn / 2.0;
     // Along its axis either way round: a pushback's chord runs tail first.
-    const double off = std::remainder(std::atan2(east, north) - midNose, kPi);
+    const double off = std::remainder(std::atan2(east, north) - (fromNose + turn / 2.0), kPi);
     return std::fabs(off) <= kNosesLeadWithinDeg * kDegToRad;
 }
 
@@ -481,7 +482,7 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     double north = 0.0;
     double east = 0.0;
     gf_offsetMetres(from, gf_at(s), north, east);
-    if (lf_whereItsNosesLead(ac, k, north, east))
+    if (lf_whereItsNosesLead(ac, k))
     {
         return;
     }
