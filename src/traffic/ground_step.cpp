@@ -78,13 +78,16 @@ constexpr std::int32_t kWideTurnSlackTicks = 2000;
 // aircraft behind, to be made up on the segments after. A change beyond
 // the hardest braking is no speed the aircraft had: the segment is rolled
 // at its mean.
+// The hardest is just under 5 m/s a second, what an airliner's brakes
+// give: at 10 kt a second (5.1 m/s) a line-up into a rolling take-off
+// gained more than an aircraft can.
 constexpr double kRollAccelerationKtPerS = 5.0;
-constexpr double kHardestBrakingKtPerS = 10.0;
+constexpr double kHardestBrakingKtPerS = 9.5;
 // A segment shorter than this (ticks) is rolled at its mean without setting
 // the speed rolled on.
 constexpr double kShortSegmentTicks = 100.0;
 // A take-off roll behind its records gains at most this much.
-constexpr double kTakeOffGainMostKtPerS = 10.0;
+constexpr double kTakeOffGainMostKtPerS = kHardestBrakingKtPerS;
 // Climbing out, with the drag of the climb, at most this much (4 m/s per
 // second).
 constexpr double kClimbOutGainMostKtPerS = 8.0;
