@@ -165,12 +165,14 @@ std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
 
 // The first sample beyond the scatter of the first one, every sample
 // before it on the ground at a tug's pace: its index; 0 when a faster or
-// airborne one comes first, or none lies beyond yet (`unseen`).
+// airborne one comes first, or none lies beyond yet (`unseen`). The first
+// one counts too: an airliner first seen taxiing at 9 kt and slowing into
+// a stop was taken for a pushback and rolled there tail first.
 std::size_t lf_firstMoveAtTugPace(const LiveAc& ac, bool& unseen)
 {
     unseen = false;
     const LatLon from = gf_at(ac.samples[0]);
-    for (std::size_t k = 1; k < ac.samples.size(); ++k)
+    for (std::size_t k = 0; k < ac.samples.size(); ++k)
     {
         const PositionSample& s = ac.samples[k];
         if (s.airborne != 0 || s.groundSpeed > kFastestInferredPushKt)

@@ -1001,6 +1001,41 @@ TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
     EXPECT_EQ(ac.motion.backing, 1);
 }
 
+// The same at the start of a session, but an airliner first seen taxiing at
+// 9 kt and slowing below a tug's pace into a stop (DLH203 of a real-time
+// run, its nose not reported): no pushback, it is created nose along its way.
+TEST_F(IntakeTest, AnAirlinerFirstSeenSlowingIntoAStopIsNoPushback)
+{
+    const std::vector<GroundArrival> arrivals{
+        {0.0, 27.01, 50.047479, 8.56339, 9.3, 294.6},    {3.51, 27.01, 50.047538, 8.563187, 8.3, 294.6},
+        {13.3, 27.01, 50.047667, 8.562751, 5.3, 294.6},  {17.71, 27.01, 50.047707, 8.562616, 4.0, 294.6},
+        {21.03, 27.01, 50.047729, 8.562539, 3.0, 294.6}, {23.83, 29.02, 50.047743, 8.562491, 2.2, 294.6},
+        {25.55, 31.02, 50.04775, 8.562469, 1.7, 294.6},  {30.69, 33.02, 50.047759, 8.562438, 0.1, 294.6},
+        {32.48, 35.03, 50.047759, 8.562438, 0.0, 294.6}, {34.84, 37.03, 50.047759, 8.562438, 0.0, 294.6}};
+    constexpr double kDelayS = 34.0;
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirport.icao = IcaoCode("EDDF");
+        g_parkAirport.latitude = 50.0333;
+        g_parkAirport.longitude = 8.5706;
+    }
+    g_stands.clear();
+    for (const GroundArrival& a : arrivals)
+    {
+        g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
+        gf_takeReceivedAc(uae53Record(a, 1000.0 + a.dataS, kDelayS));
+    }
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    LiveAc& ac = g_liveAircraft.front();
+    ASSERT_FALSE(ac.samples.empty());
+    ac.liveryTitle = "Airbus A380-800 Emirates";
+    g_clock.store(ac.samples.front().playMoment);
+    lf_spawnDecision(ac);
+    ASSERT_EQ(ac.sim.simState, SimState::adding);
+    EXPECT_NEAR(std::fabs(std::remainder(ac.cur.heading * kRadToDeg - 294.6, 360.0)), 0.0, 5.0);
+    EXPECT_EQ(ac.motion.backing, 0);
+}
+
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {
     g_liveAircraft = {liveAt(50001, SimState::active, 301), liveAt(50002, SimState::adding, 0),
