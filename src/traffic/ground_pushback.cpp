@@ -28,8 +28,6 @@ namespace
 // Without a reported nose, samples that leave a stand more than this off
 // its heading are a pushback.
 constexpr double kPushedBackOff = 120.0 * kDegToRad;
-// Positions of a standing aircraft scatter this far.
-constexpr double kStopBeyondScatterMetres = 8.0;
 
 // How long an aircraft of the category stands at least before it flies on;
 // a shorter stay that ends in a move is a tow to another stand.
@@ -61,7 +59,7 @@ void lf_pushOnToStop(LiveAc& ac)
     PositionSample& stop = ac.samples[1];
     const LatLon here = gf_here(ac);
     if (stop.airborne != 0 || !gf_standsAt(stop) ||
-        gf_distanceNm(here, gf_at(stop)) * kMetresPerNm < kStopBeyondScatterMetres ||
+        gf_distanceNm(here, gf_at(stop)) * kMetresPerNm < kBeyondScatterMetres ||
         std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(stop)))) <= kPi / 2.0)
     {
         return;

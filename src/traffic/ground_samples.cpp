@@ -17,10 +17,6 @@ namespace
 // A sample this close behind the nose is reached rolling back, not by
 // turning round.
 constexpr double kShortestBackMetres = 10.0;
-// Positions scatter by a metre or two, as far as a tug moves an aircraft
-// between two reports: which way a slow aircraft goes on is read from the
-// first rolling sample this far off.
-constexpr double kBeyondScatterMetres = 8.0;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -459,7 +455,7 @@ bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k)
 void gf_smoothSample(LiveAc& ac, std::size_t k)
 {
     PositionSample& s = ac.samples[k];
-    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0)
+    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0 || lf_whereItsNosesLead(ac, k))
     {
         return;
     }
@@ -484,10 +480,6 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     double north = 0.0;
     double east = 0.0;
     gf_offsetMetres(from, gf_at(s), north, east);
-    if (lf_whereItsNosesLead(ac, k))
-    {
-        return;
-    }
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
     double along = east * ux + north * uy;

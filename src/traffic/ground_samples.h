@@ -19,6 +19,10 @@ namespace ovr
 inline constexpr double kHeadingAgrees = 25.0 * kDegToRad;
 // Shorter than this a segment has no direction worth turning to.
 inline constexpr double kLeastCurveMetres = 2.0;
+// Positions scatter by a metre or two, as far as a tug moves an aircraft
+// between two reports: which way a slow aircraft goes on is read from the
+// first rolling sample this far off.
+inline constexpr double kBeyondScatterMetres = 8.0;
 
 // North and east metres of `p` from `origin`, on the flat frame of a curve.
 void gf_offsetMetres(LatLon origin, LatLon p, double& north, double& east);

@@ -59,6 +59,8 @@ constexpr double kGroundHoldNm = 0.0809935; // 150 m
 // Feet of the centre of gravity over the wheels, by category 0..5.
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
+// A standing aircraft whose nose nobody reports waits this long at most
+// for its samples to say which way it sets off.
 constexpr std::int64_t kLongestWaitToMoveTicks = 1000;
 constexpr std::string_view kNoLivery = "no match found";
 

@@ -45,14 +45,7 @@ class FlightTest : public MotionTest
     {
         LiveAc& ac = g_liveAircraft.front();
         g_clock.fetch_add(1);
-        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
-        {
-            nextPosMain(ac);
-        }
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-        {
-            lf_curveStep(ac);
-        }
+        motionTick(ac);
         const bool onGround = ac.cur.altitude <= kGroundFt + ac.staticCgHeight + 1.0;
         gf_pushSimEvent(SimEvent{ac.sim.objectId, onGround ? 1u : 0u, 0, kSimEventGroundData, kGroundFt,
                                  ac.cur.altitude - kGroundFt});

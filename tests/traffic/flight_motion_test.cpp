@@ -510,14 +510,7 @@ GroundRoll rollOut(LiveAc& ac)
     while ((ac.situation() == Situation::parking && g_clock.load() < latest) || g_clock.load() < until)
     {
         g_clock.fetch_add(1);
-        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
-        {
-            nextPosMain(ac);
-        }
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-        {
-            lf_curveStep(ac);
-        }
+        motionTick(ac);
         r.path.push_back({ac.cur.latitude, ac.cur.longitude});
         r.noses.push_back(ac.cur.heading);
         if (g_clock.load() % 100 != 0)
@@ -1118,10 +1111,7 @@ TEST_P(ReportedRollTest, TheNoseLeadsAndTurnsAtTaxiRates)
             decodeExisting(ac, toSample(reports[delivered]));
             ++delivered;
         }
-        if (g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (g_clock.load() % 100 != 0)
             continue;
         const LatLon here{ac.cur.latitude, ac.cur.longitude};
@@ -1313,10 +1303,7 @@ std::int64_t firstMoveWithin(LiveAc& ac, std::int64_t ticks)
     while (g_clock.load() < now + ticks)
     {
         g_clock.fetch_add(1);
-        if (g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (moved < 0 && gf_distanceNm(was, {ac.cur.latitude, ac.cur.longitude}) * 1852.0 > 0.1)
             moved = g_clock.load() - now;
     }
@@ -1395,10 +1382,7 @@ TEST_F(MotionTest, SettingOffOntoAWayFarOffTheNoseTheSpeedNeverLeaps)
     while (g_clock.load() < now + 3400)
     {
         g_clock.fetch_add(1);
-        if (g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (g_clock.load() % 100 != 0)
             continue;
         const LatLon here{ac.cur.latitude, ac.cur.longitude};

@@ -236,10 +236,7 @@ TEST_F(GroundStepTest, AStopAtACornerIsMetWhereItIsReportedAndNotCreptThrough)
     double farthest = 0.0;
     for (g_clock.store(1); g_clock.load() < 2300; g_clock.fetch_add(1))
     {
-        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (g_clock.load() >= 1200)
             farthest = std::max(farthest, gf_distanceNm(gf_here(ac), gf_at(stop)) * kMetresPerNm);
     }
@@ -266,10 +263,7 @@ TEST_F(GroundStepTest, ARollIntoAStopBrakesIntoItAndIsNeverStoppedDead)
     double hardest = 0.0;
     for (g_clock.store(1); g_clock.load() < 2300; g_clock.fetch_add(1))
     {
-        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (g_clock.load() % 100 == 0)
         {
             const double mps = gf_distanceNm(last, gf_here(ac)) * kMetresPerNm;
@@ -306,10 +300,7 @@ TEST_F(GroundStepTest, ATaxiFarBehindItsRecordsCatchesUpAtATaxiSpeed)
     double hardestGain = 0.0;
     for (g_clock.store(1); g_clock.load() < 6000; g_clock.fetch_add(1))
     {
-        if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
-            nextPosMain(ac);
-        if (!ac.samples.empty() && ac.samples.front().onGround == 0)
-            lf_curveStep(ac);
+        motionTick(ac);
         if (g_clock.load() % 100 == 0)
         {
             const double kt = gf_distanceNm(last, gf_here(ac)) * kMetresPerNm / kMpsPerKt;

@@ -42,6 +42,18 @@ namespace ovr::test
 namespace
 {
 
+// A ground record as a real-time run's service sent it: data and sending
+// times in seconds of the run.
+struct GroundArrival
+{
+    double dataS;
+    double sentS;
+    double lat;
+    double lon;
+    double kt;
+    double track;
+};
+
 // The session around a user aircraft without traffic; the test drives the
 // passes itself.
 class IntakeTest : public VirtualSession
@@ -96,19 +108,9 @@ class IntakeTest : public VirtualSession
         return r;
     }
 
-    // A ground record of UAE53 (an A380) as a real-time run's service sent it:
-    // data and sending times in seconds of the run, played `delayS` after its data.
-    struct GroundArrival
-    {
-        double dataS;
-        double sentS;
-        double lat;
-        double lon;
-        double kt;
-        double track;
-    };
-
-    static TrafficRecord uae53Record(const GroundArrival& a, double dataTime, double delayS)
+    // A ground record of an A380 (UAE53's transponder) as a real-time run's
+    // service sent it, played `delayS` after its data.
+    static TrafficRecord groundRecord(const GroundArrival& a, double dataTime, double delayS)
     {
         TrafficRecord r = record(0x8969c9, dataTime, a.kt);
         r.callsign = "UAE53";
@@ -943,7 +945,7 @@ TEST_P(StandLeavingTest, AParkedAirlinerLeavesNotBeforeItsRecordsMove)
             continue;
         }
         g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
-        TrafficRecord r = uae53Record(a, a.dataS, kDelayS);
+        TrafficRecord r = groundRecord(a, a.dataS, kDelayS);
         r.registration.clear();
         if (setOff == 0 && a.kt > 0.0)
         {
@@ -965,18 +967,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandLeavingTest,
                                            StandLeavingCase{"only_one_beyond_the_stand_left", 137.0, false}),
                          [](const ::testing::TestParamInfo<StandLeavingCase>& i) { return std::string(i.param.label); });
 
-// An A380 first seen in the middle of its pushback at an airport whose
-// stands are not known, its nose not reported: the first reply's records of
-// its push (oldest first, at a tug's pace, picking up speed) and the later
-// ones in the order they came. It is created nose south, pushed on north,
-// never nose first along the way it backs.
-TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
+struct FirstSeenCase
 {
-    const std::vector<GroundArrival> arrivals{
-        {-23.15, 5.27, 50.045143, 8.551385, 2.4, 16.6}, {-15.51, 5.27, 50.045234, 8.551427, 3.0, 16.6},
-        {-11.88, 5.27, 50.045284, 8.551451, 3.3, 16.6}, {-4.48, 5.27, 50.045402, 8.551505, 3.9, 16.6},
-        {4.14, 5.27, 50.045504, 8.551553, 0.9, 16.6},   {1.69, 7.31, 50.045489, 8.551546, 1.9, 16.6},
-        {3.99, 9.32, 50.045504, 8.551553, 1.0, 16.6}};
+    const char* label;
+    std::vector<GroundArrival> arrivals; // the first reply's, oldest first, then as they came
+    double noseDeg;
+    bool backing;
+};
+
+class FirstSeenOnTheGroundTest : public IntakeTest, public ::testing::WithParamInterface<FirstSeenCase>
+{
+};
+
+// An airliner first seen rolling slowly at an airport whose stands are not
+// known, its nose not reported, is created with the nose its move says.
+TEST_P(FirstSeenOnTheGroundTest, ItIsCreatedWithTheNoseItsMoveSays)
+{
+    const FirstSeenCase& c = GetParam();
     constexpr double kDelayS = 34.0;
     {
         const std::lock_guard lock(g_parkAirportsMutex);
@@ -985,10 +992,10 @@ TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
         g_parkAirport.longitude = 8.5706;
     }
     g_stands.clear();
-    for (const GroundArrival& a : arrivals)
+    for (const GroundArrival& a : c.arrivals)
     {
         g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
-        gf_takeReceivedAc(uae53Record(a, 1000.0 + a.dataS, kDelayS));
+        gf_takeReceivedAc(groundRecord(a, 1000.0 + a.dataS, kDelayS));
     }
     ASSERT_EQ(g_liveAircraft.size(), 1u);
     LiveAc& ac = g_liveAircraft.front();
@@ -997,44 +1004,42 @@ TEST_F(IntakeTest, AnAirlinerFirstSeenMidPushbackIsCreatedWithItsNoseOffItsWay)
     g_clock.store(ac.samples.front().playMoment);
     lf_spawnDecision(ac);
     ASSERT_EQ(ac.sim.simState, SimState::adding);
-    EXPECT_NEAR(std::fabs(std::remainder(ac.cur.heading * kRadToDeg - 196.6, 360.0)), 0.0, 5.0);
-    EXPECT_EQ(ac.motion.backing, 1);
+    EXPECT_NEAR(std::fabs(std::remainder(ac.cur.heading * kRadToDeg - c.noseDeg, 360.0)), 0.0, 5.0);
+    EXPECT_EQ(ac.motion.backing, c.backing ? 1 : 0);
 }
 
-// The same at the start of a session, but an airliner first seen taxiing at
-// 9 kt and slowing below a tug's pace into a stop (DLH203 of a real-time
-// run, its nose not reported): no pushback, it is created nose along its way.
-TEST_F(IntakeTest, AnAirlinerFirstSeenSlowingIntoAStopIsNoPushback)
-{
-    const std::vector<GroundArrival> arrivals{
-        {0.0, 27.01, 50.047479, 8.56339, 9.3, 294.6},    {3.51, 27.01, 50.047538, 8.563187, 8.3, 294.6},
-        {13.3, 27.01, 50.047667, 8.562751, 5.3, 294.6},  {17.71, 27.01, 50.047707, 8.562616, 4.0, 294.6},
-        {21.03, 27.01, 50.047729, 8.562539, 3.0, 294.6}, {23.83, 29.02, 50.047743, 8.562491, 2.2, 294.6},
-        {25.55, 31.02, 50.04775, 8.562469, 1.7, 294.6},  {30.69, 33.02, 50.047759, 8.562438, 0.1, 294.6},
-        {32.48, 35.03, 50.047759, 8.562438, 0.0, 294.6}, {34.84, 37.03, 50.047759, 8.562438, 0.0, 294.6}};
-    constexpr double kDelayS = 34.0;
-    {
-        const std::lock_guard lock(g_parkAirportsMutex);
-        g_parkAirport.icao = IcaoCode("EDDF");
-        g_parkAirport.latitude = 50.0333;
-        g_parkAirport.longitude = 8.5706;
-    }
-    g_stands.clear();
-    for (const GroundArrival& a : arrivals)
-    {
-        g_clock.store(static_cast<std::int64_t>(a.sentS * 100.0));
-        gf_takeReceivedAc(uae53Record(a, 1000.0 + a.dataS, kDelayS));
-    }
-    ASSERT_EQ(g_liveAircraft.size(), 1u);
-    LiveAc& ac = g_liveAircraft.front();
-    ASSERT_FALSE(ac.samples.empty());
-    ac.liveryTitle = "Airbus A380-800 Emirates";
-    g_clock.store(ac.samples.front().playMoment);
-    lf_spawnDecision(ac);
-    ASSERT_EQ(ac.sim.simState, SimState::adding);
-    EXPECT_NEAR(std::fabs(std::remainder(ac.cur.heading * kRadToDeg - 294.6, 360.0)), 0.0, 5.0);
-    EXPECT_EQ(ac.motion.backing, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstSeenOnTheGroundTest,
+    ::testing::Values(
+        // In the middle of its pushback (UAE53): at a tug's pace, picking up
+        // speed. It is created nose south, pushed on north, never nose first
+        // along the way it backs.
+        FirstSeenCase{"mid_pushback",
+                      {{-23.15, 5.27, 50.045143, 8.551385, 2.4, 16.6},
+                       {-15.51, 5.27, 50.045234, 8.551427, 3.0, 16.6},
+                       {-11.88, 5.27, 50.045284, 8.551451, 3.3, 16.6},
+                       {-4.48, 5.27, 50.045402, 8.551505, 3.9, 16.6},
+                       {4.14, 5.27, 50.045504, 8.551553, 0.9, 16.6},
+                       {1.69, 7.31, 50.045489, 8.551546, 1.9, 16.6},
+                       {3.99, 9.32, 50.045504, 8.551553, 1.0, 16.6}},
+                      196.6,
+                      true},
+        // Taxiing at 9 kt and slowing below a tug's pace into a stop (DLH203):
+        // no pushback, it is created nose along its way.
+        FirstSeenCase{"slowing_into_a_stop",
+                      {{0.0, 27.01, 50.047479, 8.56339, 9.3, 294.6},
+                       {3.51, 27.01, 50.047538, 8.563187, 8.3, 294.6},
+                       {13.3, 27.01, 50.047667, 8.562751, 5.3, 294.6},
+                       {17.71, 27.01, 50.047707, 8.562616, 4.0, 294.6},
+                       {21.03, 27.01, 50.047729, 8.562539, 3.0, 294.6},
+                       {23.83, 29.02, 50.047743, 8.562491, 2.2, 294.6},
+                       {25.55, 31.02, 50.04775, 8.562469, 1.7, 294.6},
+                       {30.69, 33.02, 50.047759, 8.562438, 0.1, 294.6},
+                       {32.48, 35.03, 50.047759, 8.562438, 0.0, 294.6},
+                       {34.84, 37.03, 50.047759, 8.562438, 0.0, 294.6}},
+                      294.6,
+                      false}),
+    [](const ::testing::TestParamInfo<FirstSeenCase>& i) { return std::string(i.param.label); });
 
 TEST_F(IntakeTest, ReportsOfTheSimulatorActOnTheirAircraft)
 {

@@ -14,6 +14,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lists.h"
+#include "traffic/motion_model.h"
 
 namespace ovr::test
 {
@@ -30,6 +31,21 @@ inline PositionSample sampleAt(double lat, double lon, double altFt, double gsKt
     s.playMoment = play;
     s.airborne = altFt > 0.0 ? 1 : 0;
     return s;
+}
+
+// One tick of an aircraft's motion as the main loop drives it, the clock
+// already on that tick: the segment step when its front sample is due, then
+// the per-tick step while it rolls or flies.
+inline void motionTick(LiveAc& ac)
+{
+    if (!ac.samples.empty() && g_clock.load() >= ac.samples.front().playMoment)
+    {
+        nextPosMain(ac);
+    }
+    if (!ac.samples.empty() && ac.samples.front().onGround == 0)
+    {
+        lf_curveStep(ac);
+    }
 }
 
 // An airliner (category 2) as the record builder would make it.
