@@ -442,6 +442,9 @@ double lf_bendPace(const CurveRecord& c, double u)
                        : std::numeric_limits<double>::infinity();
 }
 
+// Where a rolled curve's parameter stops: at its end.
+constexpr double kCurveEndU = 0.999999;
+
 // Along a curve, the metres from its start and the bend's pace at even steps
 // of its parameter.
 struct CurveBends
@@ -585,7 +588,17 @@ void gf_curveTick(LiveAc& ac)
         m.curveTime = after;
         step = length > 0.0 ? share * length / pace : m.curveStep;
     }
-    m.curveU = std::clamp(m.curveU + step, 0.0, 0.999999);
+    m.curveU = std::clamp(m.curveU + step, 0.0, kCurveEndU);
+    if (m.curveSpanMetres > 0.0 && m.evenCurve == 0 && m.curveU >= kCurveEndU && !ac.samples.empty())
+    {
+        // Rolled ahead of its plan (braking no harder than it may, or
+        // planned to catch up), it has come to the curve's end, its next
+        // sample, before the segment's moment: it rolls on from there at
+        // once. Held at the end, it stood there until then and set off
+        // again at the speed it had come in at.
+        PositionSample& end = ac.samples.front();
+        end.playMoment = std::min(end.playMoment, g_clock.load() + 1);
+    }
     LatLon p;
     double tangent = 0.0;
     if (!gf_pointOnCurve(m.curve, m.curveU, p, tangent))

@@ -330,6 +330,9 @@ const FeedCase kCases[] = {
     {"rotation_ahead", "feed-rotation.json", 330, {{"CFG1294"}, {}, {}, true}},
     {"taxi_turn_reported", "feed-taxi-turn-reported.json", 260, {{"CLH2051"}, {}, {}, true}},
     {"pushback_stop_on", "feed-pushback-stop-on.json", 230, {{"DLH1645"}, {}, {}, true}},
+    // A taxi curve rolled ahead of its plan (a turn back after the roll-out) goes on from its end at
+    // once, not standing there.
+    {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
