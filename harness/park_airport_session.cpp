@@ -37,8 +37,9 @@ void writeParkingFile(std::string_view airportName, std::string_view publisher, 
                        airportName, publisher, altitudeFt, stands.size());
     for (const ParkposLine& s : stands)
     {
-        out << fmt::format(R"(    <parkpos id="{}" latitude="{:.6f}" longitude="{:.6f}" heading="{:.1f}" radius="{:.1f}" type="0" cargo="false" ramp="false">{}</parkpos>)",
-                           s.name, s.latitude, s.longitude, s.headingDeg, s.radiusM, s.options)
+        out << fmt::format(
+                   R"(    <parkpos id="{}" latitude="{:.6f}" longitude="{:.6f}" heading="{:.1f}" radius="{:.1f}" type="0" cargo="false" ramp="false">{}</parkpos>)",
+                   s.name, s.latitude, s.longitude, s.headingDeg, s.radiusM, s.options)
             << "\n";
     }
     out << "  </parkpositions>\n</root>\n";
@@ -91,11 +92,13 @@ void ParkAirportSession::flyAway(double latitude, double longitude)
     world().apply(sim::script::Move{away, 60'000});
 }
 
-fakert::Scenario ParkAirportSession::startFeed(const std::filesystem::path& folder, const std::string& serviceFile,
-                                              std::vector<std::string> unlogged, bool airportFile)
+fakert::Scenario ParkAirportSession::startFeed(const std::filesystem::path& folder,
+                                               const std::string& serviceFile,
+                                               std::vector<std::string> unlogged, bool airportFile)
 {
     const sim::Scenario simulator = sim::loadScenarioFile(folder / "sim-strict.json");
-    fakert::Scenario service = fakert::loadScenario(folder / serviceFile, static_cast<double>(kSessionEpoch));
+    fakert::Scenario service =
+        fakert::loadScenario(folder / serviceFile, static_cast<double>(sessionEpoch()));
     // The harness logs in with its own licence.
     service.accounts = trackScenario({}).accounts;
     g_airports = {Airport{IcaoCode("EDDF"), IataCode("FRA"), service.airport.pos.lat, service.airport.pos.lon,

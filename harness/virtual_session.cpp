@@ -3,13 +3,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <atomic>
-#include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,6 +33,7 @@
 #include "liveries/livery_matching.h"
 #include "liveries/livery_tables.h"
 #include "liveries/model_database.h"
+#include "platform/simconnect/world_records.h"
 #include "service/qnh.h"
 #include "service/service_panel.h"
 #include "service/traffic_handover.h"
@@ -47,9 +48,8 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/adding_stack.h"
 #include "traffic/flight_plans.h"
-#include "traffic/received_intake.h"
 #include "traffic/live_aircraft.h"
-#include "platform/simconnect/world_records.h"
+#include "traffic/received_intake.h"
 
 namespace ovr::test
 {
@@ -61,10 +61,11 @@ constexpr const char* kLicence = "virtual-session-licence";
 constexpr std::int64_t kPassMs = 10;
 
 std::atomic<std::int64_t> g_virtualMs{0};
+std::atomic<std::int64_t> g_sessionEpoch{kSessionEpoch};
 
 std::int64_t lf_virtualUtc()
 {
-    return kSessionEpoch + g_virtualMs.load() / 1000;
+    return g_sessionEpoch.load() + g_virtualMs.load() / 1000;
 }
 
 // The records of the live replies the main loop has yet to take.
@@ -91,7 +92,7 @@ std::chrono::nanoseconds lf_threadCpu()
 
 double lf_virtualSeconds()
 {
-    return static_cast<double>(kSessionEpoch) + static_cast<double>(g_virtualMs.load()) / 1000.0;
+    return static_cast<double>(g_sessionEpoch.load()) + static_cast<double>(g_virtualMs.load()) / 1000.0;
 }
 
 void lf_readModelDatabaseOnce()
@@ -104,6 +105,16 @@ void lf_readModelDatabaseOnce()
 }
 
 } // namespace
+
+std::int64_t sessionEpoch()
+{
+    return g_sessionEpoch.load();
+}
+
+void setSessionEpoch(std::int64_t epoch)
+{
+    g_sessionEpoch.store(epoch);
+}
 
 sim::Scenario airborneUser(double latitude, double longitude, double altitudeFt)
 {
@@ -139,9 +150,10 @@ fakert::Scenario trackScenario(std::vector<fakert::Track> tracks)
     s.name = "virtual";
     s.traffic.aircraft = 0;
     s.traffic.parkedGenerated = 0;
-    s.accounts.push_back(fakert::Account{kLicence, 1, static_cast<double>(kSessionEpoch) + 86400.0 * 30, "rt-fake-1"});
+    s.accounts.push_back(
+        fakert::Account{kLicence, 1, static_cast<double>(g_sessionEpoch.load()) + 86400.0 * 30, "rt-fake-1"});
     s.tracks = std::move(tracks);
-    s.tracksEpoch = static_cast<double>(kSessionEpoch);
+    s.tracksEpoch = static_cast<double>(g_sessionEpoch.load());
     return s;
 }
 
@@ -269,7 +281,8 @@ void VirtualSession::TearDown()
     AppTest::TearDown();
 }
 
-void VirtualSession::start(sim::Scenario simScenario, fakert::Scenario service, std::vector<std::string> unlogged)
+void VirtualSession::start(sim::Scenario simScenario, fakert::Scenario service,
+                           std::vector<std::string> unlogged)
 {
     prepareWorkingFolder();
     std::filesystem::create_directories(g_outputInfoPath);
@@ -317,16 +330,18 @@ void VirtualSession::start(sim::Scenario simScenario, fakert::Scenario service, 
     // starts: the altitudes received are corrected by it.
     const fakert::ServiceReply weather = service_->handle(
         fakert::kWeatherPath,
-        fakert::parseFormBody(fmt::format("GUID={}&querytype=locwx&toffset=0&lat={:.4f}&lon={:.4f}&alt=0&airports={}",
-                                          g_trafficReader.guid, g_userPos.latitude, g_userPos.longitude,
-                                          service_->scenario().airport.icao)),
+        fakert::parseFormBody(fmt::format(
+            "GUID={}&querytype=locwx&toffset=0&lat={:.4f}&lon={:.4f}&alt=0&airports={}", g_trafficReader.guid,
+            g_userPos.latitude, g_userPos.longitude, service_->scenario().airport.icao)),
         lf_virtualSeconds());
     std::int32_t weatherStatus = 0;
-    ASSERT_EQ(g_weatherReader.takeWeatherReply(weather.body.dump(), weatherStatus), 200) << weather.body.dump();
+    ASSERT_EQ(g_weatherReader.takeWeatherReply(weather.body.dump(), weatherStatus), 200)
+        << weather.body.dump();
     g_trafficReader.refPos.store(LatLon{g_userPos.latitude, g_userPos.longitude});
     gf_updateTrafficBox();
     const fakert::ServiceReply buffered = service_->handle(
-        fakert::kTrafficPath, fakert::parseFormBody(g_trafficReader.trafficRequestBody(true)), lf_virtualSeconds());
+        fakert::kTrafficPath, fakert::parseFormBody(g_trafficReader.trafficRequestBody(true)),
+        lf_virtualSeconds());
     if (positions_)
     {
         positions_->write(lf_virtualSeconds(), buffered.aircraft);
@@ -356,15 +371,17 @@ void VirtualSession::feed()
         std::uint64_t sequence = 0;
         const std::string body = g_trafficReader.parkedRequestBody(sequence);
         const std::string reply =
-            parkedRefusal_ ? nlohmann::json{{"status", *parkedRefusal_}, {"message", "refused"}}.dump()
-                           : service_->handle(fakert::kTrafficPath, fakert::parseFormBody(body), lf_virtualSeconds())
-                                 .body.dump();
+            parkedRefusal_
+                ? nlohmann::json{{"status", *parkedRefusal_}, {"message", "refused"}}.dump()
+                : service_->handle(fakert::kTrafficPath, fakert::parseFormBody(body), lf_virtualSeconds())
+                      .body.dump();
         g_trafficReader.takeParkedReply(reply, sequence);
         ++parkedReplies_;
         return;
     }
     const fakert::ServiceReply reply = service_->handle(
-        fakert::kTrafficPath, fakert::parseFormBody(g_trafficReader.trafficRequestBody(false)), lf_virtualSeconds());
+        fakert::kTrafficPath, fakert::parseFormBody(g_trafficReader.trafficRequestBody(false)),
+        lf_virtualSeconds());
     if (positions_)
     {
         positions_->write(lf_virtualSeconds(), reply.aircraft);
@@ -430,7 +447,8 @@ void VirtualSession::sleepOnIfLate()
     clock.advance(std::chrono::milliseconds(passes * kPassMs));
 }
 
-void VirtualSession::runFor(std::chrono::milliseconds duration, const std::function<void(std::int64_t)>& perPass)
+void VirtualSession::runFor(std::chrono::milliseconds duration,
+                            const std::function<void(std::int64_t)>& perPass)
 {
     const std::int64_t end = world_->nowMs() + duration.count();
     g_stop.store(0);
@@ -445,8 +463,8 @@ void VirtualSession::runFor(std::chrono::milliseconds duration, const std::funct
         const auto passEnded = std::chrono::steady_clock::now();
         const long faults = lf_threadPageFaults() - faultsStarted;
         const std::size_t left = lf_handedOverCount();
-        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted, faults,
-                                      left < handedOver ? handedOver - left : 0});
+        passTimes_.push_back(PassTime{passEnded - passStarted, left < handedOver, cpuEnded - cpuStarted,
+                                      faults, left < handedOver ? handedOver - left : 0});
         stepOutsideThePasses();
         sleepOnIfLate();
         if (perPass)
@@ -481,7 +499,8 @@ void VirtualSession::dumpIfAsked() const
     }
     for (const LiveAc& a : g_liveAircraft)
     {
-        std::fprintf(stderr, "%s %.*s sz %zu\n", a.callsign.c_str(), static_cast<int>(gf_simStateText(a.sim.simState).size()),
+        std::fprintf(stderr, "%s %.*s sz %zu\n", a.callsign.c_str(),
+                     static_cast<int>(gf_simStateText(a.sim.simState).size()),
                      gf_simStateText(a.sim.simState).data(), a.samples.size());
     }
     for (const sim::CallRecord& r : calls("SimConnect_AICreateNonATCAircraft"))

@@ -34,6 +34,10 @@ namespace ovr::test
 
 // The virtual session's UTC at its start: Monday 1 June 2026, 10:00:00.
 inline constexpr std::int64_t kSessionEpoch = 1780308000;
+// The UTC at the start of the sessions begun from now on, kSessionEpoch
+// until set: the demo service's traffic of another day and hour.
+std::int64_t sessionEpoch();
+void setSessionEpoch(std::int64_t epoch);
 
 // The user aircraft high over the North Sea, far from any airport's ground
 // traffic; the scenarios fly around it.
@@ -75,7 +79,7 @@ class VirtualSession : public AppTest
     void betweenPassesOnOwnThread();
     // Before start(): the stand-in's trace goes to `trace` and every position
     // the service sends to `positions` (fake-rt/position_log.h), for the
-    // flight check. The trace's time 0 is the session's start, kSessionEpoch.
+    // flight check. The trace's time 0 is the session's start, sessionEpoch().
     void recordTo(std::filesystem::path trace, std::filesystem::path positions);
     // Before runFor(): the main loop wakes late, as on a machine whose
     // cores are all busy: after one pass in `oneIn` (a seeded draw) it

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -49,6 +50,11 @@ constexpr double kQuickestOnTangent = 0.25 * kDegToRad;
 // its mean pace to end in time; it brakes into a bend and gains after it as
 // a roll does (5 kt a second, in metres a tick a tick).
 constexpr double kQuickestCurveCatchUp = 1.5;
+// A way shorter than this says nothing of its direction against the
+// positions' scatter; a nose this far off the way on disagrees with it.
+constexpr double kEndWayLeastMetres = 10.0;
+constexpr double kEndNoseOffWayIn = 20.0 * kDegToRad;
+constexpr double kEndNoseOffWayOn = 45.0 * kDegToRad;
 constexpr double kBendPaceChange = 5.0 * kMetresPerNm / 3600.0 / 10000.0;
 
 // The control point of a turn that leaves `here` along the nose and, where
@@ -631,12 +637,46 @@ void gf_curveTick(LiveAc& ac)
     }
 }
 
+// The way a curve ends at `e`, the corner `c` before it: the nose reported
+// there, unless a way into `e` or on from it, long enough to tell, goes
+// well off it (positions that lag the nose, as a turn-off reported before
+// they show it). None where the aircraft backs or `e` stands.
+std::optional<double> lf_endDirection(const LiveAc& ac, const PositionSample& c, const PositionSample& e)
+{
+    if (ac.motion.backing != 0 || e.groundSpeed <= 0.0 || e.headingKnown == 0)
+    {
+        return std::nullopt;
+    }
+    const double nose = gf_wrap(e.trueHeading);
+    const auto offWay = [nose](const PositionSample& from, const PositionSample& to, double most)
+    {
+        return gf_distanceNm(gf_at(from), gf_at(to)) * kMetresPerNm >= kEndWayLeastMetres &&
+               std::fabs(gf_turn(gf_bearing(gf_at(from), gf_at(to)), nose)) > most;
+    };
+    if (offWay(c, e, kEndNoseOffWayIn))
+    {
+        return std::nullopt;
+    }
+    if (ac.samples.size() > 3)
+    {
+        const PositionSample& after = ac.samples[3];
+        if (after.airborne == 0 && after.onGround == 0 && offWay(e, after, kEndNoseOffWayOn))
+        {
+            return std::nullopt;
+        }
+    }
+    return nose;
+}
+
 void lf_setupCurve(LiveAc& ac)
 {
     PositionSample& c = ac.samples[1];
     PositionSample& e = ac.samples[2];
-    // The curve rounds the corner at `c` but leaves along the nose: its
-    // control point is where the nose's line comes nearest `c`.
+    // The curve leaves along the nose and ends along the nose reported at
+    // its end: rounding only the corner at `c`, a turn reported every few
+    // metres ended far past the end's nose (195 degrees where the data said
+    // 154), to swing back on the next. Without a nose there, it rounds the
+    // corner: its control point is where the nose's line comes nearest `c`.
     const LatLon here = gf_here(ac);
     double north = 0.0;
     double east = 0.0;
@@ -644,9 +684,18 @@ void lf_setupCurve(LiveAc& ac)
     const double toCorner = std::hypot(north, east);
     const double travel = gf_travel(ac);
     const double along = east * std::sin(travel) + north * std::cos(travel);
-    const double lead = std::clamp(along, 0.25 * toCorner, toCorner);
-    const LatLon control =
-        toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : gf_at(c);
+    const std::optional<double> endWay = lf_endDirection(ac, c, e);
+    LatLon control = endWay ? lf_meetingPoint(here, travel, gf_at(e), *endWay)
+                            : LatLon{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    if (std::isnan(control.lat))
+    {
+        // Where the two lines do not meet (the end lies across the nose's
+        // line from where its nose leads), the shortest lead keeps the end
+        // near its way: the corner's lead had a turn end 87 degrees off it.
+        const double lead = endWay ? 0.25 * toCorner : std::clamp(along, 0.25 * toCorner, toCorner);
+        control =
+            toCorner > 0.0 ? gf_destinationPoint(here, travel, lead / kMetresPerNm * kFeetPerNm) : gf_at(c);
+    }
     gf_curveVia(ac, control, gf_at(e));
     // A sample without a speed that stands is a stop: the curve brakes into
     // it, not rolls through it at the corner's pace.

@@ -72,6 +72,9 @@ struct FeedCase
     // The main loop starts this many seconds after the buffered reply, as
     // on a busy machine whose start (the files, the parked traffic) is slow.
     int heldStartS = 0;
+    // The session's start: another day and hour has the demo service fly
+    // other traffic.
+    std::int64_t epoch = kSessionEpoch;
 };
 
 void PrintTo(const FeedCase& c, std::ostream* os)
@@ -109,7 +112,7 @@ int airborneWhileDataOnGroundS(const traceplot::Trace& trace, const traceplot::F
     {
         for (const traceplot::Sample& s : o->samples)
         {
-            const double epochS = static_cast<double>(kSessionEpoch) + s.tMs / 1000.0 - delayS;
+            const double epochS = static_cast<double>(sessionEpoch()) + s.tMs / 1000.0 - delayS;
             if (!s.onGround && s.altFt - s.groundFt > 50.0 && dataOnGroundAt(a, epochS))
                 ++seconds;
         }
@@ -162,6 +165,21 @@ const KnownBreak* knownBreak(const std::string& row, const std::string& limit)
     return at == kUntilMended.end() ? nullptr : &*at;
 }
 
+// The session's start for one row; the default again after it.
+struct SessionEpochFor
+{
+    explicit SessionEpochFor(std::int64_t epoch)
+    {
+        setSessionEpoch(epoch);
+    }
+    ~SessionEpochFor()
+    {
+        setSessionEpoch(kSessionEpoch);
+    }
+    SessionEpochFor(const SessionEpochFor&) = delete;
+    SessionEpochFor& operator=(const SessionEpochFor&) = delete;
+};
+
 class FlightQuality : public ParkAirportSession, public testing::WithParamInterface<FeedCase>
 {
 };
@@ -169,6 +187,7 @@ class FlightQuality : public ParkAirportSession, public testing::WithParamInterf
 TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
 {
     const FeedCase& c = GetParam();
+    const SessionEpochFor epoch(c.epoch);
     // A folder of this run's own: two runs on one machine must not read
     // each other's trace.
     const TempFolder temp(fmt::format("flight-quality-{}", c.name));
@@ -189,7 +208,7 @@ TEST_P(FlightQuality, LiveAircraftFlyWithinTheLimits)
     std::ifstream positionsIn(positionsPath);
     const std::vector<traceplot::FeedAircraft> feed = traceplot::readFeedPositions(positionsIn);
     traceplot::CheckOptions options;
-    options.epochMsAtZero = static_cast<double>(kSessionEpoch) * 1000.0;
+    options.epochMsAtZero = static_cast<double>(sessionEpoch()) * 1000.0;
     for (const fakert::Stand& s : service.stands)
         options.stands.push_back(traceplot::StandPoint{s.name, s.pos.lat, s.pos.lon, s.headingTrue});
     const traceplot::FlightCheck check = traceplot::checkFlights(trace, feed, options);
@@ -332,6 +351,11 @@ const FeedCase kCases[] = {
     {"pushback_stop_on", "feed-pushback-stop-on.json", 230, {{"DLH1645"}, {}, {}, true}},
     // A taxi curve rolled ahead of its plan (a turn back after the roll-out) goes on from its end at
     // once, not standing there.
+    // The demo's traffic of other days and hours, where a taxiway turn
+    // reported every few metres with its nose was rolled on curves that
+    // ended far off that nose and swung back (DLH392 for 13 s, BAW923).
+    {"demo_december_morning", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797241463},
+    {"demo_december_night", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797292381},
     {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
 };
 
