@@ -110,6 +110,15 @@ bool lf_waitOnTheSpot(LiveAc& ac)
     return true;
 }
 
+// Made-up samples in the air end at the range's edge: the records of an
+// aircraft beyond it are not taken, and it goes there.
+bool lf_atTheRangesEdge(const PositionSample& front)
+{
+    return front.airborne != 0 && gf_positionKnown(g_userPos.latitude, g_userPos.longitude) &&
+           gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, gf_at(front)) >=
+               g_rangeNm.load() - 0.5;
+}
+
 } // namespace
 
 bool lf_extendStream(LiveAc& ac)
@@ -135,6 +144,13 @@ bool lf_extendStream(LiveAc& ac)
     }
     if (ac.extrapolationCount > 1)
     {
+        // Flown on to the range's edge, it goes: made-up samples beyond it
+        // flew an airliner whose records ended there a minute on, slowing
+        // from 224 to 157 kt while its data climbed away at 240.
+        if (lf_atTheRangesEdge(ac.samples.front()))
+        {
+            return false;
+        }
         lf_extrapolate(ac, ac.extrapolationCount - 1);
         return true;
     }
@@ -146,9 +162,7 @@ bool lf_extendStream(LiveAc& ac)
     std::int32_t n = 0;
     if (front.airborne != 0)
     {
-        if (gf_positionKnown(g_userPos.latitude, g_userPos.longitude) &&
-            gf_distanceNm(LatLon{g_userPos.latitude, g_userPos.longitude}, gf_at(front)) >=
-                g_rangeNm.load() - 0.5)
+        if (lf_atTheRangesEdge(front))
         {
             return false;
         }

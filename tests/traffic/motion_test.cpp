@@ -18,6 +18,7 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/ground_step.h"
 #include "traffic/live_life.h"
 #include "traffic/live_spawn.h"
@@ -195,6 +196,32 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
         }
         EXPECT_DOUBLE_EQ(slowest, std::min(vr, lastKt)) << lastKt;
     }
+}
+
+// Its records ended as it flew out of the range (they are not taken beyond
+// it): the made-up samples end at the range's edge, not a minute beyond.
+TEST_F(MotionTest, MadeUpSamplesInTheAirEndAtTheRangesEdge)
+{
+    LiveAc ac = airliner();
+    ac.cur.latitude = 52.0;
+    ac.cur.longitude = 4.0;
+    ac.cur.heading = kPi / 2.0;
+    ac.samples = {sampleAt(52.0, 4.0, 10000.0, 300.0, g_clock.load())};
+    g_userPos = UserAcState{};
+    g_userPos.latitude = 52.0;
+    g_userPos.longitude = gf_destinationPoint(LatLon{52.0, 4.0}, -kPi / 2.0, 8.8 * kFeetPerNm).lon;
+    g_rangeNm.store(10.0);
+    int added = 0;
+    while (lf_extendStream(ac) && added < 9)
+    {
+        ++added;
+        ac.samples.pop_front();
+    }
+    g_userPos = UserAcState{};
+    g_rangeNm.store(40.0);
+    // 8.8 NM out, 0.63 NM a made-up sample: one to 9.4 NM, the next past
+    // 9.5, where it goes.
+    EXPECT_EQ(added, 2);
 }
 
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
