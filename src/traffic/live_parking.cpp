@@ -23,6 +23,7 @@
 #include "core/loop_clock.h"
 #include "core/parameters.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/ground_samples.h"
 #include "traffic/ground_stand.h"
 #include "traffic/making_way.h"
 #include "traffic/not_created.h"
@@ -326,6 +327,18 @@ std::optional<Stand> lf_standForNewAc(LiveAc& ac)
         return std::nullopt;
     }
     const Stand stand = *found;
+    // Still rolling in towards it, it is created rolling, and rolls in:
+    // created on its stand 16 m before its data stopped there, an arrival
+    // stood 16 s while its data crept on in. One rolling away from it (a
+    // pushback seen from its start) is created there.
+    const LatLon standAt{stand.latitude, stand.longitude};
+    if (front.onGround == 0 &&
+        (gf_distanceNm(LatLon{front.latitude, front.longitude}, standAt) - gf_distanceNm(at, standAt)) *
+                kMetresPerNm >
+            kBeyondScatterMetres)
+    {
+        return std::nullopt;
+    }
     // A spawn does not push others off their stands: a neighbour in the way
     // keeps its stand and this aircraft is not put into the simulator.
     const bool neighboursClear =

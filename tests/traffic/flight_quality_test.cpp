@@ -356,6 +356,9 @@ const FeedCase kCases[] = {
     // ended far off that nose and swung back (DLH392 for 13 s, BAW923).
     {"demo_december_morning", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797241463},
     {"demo_december_night", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797292381},
+    // An arrival first seen creeping the last 30 m into its stand rolls in,
+    // not created there standing while its data still rolls (DLH642).
+    {"demo_december_stand_arrival", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797234189},
     {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
 };
 
