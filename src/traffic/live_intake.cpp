@@ -83,6 +83,13 @@ constexpr double kStandingScatterPaceMps = 1.5;
 constexpr double kRolledToStopMetres = 5.0;
 constexpr double kStopsFromKt = 10.0;
 
+// `to` lies ahead of `from` along the way it rolled (its track).
+bool lf_aheadOf(const PositionSample& from, const PositionSample& to)
+{
+    const double way = gf_bearing(gf_at(from), gf_at(to));
+    return std::fabs(std::remainder(way - from.track * kDegToRad, kTwoPi)) < kPi / 2.0;
+}
+
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)
 {
     return std::fabs(a.latitude - b.latitude) < tolerance && std::fabs(a.longitude - b.longitude) < tolerance;
@@ -370,6 +377,14 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         const bool stopsFromRolling = newest.onGround == 0 && newest.groundSpeed > kRollingKt &&
                                       sample.groundSpeed <= 0.0 && sample.onGround == 0 &&
                                       metres > kRolledToStopMetres;
+        if (stopsFromRolling && lf_aheadOf(newest, sample))
+        {
+            // It rolls on there and stands: taken as standing, the segment
+            // to it had no steps, and an arrival stood 16 m short of its
+            // stop while its data crept on in.
+            sample.groundSpeed = 0.0;
+            return true;
+        }
         if (!stopsFromRolling)
         {
             const PositionSample reported = sample;
