@@ -370,12 +370,12 @@ bool lf_checkGroundSample(LiveAc& ac, PositionSample& sample)
         {
             return false;
         }
-        // The first report of standing after a rolling one, beyond the
-        // scatter of positions, is where the aircraft rolled to: put back
-        // where it rolled from, the stop lay metres short, and it stood
-        // there and then crept on into its stand.
+        // The first report of standing (or creeping) after a rolling one,
+        // beyond the scatter of positions, is where the aircraft rolled to:
+        // put back where it rolled from, the stop lay metres short, and it
+        // stood there and then crept on into its stand.
         const bool stopsFromRolling = newest.onGround == 0 && newest.groundSpeed > kRollingKt &&
-                                      sample.groundSpeed <= 0.0 && sample.onGround == 0 &&
+                                      sample.groundSpeed <= kRollingKt && sample.onGround == 0 &&
                                       metres > kRolledToStopMetres;
         if (stopsFromRolling && lf_aheadOf(newest, sample))
         {

@@ -359,11 +359,13 @@ const FeedCase kCases[] = {
     // An arrival first seen creeping the last 30 m into its stand rolls in,
     // not created there standing while its data still rolls (DLH642).
     {"demo_december_stand_arrival", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797234189},
-    // Taxiing in slowly, its stop reported 10 to 16 m on from its last
-    // rolling report: it rolls on there, not stands short of it while its
-    // data creeps on (DLH393; DLH407 without the parking file).
+    // Taxiing in slowly, its stop (or a creep of 1 kt or less) reported 10
+    // to 18 m on from its last rolling report: it rolls on there, not
+    // stands short of it while its data creeps on (DLH393; DLH407 and
+    // DLH1164 without the parking file).
     {"demo_december_stop_on", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797230552},
     {"demo_december_stop_on_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797296018},
+    {"demo_december_creep_on_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797205093},
     {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
 };
 
