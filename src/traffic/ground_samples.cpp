@@ -283,6 +283,24 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
     return true;
 }
 
+bool gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
+{
+    if (ac.samples.size() < 2 || !gf_standsAt(ac.samples[0]) || ac.motion.backing != 0 ||
+        ac.motion.pushedAlong != 0)
+    {
+        return false;
+    }
+    const PositionSample& to = ac.samples[1];
+    if (to.onGround != 0 || to.airborne != 0 || to.headingKnown != 0 ||
+        std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(to)))) <= 0.75 * kPi)
+    {
+        return false;
+    }
+    bool unseen = false;
+    const std::size_t movedAt = lf_firstMoveAtTugPace(ac, unseen);
+    return movedAt != 0 && lf_goesOnAtTugPace(ac, movedAt).value_or(false);
+}
+
 std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
 {
     if (ac.samples.size() < 2 || ac.samples[0].airborne != 0 || ac.samples[0].headingKnown != 0)

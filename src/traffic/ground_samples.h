@@ -45,6 +45,12 @@ bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
 // Where no stand is known nearby, samples that go on at a tug's pace are a
 // pushback or a tow all the same: the nose points away from their way.
 std::optional<double> gf_pushedOffStandNose(const LiveAc& aircraft);
+
+// Standing, no nose reported with its samples, it sets off behind its nose
+// at a tug's pace for as long as a pushback takes: a pushback seen from its
+// start.
+bool gf_setsOffBackwardsAtTugPace(const LiveAc& aircraft);
+
 // An aircraft about to be created standing, its nose unreported and no
 // stand known nearby, whose samples set off slowly but do not yet show
 // whether it taxis or a tug moves it (none beyond the scatter, or not yet

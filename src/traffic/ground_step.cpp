@@ -220,6 +220,13 @@ void lf_prepareRoll(LiveAc& ac)
     {
         ac.samples.erase(ac.samples.begin() + 1);
     }
+    if (gf_setsOffBackwardsAtTugPace(ac))
+    {
+        // Pushed back along its samples as one seen in its pushback: turned
+        // round where it stood, an airliner rolled its tug's way nose first.
+        m.pushedAlong = 1;
+        m.pushedFrom = gf_here(ac);
+    }
     m.backing = gf_backsTo(ac, ac.samples[1]) ? 1 : 0;
     if (m.backing == 0)
     {

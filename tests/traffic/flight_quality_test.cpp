@@ -366,6 +366,10 @@ const FeedCase kCases[] = {
     {"demo_december_stop_on", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797230552},
     {"demo_december_stop_on_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797296018},
     {"demo_december_creep_on_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797205093},
+    // An airliner standing with no nose reported sets off behind its nose
+    // at a tug's pace: pushed back, not turned round where it stood to roll
+    // off nose first (DLH378).
+    {"demo_december_pushback_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797339662},
     {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
 };
 
