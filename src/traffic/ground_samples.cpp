@@ -17,6 +17,8 @@ namespace
 // A sample this close behind the nose is reached rolling back, not by
 // turning round.
 constexpr double kShortestBackMetres = 10.0;
+// A way more than this off the nose lies behind it.
+constexpr double kBehindNose = 0.75 * kPi;
 // Nobody pushes or tows an aircraft backwards faster: a quicker sample
 // whose nose points away from its way is a wrong heading.
 constexpr double kFastestBackingKt = 10.0;
@@ -265,7 +267,7 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
         return true;
     }
     const auto behind = [&](const PositionSample& p)
-    { return std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(p)))) > 0.75 * kPi; };
+    { return std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(p)))) > kBehindNose; };
     const auto fewMetres = [&](const PositionSample& p)
     { return gf_distanceNm(here, gf_at(p)) * kMetresPerNm < kShortestBackMetres; };
     if (!behind(to) || !fewMetres(to))
@@ -292,7 +294,7 @@ bool gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
     }
     const PositionSample& to = ac.samples[1];
     if (to.onGround != 0 || to.airborne != 0 || to.headingKnown != 0 ||
-        std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(to)))) <= 0.75 * kPi)
+        std::fabs(gf_turn(ac.cur.heading, gf_bearing(gf_here(ac), gf_at(to)))) <= kBehindNose)
     {
         return false;
     }

@@ -86,8 +86,7 @@ constexpr double kStopsFromKt = 10.0;
 // `to` lies ahead of `from` along the way it rolled (its track).
 bool lf_aheadOf(const PositionSample& from, const PositionSample& to)
 {
-    const double way = gf_bearing(gf_at(from), gf_at(to));
-    return std::fabs(std::remainder(way - from.track * kDegToRad, kTwoPi)) < kPi / 2.0;
+    return std::fabs(gf_turn(from.track * kDegToRad, gf_bearing(gf_at(from), gf_at(to)))) < kPi / 2.0;
 }
 
 bool lf_samePosition(const PositionSample& a, const PositionSample& b, double tolerance)

@@ -158,13 +158,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, AirConfigTest,
                                            ConfigCase{"cruise", 30000.0, 0.0, 0, 0, 0}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoes)
+// An airliner flying east at 10,000 ft and 300 kt over 52 N 4 E, at its
+// last sample.
+LiveAc recordsEndedFlyingEast()
 {
     LiveAc ac = airliner();
     ac.cur.latitude = 52.0;
     ac.cur.longitude = 4.0;
     ac.cur.heading = kPi / 2.0;
     ac.samples = {sampleAt(52.0, 4.0, 10000.0, 300.0, g_clock.load())};
+    return ac;
+}
+
+TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoes)
+{
+    LiveAc ac = recordsEndedFlyingEast();
     std::vector<double> speeds;
     int added = 0;
     while (lf_extendStream(ac))
@@ -202,11 +210,7 @@ TEST_F(MotionTest, AStreamThatEndsInTheAirIsExtendedEightTimesThenTheAircraftGoe
 // it): the made-up samples end at the range's edge, not a minute beyond.
 TEST_F(MotionTest, MadeUpSamplesInTheAirEndAtTheRangesEdge)
 {
-    LiveAc ac = airliner();
-    ac.cur.latitude = 52.0;
-    ac.cur.longitude = 4.0;
-    ac.cur.heading = kPi / 2.0;
-    ac.samples = {sampleAt(52.0, 4.0, 10000.0, 300.0, g_clock.load())};
+    LiveAc ac = recordsEndedFlyingEast();
     g_userPos = UserAcState{};
     g_userPos.latitude = 52.0;
     g_userPos.longitude = gf_destinationPoint(LatLon{52.0, 4.0}, -kPi / 2.0, 8.8 * kFeetPerNm).lon;
