@@ -22,6 +22,10 @@ constexpr std::int32_t kGroundExtrapolations = 10;
 constexpr double kAirStepSeconds = 8.0;
 constexpr double kGroundStepSeconds = 3.0;
 constexpr std::int64_t kWeekTicks = 604800LL * 100;
+// Made-up samples in the air keep this share of the climb or descent of the
+// one before, and descend no lower than this over the ground (feet).
+constexpr double kMadeUpRateShare = 0.5;
+constexpr double kMadeUpLeastAboveGroundFt = 1000.0;
 // A take-off whose samples ran out runs on faster than it was (up to the
 // speed in the first column) and climbs once it would fly.
 struct RollOn
@@ -192,6 +196,7 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
 {
     ac.extrapolationCount = count;
     PositionSample s = ac.samples.back();
+    const bool firstMadeUp = s.feedTime != 0.0;
     s.feedTime = 0.0;
     if (ac.situation() == Situation::parked)
     {
@@ -257,6 +262,17 @@ void lf_extrapolate(LiveAc& ac, std::int32_t count)
     {
         s.altitude += 25.0 * seconds;
         s.verticalRate = 1500.0;
+    }
+    else if (s.airborne != 0)
+    {
+        // Climbing or descending on as it did, easing towards level: held
+        // level at once, an airliner whose records ended at the range's edge
+        // fell 250 ft below its data climbing at 2000 ft/min. Never lower
+        // than this high over the ground.
+        const double rate = firstMadeUp ? ac.verticalStep * 6000.0 : s.verticalRate * kMadeUpRateShare;
+        const double lowest = ac.cur.altitude - (ac.aboveGround - kMadeUpLeastAboveGroundFt);
+        s.verticalRate = rate;
+        s.altitude = std::max(s.altitude + rate / 60.0 * seconds, std::min(s.altitude, lowest));
     }
     if (feet <= 0.0)
     {

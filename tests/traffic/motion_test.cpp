@@ -228,6 +228,43 @@ TEST_F(MotionTest, MadeUpSamplesInTheAirEndAtTheRangesEdge)
     EXPECT_EQ(added, 2);
 }
 
+// Made-up samples climb or descend on as the aircraft did, easing towards
+// level (half the rate each time) and never below 1000 ft over the ground:
+// held level, an airliner climbing out of the range at 2000 ft/min fell
+// 250 ft below its data.
+TEST_F(MotionTest, MadeUpSamplesInTheAirClimbOrDescendOnEasingToLevel)
+{
+    struct Case
+    {
+        double rateFpm;
+        double aboveGroundFt;
+        std::vector<double> expectedFt;
+    };
+    const Case cases[] = {
+        {2000.0, 9636.0, {10266.7, 10400.0, 10466.7}},
+        {-3000.0, 1500.0, {9600.0, 9500.0, 9500.0}},
+    };
+    for (const Case& c : cases)
+    {
+        LiveAc ac = recordsEndedFlyingEast();
+        ac.samples.front().feedTime = 1.0;
+        ac.cur.altitude = ac.samples.front().altitude;
+        ac.verticalStep = c.rateFpm / 6000.0;
+        ac.aboveGround = c.aboveGroundFt;
+        std::vector<double> heights;
+        while (lf_extendStream(ac) && heights.size() < c.expectedFt.size())
+        {
+            heights.push_back(ac.samples.back().altitude);
+            ac.samples.pop_front();
+        }
+        ASSERT_EQ(heights.size(), c.expectedFt.size());
+        for (std::size_t k = 0; k < heights.size(); ++k)
+        {
+            EXPECT_NEAR(heights[k], c.expectedFt[k], 0.1) << c.rateFpm << " ft/min, sample " << k;
+        }
+    }
+}
+
 TEST_F(MotionTest, ATaxiingAircraftWaitsThreeSecondsAtATimeUpToTheHoldingLimit)
 {
     LiveAc ac = airliner();
