@@ -18,6 +18,7 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_intake.h"
 #include "traffic/live_life.h"
+#include "traffic/motion_common.h"
 #include "traffic/not_created.h"
 #include "traffic/record_checks.h"
 #include "traffic/respawns.h"
@@ -30,6 +31,10 @@ namespace
 
 constexpr double kLowAltitudeFt = 10000.0;
 constexpr double kNearFieldElevationFt = 108.0;
+// One flight under two transponder ids is reported at one place, give or
+// take a few seconds of flight: its callsign and model this far off are
+// another aircraft's.
+constexpr double kSameFlightNm = 5.0;
 
 // Records in the air at their field's elevation are of aircraft standing or
 // rolling there: ground traffic that the intake does not place on its own.
@@ -67,6 +72,28 @@ bool lf_groundTrafficShown(const TrafficRecord& record)
 bool lf_tooSoon(LiveAc& ac, const TrafficRecord& record)
 {
     return !gf_recordFits(ac, record);
+}
+
+// The record's flight already flies under another transponder id. The
+// same callsign and model far off is another aircraft, an arrival and a
+// departure under one flight number: refused, the arrival went unshown for
+// two minutes while the departure flew.
+bool lf_sameFlightFlies(const TrafficRecord& record)
+{
+    // The index answers the usual case at once; a callsign twice is rare.
+    if (!g_liveAircraft.hasFlight(record.callsign, record.key.model))
+    {
+        return false;
+    }
+    const LatLon at = gf_at(record.sample);
+    return std::ranges::any_of(g_liveAircraft,
+                               [&](const LiveAc& a)
+                               {
+                                   return a.callsign == record.callsign && a.key.model == record.key.model &&
+                                          gf_distanceNm(a.samples.empty() ? gf_here(a)
+                                                                          : gf_at(a.samples.back()),
+                                                        at) <= kSameFlightNm;
+                               });
 }
 
 void lf_addNewLiveAc(const TrafficRecord& record, const FlightKey& key)
@@ -110,7 +137,7 @@ void lf_takeRecord(const TrafficRecord& record)
     LiveAc* ac = gf_findLiveAc(record.hexId);
     if (ac == nullptr)
     {
-        if (g_liveAircraft.hasFlight(record.callsign, record.key.model))
+        if (lf_sameFlightFlies(record))
         {
             gf_logNotCreated(record, record.hexId,
                              "the same flight already flies under another transponder id");

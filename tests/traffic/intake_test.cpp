@@ -609,17 +609,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, WayTest,
                                            WayCase{"backwards_at_speed", 150.0, 0.3, 270.0, false}),
                          [](const ::testing::TestParamInfo<WayCase>& i) { return std::string(i.param.label); });
 
-TEST_F(IntakeTest, TheSameFlightUnderAnotherTransponderIdIsDropped)
+// Its callsign and model far off is another aircraft: an arrival and a
+// departure under one flight number are both shown.
+TEST_F(IntakeTest, TheSameFlightUnderAnotherTransponderIdIsDroppedNotAnotherFarOff)
 {
     gf_takeReceivedAc(record(0x400200, 1000.0));
     TrafficRecord twin = record(0x400201, 1001.0);
     twin.callsign = g_liveAircraft.front().callsign;
+    twin.sample.longitude += 0.05; // 1.8 NM on
     gf_takeReceivedAc(twin);
     EXPECT_EQ(g_liveAircraft.size(), 1u);
     TrafficRecord other = twin;
     other.key.model = gf_modelId("A320");
     gf_takeReceivedAc(other);
     EXPECT_EQ(g_liveAircraft.size(), 2u);
+    TrafficRecord farOff = twin;
+    farOff.hexId = 0x400202;
+    farOff.sample.longitude += 0.3; // 12.7 NM from the first
+    gf_takeReceivedAc(farOff);
+    EXPECT_EQ(g_liveAircraft.size(), 3u);
 }
 
 TEST_F(IntakeTest, AnUnknownTypeOrAnUnadmittedCategoryIsNotTaken)
