@@ -55,6 +55,10 @@ constexpr double kQuickestCurveCatchUp = 1.5;
 constexpr double kEndWayLeastMetres = 10.0;
 constexpr double kEndNoseOffWayIn = 20.0 * kDegToRad;
 constexpr double kEndNoseOffWayOn = 45.0 * kDegToRad;
+// A curve along the end's nose is at most this much longer than the data's
+// way through its corner (its length read as a third of the chord and two
+// of its control legs, near enough for a quadratic curve).
+constexpr double kLongestLoopShare = 1.5;
 constexpr double kBendPaceChange = 5.0 * kMetresPerNm / 3600.0 / 10000.0;
 
 // The control point of a turn that leaves `here` along the nose and, where
@@ -687,6 +691,17 @@ void lf_setupCurve(LiveAc& ac)
     const std::optional<double> endWay = lf_endDirection(ac, c, e);
     LatLon control = endWay ? lf_meetingPoint(here, travel, gf_at(e), *endWay)
                             : LatLon{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    // Nor where they meet far out, from a nose that lags the data's turn:
+    // the loop is far longer than the data's way round the corner. Rolled in
+    // the data's time, a 160-m loop through a U-turn the data made in 50 m
+    // had an airliner turning at 50 kt and running 80 m ahead of its data.
+    const auto metres = [](LatLon a, LatLon b) { return gf_distanceNm(a, b) * kMetresPerNm; };
+    if (!std::isnan(control.lat) &&
+        (2.0 * (metres(here, control) + metres(control, gf_at(e))) + metres(here, gf_at(e))) / 3.0 >
+            kLongestLoopShare * (toCorner + metres(gf_at(c), gf_at(e))))
+    {
+        control.lat = std::numeric_limits<double>::quiet_NaN();
+    }
     if (std::isnan(control.lat))
     {
         // Where the two lines do not meet (the end lies across the nose's

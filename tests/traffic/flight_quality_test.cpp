@@ -371,6 +371,10 @@ const FeedCase kCases[] = {
     // off nose first (DLH378).
     {"demo_december_pushback_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797339662},
     {"turn_back_rollout", "feed-turn-back-rollout.json", 170, {{"DLH630"}, {}, {}, true}, 0, 0, false},
+    // An arrival turns off and back the way it came within 50 m, its nose
+    // lagging the turn: rolled on a 160-m loop in the data's time, it ran
+    // 80 m ahead at 50 kt and rolled back tail first (THY1588).
+    {"demo_december_turn_off_back", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797845147},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
