@@ -53,6 +53,9 @@ constexpr double kQuickestCurveCatchUp = 1.5;
 // A way shorter than this says nothing of its direction against the
 // positions' scatter; a nose this far off the way on disagrees with it.
 constexpr double kEndWayLeastMetres = 10.0;
+// A stop's reported nose further off the way into it than this is no turn
+// rolled into the stop: it is turned to where the aircraft stands.
+constexpr double kLongestBendIntoStop = 120.0 * kDegToRad;
 constexpr double kEndNoseOffWayIn = 20.0 * kDegToRad;
 constexpr double kEndNoseOffWayOn = 45.0 * kDegToRad;
 // A curve along the end's nose is at most this much longer than the data's
@@ -124,31 +127,57 @@ double lf_noseOnTheWay(const LiveAc& ac, const PositionSample& n, double way)
     return way;
 }
 
-// Into a stand the curve leaves along the nose (`leaves`) and arrives
-// along the stand's heading; false when the next sample is no stand, or it
-// lies straight ahead.
+// The nose the next sample is reached with where the way in turns onto
+// it: a stand's heading; a stop's reported nose, where the data turns as
+// it stops (lining up, at a hold). Pivoted to at the stop instead, an
+// airliner lining up swung its nose 90 degrees in the first seconds of its
+// data's stop.
+std::optional<double> lf_arrivalNose(const LiveAc& ac)
+{
+    const PositionSample& n = ac.samples[1];
+    if (ac.situation() == Situation::parking && ac.sim.standId != 0 &&
+        std::fabs(n.latitude - ac.sim.latitude) < kSamePositionDeg &&
+        std::fabs(n.longitude - ac.sim.longitude) < kSamePositionDeg)
+    {
+        return ac.sim.heading;
+    }
+    if (ac.situation() != Situation::taxi || ac.motion.backing != 0 || ac.motion.pushedAlong != 0 ||
+        ac.samples.size() < 3)
+    {
+        return std::nullopt;
+    }
+    const PositionSample& stop = ac.samples[2];
+    if (stop.onGround == 0 || stop.headingKnown == 0 || !gf_samePlace(stop, n) ||
+        std::fabs(gf_turn(ac.course, gf_wrap(stop.trueHeading))) > kLongestBendIntoStop)
+    {
+        return std::nullopt;
+    }
+    return gf_wrap(stop.trueHeading);
+}
+
+// Into a stand or such a stop the curve leaves along the nose (`leaves`)
+// and arrives along the nose it is reached with; false when there is none,
+// or the way lies straight along it.
 bool lf_bendIntoStand(LiveAc& ac, double leaves, double leadFt)
 {
     const PositionSample& n = ac.samples[1];
-    const bool intoStand = ac.situation() == Situation::parking && ac.sim.standId != 0 &&
-                           std::fabs(n.latitude - ac.sim.latitude) < kSamePositionDeg &&
-                           std::fabs(n.longitude - ac.sim.longitude) < kSamePositionDeg;
-    if (!intoStand || std::fabs(gf_turn(ac.course, ac.sim.heading)) <= kStraightEnough)
+    const std::optional<double> arrival = lf_arrivalNose(ac);
+    if (!arrival || std::fabs(gf_turn(ac.course, *arrival)) <= kStraightEnough)
     {
         return false;
     }
     const LatLon here = gf_here(ac);
-    LatLon control = lf_meetingPoint(here, leaves, gf_at(n), ac.sim.heading);
+    LatLon control = lf_meetingPoint(here, leaves, gf_at(n), *arrival);
     if (std::isnan(control.lat))
     {
-        // No single bend joins the nose to the stand's heading: arrive
-        // along it, turning onto the path on the first metres.
-        control = gf_destinationPoint(gf_at(n), gf_wrap(ac.sim.heading + kPi), leadFt);
+        // No single bend joins the nose to the arrival's: arrive along it,
+        // turning onto the path on the first metres.
+        control = gf_destinationPoint(gf_at(n), gf_wrap(*arrival + kPi), leadFt);
     }
     gf_curveVia(ac, control, gf_at(n));
     const double leaving = gf_bearing(here, control);
     ac.motion.turnAngle =
-        (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, ac.sim.heading))) * kRadToDeg;
+        (std::fabs(gf_turn(leaves, leaving)) + std::fabs(gf_turn(leaving, *arrival))) * kRadToDeg;
     return true;
 }
 
@@ -293,7 +322,10 @@ void gf_turnOnTheMove(LiveAc& ac)
     ac.motion.pivotFromKt = 0.0;
     if (metres < kLeastCurveMetres)
     {
-        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, nose)) > kStraightEnough ? 1 : 0;
+        // Too short to bend, the last metres into a stop turn the nose as
+        // they roll towards the one it stops with.
+        ac.motion.noseTo = lf_arrivalNose(ac).value_or(nose);
+        ac.motion.directTurn = std::fabs(gf_turn(ac.cur.heading, ac.motion.noseTo)) > kStraightEnough ? 1 : 0;
         return;
     }
     // The nose the roll leaves along.

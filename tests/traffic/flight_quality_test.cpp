@@ -375,6 +375,12 @@ const FeedCase kCases[] = {
     // lagging the turn: rolled on a 160-m loop in the data's time, it ran
     // 80 m ahead at 50 kt and rolled back tail first (THY1588).
     {"demo_december_turn_off_back", "rt-demo.json", 300, {}, 0, 0, true, 0, 1797845147},
+    // Lining up or stopping at a hold, the data's nose turned by the time
+    // it stops: the way in is rolled onto that nose, or, a metre or two
+    // long, turns it as it rolls, not pivoted 90 degrees in the first
+    // seconds of the data's stop (CLH2074, EWG8772).
+    {"demo_december_bend_into_stop", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798023757},
+    {"demo_december_lines_up", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798293003},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
