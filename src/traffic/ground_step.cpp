@@ -21,6 +21,11 @@ namespace
 // A report this close behind an aircraft that rolls on, with the way beyond
 // it ahead, is late news and is skipped.
 constexpr double kSkippedBehindMetres = 20.0;
+// Rolling out faster than a taxi, an aircraft whose data goes on from a
+// sample behind it within this of its nose has run past that sample (at a
+// taxi's pace a sample behind is scatter, as above).
+constexpr double kRanPastLeastKt = 30.0;
+constexpr double kRanPastOffNose = 45.0 * kDegToRad;
 // A sharp turn (over 45 degrees) taken slowly (at most 43 kt) after a segment
 // of at least 50 m and 6 s slows down in two steps, into it and through it;
 // a turn up to 160 degrees is rolled on a curve.
@@ -204,19 +209,44 @@ bool lf_waitToRoll(LiveAc& ac)
 void lf_prepareRoll(LiveAc& ac)
 {
     MotionState& m = ac.motion;
-    // Scatter must not put the next sample behind an aircraft that rolls on.
-    gf_smoothSample(ac, 1);
     // A report older than the one before lies a few metres behind an
     // aircraft that rolls on: it is skipped, not reached by turning round
     // or by rolling back. So is one within the scatter behind while the way
     // beyond it lies ahead.
+    // One farther behind is skipped too where the aircraft rolls out and
+    // its data goes on from there the way it rolls: it has run ahead of its
+    // data, braking no harder than it may. Rolled back to, a landing 55 m
+    // ahead of its data backed up the runway on a curve.
     const auto offNose = [&](double bearing) { return std::fabs(gf_turn(ac.cur.heading, bearing)); };
     const auto towards = [&](std::size_t k) { return gf_bearing(gf_here(ac), gf_at(ac.samples[k])); };
-    while (m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
-           ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
-           gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
-           offNose(towards(1)) > kPi / 2.0 &&
-           (offNose(towards(2)) < kPi / 2.0 || offNose(gf_wayBeyondScatter(ac)) < kPi / 2.0))
+    const auto withinScatter = [&]
+    {
+        return gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
+               (offNose(towards(2)) < kPi / 2.0 || offNose(gf_wayBeyondScatter(ac)) < kPi / 2.0);
+    };
+    const auto ranPast = [&]
+    {
+        const LatLon passed = gf_at(ac.samples[1]);
+        const LatLon on = gf_at(ac.samples[2]);
+        return m.rollKt > kRanPastLeastKt && ac.samples[2].airborne == 0 &&
+               gf_distanceNm(passed, on) * kMetresPerNm >= kBeyondScatterMetres &&
+               offNose(gf_bearing(passed, on)) < kRanPastOffNose;
+    };
+    const auto skips = [&](bool scatterToo)
+    {
+        return m.backing == 0 && ac.samples.size() >= 3 && ac.samples[1].onGround == 0 &&
+               ac.samples[2].onGround == 0 && ac.samples[1].airborne == 0 &&
+               offNose(towards(1)) > kPi / 2.0 && ((scatterToo && withinScatter()) || ranPast());
+    };
+    // Before the smoothing, which would put a sample run past a little
+    // ahead of the aircraft, to be rolled to at a crawl.
+    while (skips(false))
+    {
+        ac.samples.erase(ac.samples.begin() + 1);
+    }
+    // Scatter must not put the next sample behind an aircraft that rolls on.
+    gf_smoothSample(ac, 1);
+    while (skips(true))
     {
         ac.samples.erase(ac.samples.begin() + 1);
     }
@@ -625,7 +655,16 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     {
         ramp = 2.0 * mean * t / from;
     }
-    if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0)
+    if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0 && rolls && !stops && !ac.takeOffMark())
+    {
+        // Asked to slow harder than it can, it brakes as hard as it may and
+        // runs ahead: rolled at the segment's mean, a landing 30 m ahead of
+        // its data dropped from 144 to 82 kt in a second at its touchdown.
+        to = std::max(0.0, from - kHardestBrakingKtPerS / 100.0 * t);
+        ramp = t;
+        behind = true;
+    }
+    else if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0)
     {
         // Rolled at its mean; a segment shorter than a second does not set
         // the speed rolled on from it: a take-off roll's sample 11 m on,

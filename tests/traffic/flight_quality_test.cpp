@@ -381,6 +381,10 @@ const FeedCase kCases[] = {
     // seconds of the data's stop (CLH2074, EWG8772).
     {"demo_december_bend_into_stop", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798023757},
     {"demo_december_lines_up", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798293003},
+    // Landed 30 m ahead of its data, whose next samples ask for more
+    // braking than an aircraft has: it brakes as hard as it may, not drops
+    // from 144 to 82 kt in a second (DLH1357).
+    {"demo_december_landing_ahead", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798095028},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
