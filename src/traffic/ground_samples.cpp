@@ -503,7 +503,6 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
     double along = east * ux + north * uy;
-    const double across = north * ux - east * uy;
     if (along < kLeastCurveMetres)
     {
         // Just off a stop, the aircraft sets off from standing: it is where
@@ -523,18 +522,20 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
         }
         along = length / static_cast<double>(used) * ticks / (sumTicks / static_cast<double>(used));
     }
-    if (std::fabs(across) > kMostScatterMetres)
+    // Where the path bends after it, to the side it lies, it is where the
+    // aircraft turns, however near the line of the samples after it: pulled
+    // a few metres onto that line, a sample in a 90-degree turn out of a
+    // stand set the curve's end 40 degrees past the turn, and the nose swung
+    // back on the next segment (QTR68). The way it came to `from`: along the
+    // aircraft for the next sample, else from the sample before (already on
+    // its line).
+    const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
+    const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
+    const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
+    if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
+                          north * std::sin(arrival) - east * std::cos(arrival)))
     {
-        // The way it came to `from`: along the aircraft for the next sample,
-        // else from the sample before (already on its line).
-        const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
-        const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
-        const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
-        if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
-                              north * std::sin(arrival) - east * std::cos(arrival)))
-        {
-            return;
-        }
+        return;
     }
     const LatLon on = gf_destinationPoint(from, std::atan2(ux, uy), along / kMetresPerNm * kFeetPerNm);
     s.latitude = on.lat;

@@ -385,6 +385,11 @@ const FeedCase kCases[] = {
     // braking than an aircraft has: it brakes as hard as it may, not drops
     // from 144 to 82 kt in a second (DLH1357).
     {"demo_december_landing_ahead", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798095028},
+    // Turning 90 degrees out of its stand, no nose reported: its samples in
+    // the turn stay where they are, not pulled a few metres onto the line
+    // of those after, which swung the nose 40 degrees past the turn and
+    // back (QTR68).
+    {"demo_december_out_of_stand_turn", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798213813},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
