@@ -60,8 +60,12 @@ constexpr double kGroundHoldNm = 0.0809935; // 150 m
 constexpr std::array<double, 6> kTypicalCgHeightFt{4.0, 6.0, 9.0, 14.0, 6.0, 5.0};
 constexpr double kRestartPitchDeg = 0.6;
 // A standing aircraft whose nose nobody reports waits this long at most
-// for its samples to say which way it sets off.
+// for its samples to say which way it sets off, and this long for a move
+// they already show: waiting for that one, an aircraft that stood 46 s
+// before it set off stayed unseen for 31 s of its data's stand.
 constexpr std::int64_t kLongestWaitToMoveTicks = 1000;
+constexpr std::int64_t kLongestWaitForMoveTicks = 2000;
+constexpr std::int64_t kWaitAgainTicks = 100;
 constexpr std::string_view kNoLivery = "no match found";
 
 LatLon lf_userAt()
@@ -202,9 +206,11 @@ bool lf_waitsToMove(LiveAc& ac)
     {
         ac.waitsToMoveFrom = front;
     }
-    return front - ac.waitsToMoveFrom < kLongestWaitToMoveTicks ||
-           std::any_of(ac.samples.begin() + 1, ac.samples.end(),
-                       [](const PositionSample& s) { return s.airborne == 0 && !gf_standsAt(s); });
+    const std::int64_t waited = front - ac.waitsToMoveFrom;
+    return waited < kLongestWaitToMoveTicks ||
+           (waited < kLongestWaitForMoveTicks &&
+            std::any_of(ac.samples.begin() + 1, ac.samples.end(),
+                        [](const PositionSample& s) { return s.airborne == 0 && !gf_standsAt(s); }));
 }
 
 } // namespace
@@ -466,7 +472,17 @@ void spawnLiveAc(LiveAc& ac)
             // set off: it is created once it moves, nose along the way it
             // leaves. Standing on, it is created standing, nose along the
             // way it last moved (its track): waiting for it to move left it
-            // unseen while its data stood (45 s, a real-time run).
+            // unseen while its data stood (45 s, a real-time run). Its
+            // data standing on, it asks again in a second, not at its next
+            // report of the stand, which may come 18 s on.
+            PositionSample& front = ac.samples.front();
+            const PositionSample& next = ac.samples[1];
+            const std::int64_t again = g_clock.load() + kWaitAgainTicks;
+            if (gf_standsAt(next) && gf_samePlace(front, next) && next.playMoment > again)
+            {
+                front.playMoment = again;
+                return;
+            }
             ac.samples.pop_front();
             return;
         }

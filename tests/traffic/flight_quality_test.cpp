@@ -390,6 +390,10 @@ const FeedCase kCases[] = {
     // of those after, which swung the nose 40 degrees past the turn and
     // back (QTR68).
     {"demo_december_out_of_stand_turn", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798213813},
+    // Standing 46 s with no nose reported before it sets off, its stand's
+    // reports 18 s apart: shown standing within 20 s, not when it moved,
+    // 31 s after its data came into range (CLH2093).
+    {"demo_december_stands_then_sets_off_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798182137},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
