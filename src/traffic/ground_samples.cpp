@@ -169,6 +169,12 @@ std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
 std::size_t lf_firstMoveAtTugPace(const LiveAc& ac, bool& unseen)
 {
     unseen = false;
+    // Rolling faster before the samples it is shown with, as a taxi slowing
+    // into a stop: first seen at 7 kt, one was rolled there tail first.
+    if (!gf_standsAt(ac.samples[0]) && ac.passedMoveKt > kFastestInferredPushKt)
+    {
+        return 0;
+    }
     const LatLon from = gf_at(ac.samples[0]);
     for (std::size_t k = 0; k < ac.samples.size(); ++k)
     {

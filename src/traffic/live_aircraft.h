@@ -75,6 +75,9 @@ struct LiveAc : AiAircraftRecord
     // The play moment from which it waits, standing with no nose known,
     // for its samples to say which way it sets off; 0 while it does not.
     std::int64_t waitsToMoveFrom = 0;
+    // The fastest its samples rolled in the move under way whose moments
+    // passed before it was shown (knots; 0 after one that stood).
+    double passedMoveKt = 0.0;
     // What it is doing (traffic/flight_phase.h): changed by gf_movePhase
     // alone. The phase is that of the motion, not of the object: a parked or
     // taxiing aircraft in buffer has one too.

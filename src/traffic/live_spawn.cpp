@@ -86,6 +86,17 @@ void lf_notCreated(LiveAc& ac, std::string_view reason)
     ac.sim.erase = 1;
 }
 
+// Its front sample's moment passed before it was shown: the fastest of
+// the move under way is kept, for the first samples it is shown with say
+// nothing of how fast that move began.
+void lf_passFront(LiveAc& ac)
+{
+    const PositionSample& s = ac.samples.front();
+    const bool rolls = s.airborne == 0 && s.onGround == 0 && s.groundSpeed > 0.0;
+    ac.passedMoveKt = rolls ? std::max(ac.passedMoveKt, s.groundSpeed) : 0.0;
+    ac.samples.pop_front();
+}
+
 bool lf_mixedStream(const LiveAc& ac)
 {
     bool air = false;
@@ -254,14 +265,14 @@ bool lf_holdNearUser(LiveAc& ac)
                 (front.airborne == 0 &&
                  !(front.groundSpeed <= kUserGroundHoldKt && fromUser >= kUserGroundClearNm)))
             {
-                ac.samples.pop_front();
+                lf_passFront(ac);
                 return true;
             }
         }
         if (COLLISION_USER_GND.current.load() && front.airborne == 0 &&
             gf_distanceNm(lf_userAt(), gf_at(front)) <= kGroundHoldNm)
         {
-            ac.samples.pop_front();
+            lf_passFront(ac);
             return true;
         }
         return false;
@@ -281,12 +292,12 @@ bool lf_holdNearUser(LiveAc& ac)
             gf_logNotCreated(ac, ac.aiKey, "ahead of the user aircraft");
         }
         ac.holdNearUser = 1;
-        ac.samples.pop_front();
+        lf_passFront(ac);
         return true;
     }
     if (ac.holdNearUser != 0)
     {
-        ac.samples.pop_front();
+        lf_passFront(ac);
         return true;
     }
     return false;
@@ -308,7 +319,7 @@ void lf_spawnDecision(LiveAc& ac)
         // Its reports ran out before it could be created: seen once, or
         // its reports dropped one by one while others waited for creation
         // (below). It comes back with its next report.
-        ac.samples.pop_front();
+        lf_passFront(ac);
         lf_notCreated(ac, lf_creationsWaiting() >= kMostQueuedCreates
                               ? fmt::format("its reports ran out while {} aircraft waited for creation",
                                             lf_creationsWaiting())
@@ -323,7 +334,7 @@ void lf_spawnDecision(LiveAc& ac)
     }
     if (lf_mixedStream(ac))
     {
-        ac.samples.pop_front();
+        lf_passFront(ac);
         return;
     }
     if (lf_holdNearUser(ac))
@@ -343,7 +354,7 @@ void lf_spawnDecision(LiveAc& ac)
     // in adding2sim and are dropped, to be decided again later.
     if (lf_creationsWaiting() >= kMostQueuedCreates && ac.phase == Phase::birth)
     {
-        ac.samples.pop_front();
+        lf_passFront(ac);
         return;
     }
     const std::int32_t maxLive = MAX_LIVE_SEL.current.load();
@@ -483,7 +494,7 @@ void spawnLiveAc(LiveAc& ac)
                 front.playMoment = again;
                 return;
             }
-            ac.samples.pop_front();
+            lf_passFront(ac);
             return;
         }
         else

@@ -394,6 +394,9 @@ const FeedCase kCases[] = {
     // reports 18 s apart: shown standing within 20 s, not when it moved,
     // 31 s after its data came into range (CLH2093).
     {"demo_december_stands_then_sets_off_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798182137},
+    // First shown slowing at 4 kt into a stop, after its first records
+    // rolled at 7 kt: a taxi, not a pushback rolled tail first (SWR1079).
+    {"demo_december_taxi_into_stop_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797640024},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
