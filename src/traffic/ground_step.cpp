@@ -655,7 +655,8 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     {
         ramp = 2.0 * mean * t / from;
     }
-    if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0 && rolls && !stops && !ac.takeOffMark())
+    const bool brakesTooHard = (from - to) / ramp > kHardestBrakingKtPerS / 100.0;
+    if (brakesTooHard && rolls && !stops && !ac.takeOffMark())
     {
         // Asked to slow harder than it can, it brakes as hard as it may and
         // runs ahead: rolled at the segment's mean, a landing 30 m ahead of
@@ -664,7 +665,7 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
         ramp = t;
         behind = true;
     }
-    else if ((from - to) / ramp > kHardestBrakingKtPerS / 100.0)
+    else if (brakesTooHard)
     {
         // Rolled at its mean; a segment shorter than a second does not set
         // the speed rolled on from it: a take-off roll's sample 11 m on,
