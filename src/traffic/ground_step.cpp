@@ -289,11 +289,14 @@ void lf_planTurn(LiveAc& ac)
                 lf_speedChange(ac);
             }
             else if (turn <= kCurveMostDeg && !gf_samePlace(e, f) && !gf_standsAt(c) &&
-                     !(ac.phase == Phase::rollOut && gf_brakesBetween(c, e)))
+                     !((ac.phase == Phase::rollOut || c.groundSpeed > kRanPastLeastKt) &&
+                       gf_brakesBetween(c, e)))
             {
                 // A roll-out braking from the corner's speed to the next
                 // sample's brakes on the way to it instead: rounded, the
-                // corner went and the speed fell to the mean of the two. A
+                // corner went and the speed fell to the mean of the two. So
+                // does one first shown in its roll-out, taxiing to the
+                // program (a 57-kt roll fell to 29 kt in a second). A
                 // corner where the aircraft stops is not rounded either.
                 lf_setupCurve(ac);
                 ac.motion.turnAngle = turn;
@@ -624,6 +627,16 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
             return;
         }
     }
+    // Rolling out, it brakes towards its data's speed and gains none to
+    // catch up: planned on the way alone, a landing 60 m ahead braked to
+    // 74 kt against its data's 104, sped up to 113 kt against 80, and ran
+    // 80 m past its data into its turn-off.
+    const double dataKt = ac.samples[1].groundSpeed;
+    const bool rollsOut = ac.phase == Phase::rollOut && !stops && dataKt > 0.0 && dataKt <= from;
+    if (rollsOut && lf_rollToEndSpeed(m, from, dataKt, mean, t, a, false))
+    {
+        return;
+    }
     double to = 0.0;
     double ramp = t;
     bool behind = false;
@@ -654,6 +667,12 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     else
     {
         ramp = 2.0 * mean * t / from;
+    }
+    if (rollsOut && to > from)
+    {
+        to = from;
+        ramp = t;
+        behind = true;
     }
     const bool brakesTooHard = (from - to) / ramp > kHardestBrakingKtPerS / 100.0;
     if (brakesTooHard && rolls && !stops && !ac.takeOffMark())

@@ -556,6 +556,22 @@ std::int64_t gf_planCurvePace(LiveAc& ac, std::int64_t ticks)
     MotionState& m = ac.motion;
     m.curveSlowAbove = 0.0;
     m.curveSpanMetres = 0.0;
+    if (gf_curveSet(ac) && m.evenCurve != 0 && m.backing == 0 && ticks > 0)
+    {
+        // A roll-out's turn-off gains no speed to catch up: it takes at
+        // least as long as braking evenly from the speed rolled to its end's.
+        // Timed by its sample alone, a landing 30 m behind its data rolled
+        // its turn-off at 94 kt from 55.
+        const double from = m.rollKt;
+        const double to = m.curveToKt;
+        if (from > 0.0 && to > 0.0 && to <= from)
+        {
+            m.curveFromKt = from;
+            const double least = lf_curveLength(m.curve) / kMetresPerNm * kTicksPerHour / ((from + to) / 2.0);
+            return std::max(ticks, static_cast<std::int64_t>(std::ceil(least)));
+        }
+        return ticks;
+    }
     const Situation s = ac.situation();
     if (!gf_curveSet(ac) || m.evenCurve != 0 || m.backing != 0 || ticks <= 0 ||
         !(s == Situation::taxi || s == Situation::parking))

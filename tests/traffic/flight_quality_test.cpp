@@ -397,6 +397,14 @@ const FeedCase kCases[] = {
     // First shown slowing at 4 kt into a stop, after its first records
     // rolled at 7 kt: a taxi, not a pushback rolled tail first (SWR1079).
     {"demo_december_taxi_into_stop_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797640024},
+    // First shown in its roll-out at 57 kt, braking into a turn-off: it
+    // brakes on the way to the corner, not drops to the mean of the corner
+    // and the turn-off in a second (UAE44).
+    {"demo_december_first_seen_rolling_out", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798662343},
+    // Touched down 50 m ahead of its data: it brakes towards its data's
+    // speeds and gains none back, not brakes to 74 kt, speeds up to 113 kt
+    // against its data's 80 and runs into its turn-off 80 m ahead (CLH2160).
+    {"demo_december_rollout_ahead_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798448808},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
