@@ -316,6 +316,24 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
         return std::nullopt;
     }
     const LatLon from = gf_at(ac.samples[0]);
+    // Seen last in its push, rolling at a tug's pace into a stop whose
+    // track points against the way in, where the moving reports' track went
+    // along it: a standing aircraft's track is its nose, and it was pushed
+    // into that stop. Nosed along its last metres backwards, an airliner
+    // turned round where it stood before it taxied.
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& stop = ac.samples[1];
+    if (!gf_standsAt(f) && f.groundSpeed <= kFastestInferredPushKt && gf_standsAt(stop) &&
+        stop.airborne == 0 && stop.headingKnown == 0)
+    {
+        const double way = gf_bearing(from, gf_at(stop));
+        const double stopTrack = gf_wrap(stop.track * kDegToRad);
+        if (std::fabs(gf_turn(way, gf_wrap(f.track * kDegToRad))) <= kHeadingAgrees &&
+            std::fabs(gf_turn(way, stopTrack)) > kBehindNose)
+        {
+            return stopTrack;
+        }
+    }
     // The first move beyond the scatter, at a tug's pace.
     bool unseen = false;
     const std::size_t movedAt = lf_firstMoveAtTugPace(ac, unseen);

@@ -127,6 +127,29 @@ double lf_noseOnTheWay(const LiveAc& ac, const PositionSample& n, double way)
     return way;
 }
 
+// The nose a stop reports: its heading, else, where the records report no
+// heading, its track where that turned from the track the aircraft rolled
+// in with (which agreed with its way) and both its records say it. Set off
+// from a nose 90 degrees off its data's line-up, an airliner pivoted as its
+// take-off roll began and leapt 20 kt in a second to catch up.
+std::optional<double> lf_stopNose(const LiveAc& ac, const PositionSample& stop)
+{
+    if (stop.headingKnown != 0)
+    {
+        return gf_wrap(stop.trueHeading);
+    }
+    const PositionSample& f = ac.samples[0];
+    const PositionSample& n = ac.samples[1];
+    const double track = gf_wrap(stop.track * kDegToRad);
+    if (f.onGround != 0 || f.airborne != 0 || f.groundSpeed <= 0.0 || n.headingKnown != 0 ||
+        std::fabs(gf_turn(ac.course, gf_wrap(f.track * kDegToRad))) > kHeadingAgrees ||
+        std::fabs(gf_turn(track, gf_wrap(n.track * kDegToRad))) > kSteadyHeading)
+    {
+        return std::nullopt;
+    }
+    return track;
+}
+
 // The nose the next sample is reached with where the way in turns onto
 // it: a stand's heading; a stop's reported nose, where the data turns as
 // it stops (lining up, at a hold). Pivoted to at the stop instead, an
@@ -147,12 +170,16 @@ std::optional<double> lf_arrivalNose(const LiveAc& ac)
         return std::nullopt;
     }
     const PositionSample& stop = ac.samples[2];
-    if (stop.onGround == 0 || stop.headingKnown == 0 || !gf_samePlace(stop, n) ||
-        std::fabs(gf_turn(ac.course, gf_wrap(stop.trueHeading))) > kLongestBendIntoStop)
+    if (stop.onGround == 0 || !gf_samePlace(stop, n))
     {
         return std::nullopt;
     }
-    return gf_wrap(stop.trueHeading);
+    const std::optional<double> nose = lf_stopNose(ac, stop);
+    if (!nose || std::fabs(gf_turn(ac.course, *nose)) > kLongestBendIntoStop)
+    {
+        return std::nullopt;
+    }
+    return nose;
 }
 
 // Into a stand or such a stop the curve leaves along the nose (`leaves`)

@@ -412,6 +412,16 @@ void spawnLiveAc(LiveAc& ac)
     }
     if (ac.samples[1].onGround != 0)
     {
+        // Created standing where its stop stands, it has the nose the stop
+        // reports, not the one it rolled in with: an airliner that had lined
+        // up was created along the taxiway and pivoted 90 degrees in its
+        // data's stop.
+        const PositionSample& stop = ac.samples[1];
+        if (stop.headingKnown != 0 && gf_samePlace(ac.samples[0], stop))
+        {
+            ac.samples[0].headingKnown = 1;
+            ac.samples[0].trueHeading = stop.trueHeading;
+        }
         ac.samples[0].onGround = 1;
         ac.samples[0].groundSpeed = 0.0;
         ac.samples[1].groundSpeed = 0.0;

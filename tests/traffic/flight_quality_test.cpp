@@ -401,10 +401,23 @@ const FeedCase kCases[] = {
     // brakes on the way to the corner, not drops to the mean of the corner
     // and the turn-off in a second (UAE44).
     {"demo_december_first_seen_rolling_out", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798662343},
+    // Lining up with no heading reported, its stop's track turned 90
+    // degrees from the way in: it turns onto the runway as it rolls in, not
+    // pivots as its take-off roll begins and leaps 20 kt to catch up
+    // (CLH2171).
+    {"demo_december_lines_up_by_track", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798686747},
     // Touched down 50 m ahead of its data: it brakes towards its data's
     // speeds and gains none back, not brakes to 74 kt, speeds up to 113 kt
     // against its data's 80 and runs into its turn-off 80 m ahead (CLH2160).
     {"demo_december_rollout_ahead_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798448808},
+    // First seen at the end of its push, its stop's track pointing against
+    // the way in: nosed as the stop says and pushed into it, not nosed along
+    // the push and turned round before it taxies (DLH778).
+    {"demo_december_seen_ending_push_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798436606},
+    // Created in its stop after lining up: nosed as the stop reports, not
+    // along the taxiway it rolled in on, pivoting 90 degrees in the stop
+    // (DLH1500).
+    {"demo_december_created_lined_up", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798705050},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
