@@ -764,8 +764,11 @@ void lf_setupCurve(LiveAc& ac)
     const double travel = gf_travel(ac);
     const double along = east * std::sin(travel) + north * std::cos(travel);
     const std::optional<double> endWay = lf_endDirection(ac, c, e);
-    LatLon control = endWay ? lf_meetingPoint(here, travel, gf_at(e), *endWay)
-                            : LatLon{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    // Without a nose there, it ends along the way from the corner on: a
+    // control point beside a corner a few metres before the end, where the
+    // nose's line passed it, ended a turn of 45 degrees at 70, and the nose
+    // swung back on the next segment.
+    LatLon control = lf_meetingPoint(here, travel, gf_at(e), endWay.value_or(gf_bearing(gf_at(c), gf_at(e))));
     // Nor where they meet far out, from a nose that lags the data's turn:
     // the loop is far longer than the data's way round the corner. Rolled in
     // the data's time, a 160-m loop through a U-turn the data made in 50 m

@@ -418,6 +418,10 @@ const FeedCase kCases[] = {
     // along the taxiway it rolled in on, pivoting 90 degrees in the stop
     // (DLH1500).
     {"demo_december_created_lined_up", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798705050},
+    // Taxiing with no nose reported round a corner a few metres before its
+    // next sample: the curve ends along the way on, not 60 degrees past it
+    // to swing back on the next segment, left and right for 10 s (DAL68).
+    {"demo_december_corner_before_sample", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798412202},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
