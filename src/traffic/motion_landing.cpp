@@ -37,6 +37,8 @@ constexpr double kWayAgrees = 10.0 * kDegToRad;
 constexpr std::int64_t kBrakingStepTicks = 100;
 constexpr double kBrakingFromKt = 10.0;
 constexpr std::int64_t kMostBrakingSteps = 30;
+// Off the nose by more, the way to the next sample turns off the runway.
+constexpr double kBrakingStepsMostTurn = 20.0 * kDegToRad;
 // A roll-out's braking after the touchdown (m/s per second), and the least
 // descent rate the last of the approach is flown at (feet per minute).
 constexpr double kRollOutBrakingMs2 = 2.0;
@@ -311,8 +313,15 @@ void gf_rollOutBraking(LiveAc& ac)
     // Between the two samples the aircraft slows at an even rate: flown at
     // their mean speed it would drop to that speed at once and hold it.
     // Samples a second apart carry the braking; the distance each covers
-    // follows the speed falling from one sample's to the next's.
+    // follows the speed falling from one sample's to the next's. They lie on
+    // the straight way there: where that way turns off the runway they
+    // would cut the corner, and the curves onto and along them swung the
+    // nose from side to side; the roll's own plan brakes there.
     const LatLon here = gf_here(ac);
+    if (std::fabs(gf_turn(ac.cur.heading, gf_bearing(here, gf_at(n)))) > kBrakingStepsMostTurn)
+    {
+        return;
+    }
     const std::int64_t steps = std::min(span / kBrakingStepTicks, kMostBrakingSteps);
     const double mean = (from + to) / 2.0;
     std::vector<PositionSample> braking;

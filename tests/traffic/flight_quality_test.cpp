@@ -422,6 +422,10 @@ const FeedCase kCases[] = {
     // next sample: the curve ends along the way on, not 60 degrees past it
     // to swing back on the next segment, left and right for 10 s (DAL68).
     {"demo_december_corner_before_sample", "rt-demo.json", 300, {}, 0, 0, true, 0, 1798412202},
+    // Braking off the runway into a turn-off 60 degrees round: rolled on a
+    // curve, not along samples made up on the straight way that cut the
+    // corner, the nose swinging from side to side for 9 s (CFG2142).
+    {"demo_december_turn_off_braking_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798968758},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
