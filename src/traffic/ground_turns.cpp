@@ -754,8 +754,10 @@ void lf_setupCurve(LiveAc& ac)
     // The curve leaves along the nose and ends along the nose reported at
     // its end: rounding only the corner at `c`, a turn reported every few
     // metres ended far past the end's nose (195 degrees where the data said
-    // 154), to swing back on the next. Without a nose there, it rounds the
-    // corner: its control point is where the nose's line comes nearest `c`.
+    // 154), to swing back on the next. Without a nose there, it ends along
+    // the way from `c` on (below); where that line and the nose's do not
+    // meet, it rounds the corner: its control point is where the nose's line
+    // comes nearest `c`.
     const LatLon here = gf_here(ac);
     double north = 0.0;
     double east = 0.0;
