@@ -292,7 +292,11 @@ void lf_wayOn(LiveAc& ac, double leaves, double travel, double turn, double metr
     {
         return;
     }
-    if (turn > kCurveAbove || curved)
+    // Pointing already where its data's nose points, steadily, it rolls on
+    // so: bent onto positions that scatter a few metres about that nose's
+    // line, the nose swung 25 degrees off it and back.
+    const bool noseHolds = !curved && std::fabs(gf_turn(leaves, nose)) <= kSteadyHeading;
+    if ((turn > kCurveAbove || curved) && !noseHolds)
     {
         lf_rolledBend(ac, travel, lead);
         ac.motion.turnAngle = turn * kRadToDeg;

@@ -426,6 +426,10 @@ const FeedCase kCases[] = {
     // curve, not along samples made up on the straight way that cut the
     // corner, the nose swinging from side to side for 9 s (CFG2142).
     {"demo_december_turn_off_braking_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1798968758},
+    // Taxiing on a steady reported nose, its positions scattering a few
+    // metres about that nose's line: it rolls on so, not bent onto each
+    // sample with its nose swinging 25 degrees off and back (DLH881).
+    {"demo_december_steady_nose_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797197819},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
