@@ -309,6 +309,18 @@ bool gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
     return movedAt != 0 && lf_goesOnAtTugPace(ac, movedAt).value_or(false);
 }
 
+std::optional<double> gf_standingTrackNose(const PositionSample& rolling, const PositionSample& stop,
+                                           double way)
+{
+    const bool rolls = rolling.onGround == 0 && rolling.airborne == 0 && rolling.groundSpeed > 0.0;
+    if (!rolls || stop.headingKnown != 0 ||
+        std::fabs(gf_turn(way, rolling.track * kDegToRad)) > kHeadingAgrees)
+    {
+        return std::nullopt;
+    }
+    return gf_wrap(stop.track * kDegToRad);
+}
+
 std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
 {
     if (ac.samples.size() < 2 || ac.samples[0].airborne != 0 || ac.samples[0].headingKnown != 0)
@@ -321,17 +333,14 @@ std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
     // along it: a standing aircraft's track is its nose, and it was pushed
     // into that stop. Nosed along its last metres backwards, an airliner
     // turned round where it stood before it taxied.
-    const PositionSample& f = ac.samples[0];
     const PositionSample& stop = ac.samples[1];
-    if (!gf_standsAt(f) && f.groundSpeed <= kFastestInferredPushKt && gf_standsAt(stop) &&
-        stop.airborne == 0 && stop.headingKnown == 0)
+    if (ac.samples[0].groundSpeed <= kFastestInferredPushKt && gf_standsAt(stop) && stop.airborne == 0)
     {
         const double way = gf_bearing(from, gf_at(stop));
-        const double stopTrack = gf_wrap(stop.track * kDegToRad);
-        if (std::fabs(gf_turn(way, gf_wrap(f.track * kDegToRad))) <= kHeadingAgrees &&
-            std::fabs(gf_turn(way, stopTrack)) > kBehindNose)
+        const std::optional<double> stopNose = gf_standingTrackNose(ac.samples[0], stop, way);
+        if (stopNose && std::fabs(gf_turn(way, *stopNose)) > kBehindNose)
         {
-            return stopTrack;
+            return stopNose;
         }
     }
     // The first move beyond the scatter, at a tug's pace.

@@ -39,6 +39,12 @@ bool gf_movesBackwards(const PositionSample& to, double course);
 // where an aircraft that rolled a little past a stop would otherwise turn
 // round to reach it.
 bool gf_backsTo(const LiveAc& aircraft, const PositionSample& to);
+// The nose a standing record that reports no heading gives by its track,
+// where the rolling record before it reported a track along its way there
+// (`way`): the feed's tracks are live then, and a standing aircraft's track
+// is its nose. None otherwise.
+std::optional<double> gf_standingTrackNose(const PositionSample& rolling, const PositionSample& stop,
+                                           double way);
 // The nose of an aircraft about to be created on the ground whose samples,
 // saying nothing of its nose, lead slowly out of a stand against the
 // stand's heading (a pushback seen from its middle): the stand's heading.

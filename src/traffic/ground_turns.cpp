@@ -138,12 +138,9 @@ std::optional<double> lf_stopNose(const LiveAc& ac, const PositionSample& stop)
     {
         return gf_wrap(stop.trueHeading);
     }
-    const PositionSample& f = ac.samples[0];
     const PositionSample& n = ac.samples[1];
-    const double track = gf_wrap(stop.track * kDegToRad);
-    if (f.onGround != 0 || f.airborne != 0 || f.groundSpeed <= 0.0 || n.headingKnown != 0 ||
-        std::fabs(gf_turn(ac.course, gf_wrap(f.track * kDegToRad))) > kHeadingAgrees ||
-        std::fabs(gf_turn(track, gf_wrap(n.track * kDegToRad))) > kSteadyHeading)
+    const std::optional<double> track = gf_standingTrackNose(ac.samples[0], stop, ac.course);
+    if (!track || n.headingKnown != 0 || std::fabs(gf_turn(*track, n.track * kDegToRad)) > kSteadyHeading)
     {
         return std::nullopt;
     }
