@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "airports/stand_list.h"
 #include "core/loop_clock.h"
@@ -102,11 +103,11 @@ std::size_t lf_forRollingAhead(const LiveAc& ac, std::size_t first, std::size_t 
 
 // The samples after sample k (up to the smoothing's reach from `from`) lie,
 // on average, farther off the way the aircraft came to `from` than scatter
-// goes, to the side sample k lies `across` it: the path bends there. A
-// sample off to one side of a bend that goes off to the other is scatter,
-// as on the outside of a corner.
+// goes, to the side sample k lies `across` it (either side for one on that
+// way, none): the path bends there. A sample off to one side of a bend
+// that goes off to the other is scatter, as on the outside of a corner.
 bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_t fromPlay, double arrival,
-                       double across)
+                       std::optional<double> across)
 {
     double sumAcross = 0.0;
     const std::size_t used =
@@ -115,7 +116,24 @@ bool lf_pathBendsAfter(const LiveAc& ac, std::size_t k, LatLon from, std::int64_
                            { sumAcross += north * std::sin(arrival) - east * std::cos(arrival); });
     // Without a sample after it there is nothing to say it is scatter.
     return used == 0 || (std::fabs(sumAcross) / static_cast<double>(used) > kMostScatterMetres &&
-                         sumAcross * across > 0.0);
+                         (!across || sumAcross * *across > 0.0));
+}
+
+// Sample k lies on the way the aircraft came to it (`arrival`, `across`
+// it), and its record and the one before say it rolled along that way: it
+// is where the aircraft rolled up to the bend after it, on neither side.
+// Pulled 6 m onto the mean way of the samples after it, a sample on the
+// straight before a 66-degree corner had the aircraft cut the corner and
+// end its turn 5 m beside its stand's line, to swing its nose onto that
+// line (DLH1646).
+bool lf_rolledStraightTo(const LiveAc& ac, std::size_t k, double arrival, double across)
+{
+    const auto along = [arrival](const PositionSample& s)
+    {
+        const double way = s.headingKnown != 0 ? s.trueHeading : s.track * kDegToRad;
+        return std::fabs(gf_turn(arrival, gf_wrap(way))) <= kNosesLeadWithinDeg * kDegToRad;
+    };
+    return std::fabs(across) <= kLeastCurveMetres && along(ac.samples[k]) && along(ac.samples[k - 1]);
 }
 
 // Whether the samples from `moved` on stay on the ground at a tug's pace
@@ -565,8 +583,9 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
     const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
     const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
+    const double across = north * std::sin(arrival) - east * std::cos(arrival);
     if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
-                          north * std::sin(arrival) - east * std::cos(arrival)))
+                          lf_rolledStraightTo(ac, k, arrival, across) ? std::nullopt : std::optional(across)))
     {
         return;
     }

@@ -430,6 +430,11 @@ const FeedCase kCases[] = {
     // metres about that nose's line: it rolls on so, not bent onto each
     // sample with its nose swinging 25 degrees off and back (DLH881).
     {"demo_december_steady_nose_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1797197819},
+    // Taxiing straight on its reported nose into a 66-degree corner before
+    // its stand: its samples on the straight stay where they are, not pulled
+    // 6 m inside the corner, which it cut to end its turn beside the stand's
+    // line and swing its nose onto it (DLH1646).
+    {"demo_december_straight_into_corner", "rt-demo.json", 300, {}, 0, 0, true, 0, 1800014997},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
