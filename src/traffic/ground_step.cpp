@@ -224,13 +224,29 @@ void lf_prepareRoll(LiveAc& ac)
         return gf_distanceNm(gf_here(ac), gf_at(ac.samples[1])) * kMetresPerNm < kSkippedBehindMetres &&
                (offNose(towards(2)) < kPi / 2.0 || offNose(gf_wayBeyondScatter(ac)) < kPi / 2.0);
     };
+    // The way its data goes on is read up to the first sample beyond the
+    // scatter: a sample put ahead by its time lay 4 m short of the next, and
+    // a landing that had run past both turned round on the runway to them.
     const auto ranPast = [&]
     {
         const LatLon passed = gf_at(ac.samples[1]);
-        const LatLon on = gf_at(ac.samples[2]);
-        return m.rollKt > kRanPastLeastKt && ac.samples[2].airborne == 0 &&
-               gf_distanceNm(passed, on) * kMetresPerNm >= kBeyondScatterMetres &&
-               offNose(gf_bearing(passed, on)) < kRanPastOffNose;
+        for (std::size_t k = 2; k < ac.samples.size() && m.rollKt > kRanPastLeastKt; ++k)
+        {
+            const PositionSample& on = ac.samples[k];
+            if (on.airborne != 0)
+            {
+                break;
+            }
+            if (gf_distanceNm(passed, gf_at(on)) * kMetresPerNm >= kBeyondScatterMetres)
+            {
+                return offNose(gf_bearing(passed, gf_at(on))) < kRanPastOffNose;
+            }
+            if (on.onGround != 0)
+            {
+                break;
+            }
+        }
+        return false;
     };
     const auto skips = [&](bool scatterToo)
     {

@@ -435,6 +435,10 @@ const FeedCase kCases[] = {
     // 6 m inside the corner, which it cut to end its turn beside the stand's
     // line and swing its nose onto it (DLH1646).
     {"demo_december_straight_into_corner", "rt-demo.json", 300, {}, 0, 0, true, 0, 1800014997},
+    // Touched down 100 m ahead of its data, it ran past two samples 4 m
+    // apart: it rolls on, not turns round on the runway at 110 kt to reach
+    // them (CLH2065).
+    {"demo_december_ran_past_close_samples", "rt-demo.json", 300, {}, 0, 0, true, 0, 1800134973},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
