@@ -27,7 +27,7 @@ constexpr double kFastestBackingKt = 10.0;
 // is what a tug does: at a walking pace and out of the stand. Samples that
 // roll on faster or farther (a taxi that keeps speeding up along the same
 // line, for hundreds of metres) were a roll-out forwards: the tug lets go.
-constexpr double kFastestInferredPushKt = 6.0;
+constexpr double kFastestInferredPushKt = 5.0;
 constexpr double kLongestInferredPushMetres = 100.0;
 // Where no stand is known this near (an airport without a parking file), a
 // move off a standstill that its samples show going on at a tug's pace for

@@ -439,6 +439,10 @@ const FeedCase kCases[] = {
     // apart: it rolls on, not turns round on the runway at 110 kt to reach
     // them (CLH2065).
     {"demo_december_ran_past_close_samples", "rt-demo.json", 300, {}, 0, 0, true, 0, 1800134973},
+    // First seen taxiing at 6 kt, slowing for 30 s into a stand the program
+    // has no file for: it rolls in nose first, not tail first as pushed
+    // (DLH404).
+    {"demo_december_slow_taxi_into_stand_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1800522429},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
