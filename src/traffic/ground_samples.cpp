@@ -153,16 +153,26 @@ std::optional<bool> lf_goesOnAtTugPace(const LiveAc& ac, std::size_t moved)
     const PositionSample& stood = ac.samples[began - 1];
     const PositionSample& first = ac.samples[began];
     double setOff = static_cast<double>(first.playMoment);
+    double stoodUntil = static_cast<double>(stood.playMoment);
     if (!gf_standsAt(stood))
     {
-        // First seen already rolling: the move was under way there.
+        // First seen already rolling: the move was under way there. Shown
+        // only then, after a standstill whose moment passed (held off near
+        // the user), it set off from there as long before as the way takes
+        // at that sample's speed: counted from its first sample, the pushback
+        // of an aircraft standing beside the user was flown nose first.
         setOff = static_cast<double>(stood.playMoment);
+        if (began == 1 && ac.passedStandMoment != 0 && stood.groundSpeed > 0.0)
+        {
+            setOff -= gf_distanceNm(ac.passedStandAt, gf_at(stood)) / stood.groundSpeed * kTicksPerHour;
+            stoodUntil = static_cast<double>(ac.passedStandMoment);
+        }
     }
     else if (first.groundSpeed > 0.0)
     {
         setOff -= gf_distanceNm(gf_at(stood), gf_at(first)) / first.groundSpeed * kTicksPerHour;
     }
-    const auto least = static_cast<std::int64_t>(std::max(setOff, static_cast<double>(stood.playMoment)) +
+    const auto least = static_cast<std::int64_t>(std::max(setOff, stoodUntil) +
                                                  kTugPaceLeastSeconds * kTicksPerHour / 3600.0);
     for (std::size_t k = began; k < ac.samples.size(); ++k)
     {

@@ -13,6 +13,7 @@
 
 #include "airports/parking_state.h"
 #include "core/aircraft_records.h"
+#include "core/geometry.h"
 #include "service/traffic_record.h"
 #include "traffic/flight_phase.h"
 #include "traffic/motion_state.h"
@@ -78,6 +79,10 @@ struct LiveAc : AiAircraftRecord
     // The fastest its samples rolled in the move under way whose moments
     // passed before it was shown (knots; 0 after one that stood).
     double passedMoveKt = 0.0;
+    // Where and when it last stood among those samples (moment 0 after one
+    // in the air): a move seen from its middle set off from there.
+    LatLon passedStandAt{};
+    std::int64_t passedStandMoment = 0;
     // What it is doing (traffic/flight_phase.h): changed by gf_movePhase
     // alone. The phase is that of the motion, not of the object: a parked or
     // taxiing aircraft in buffer has one too.

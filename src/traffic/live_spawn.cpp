@@ -87,13 +87,22 @@ void lf_notCreated(LiveAc& ac, std::string_view reason)
 }
 
 // Its front sample's moment passed before it was shown: the fastest of
-// the move under way is kept, for the first samples it is shown with say
-// nothing of how fast that move began.
+// the move under way is kept, and where it stood before that move, for the
+// first samples it is shown with say nothing of how that move began.
 void lf_passFront(LiveAc& ac)
 {
     const PositionSample& s = ac.samples.front();
     const bool rolls = s.airborne == 0 && s.onGround == 0 && s.groundSpeed > 0.0;
     ac.passedMoveKt = rolls ? std::max(ac.passedMoveKt, s.groundSpeed) : 0.0;
+    if (s.airborne != 0)
+    {
+        ac.passedStandMoment = 0;
+    }
+    else if (!rolls)
+    {
+        ac.passedStandAt = gf_at(s);
+        ac.passedStandMoment = s.playMoment;
+    }
     ac.samples.pop_front();
 }
 

@@ -443,6 +443,11 @@ const FeedCase kCases[] = {
     // has no file for: it rolls in nose first, not tail first as pushed
     // (DLH404).
     {"demo_december_slow_taxi_into_stand_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1800522429},
+    // Held off while it stood beside the user's aircraft, shown 16 s into
+    // its pushback at a stand the program has no file for: pushed on tail
+    // first from its standstill, not rolled nose first and turned round
+    // where the tug let go (BOX508).
+    {"demo_december_pushed_beside_user_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1800660827},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
