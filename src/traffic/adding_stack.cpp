@@ -304,19 +304,22 @@ std::optional<double> lf_circledTo(PositionSample& f, const PositionSample& n, d
 // seconds for its turn. One in the air or rolling on the ground is created
 // where its data has come to by then, not where it was when it was decided,
 // which it would only catch up with over the following minute. One standing
-// or pushed back is created where it was decided.
-void lf_placeWhereItIsNow(CreateRequest& request)
+// or pushed back is created where it was decided. One whose reports ran
+// out while it waited is not created (false): put where its last report
+// was, with nothing after it, an airliner leaving the range hung still at
+// 21,000 ft until it was removed. It comes back with its next report.
+bool lf_placeWhereItIsNow(CreateRequest& request)
 {
     LiveAc* ac = gf_findLiveAc(request.key);
     if (ac == nullptr || ac->sim.simState != SimState::adding || ac->sim.objectId != 0 ||
         ac->samples.size() < 2 || ac->motion.backing != 0)
     {
-        return;
+        return true;
     }
     const bool flying = ac->situation() == Situation::flying;
     if (!flying && ac->situation() != Situation::taxi)
     {
-        return;
+        return true;
     }
     // A sample of the same kind as the aircraft's motion: in the air, or
     // rolling on the ground.
@@ -326,7 +329,7 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     auto& samples = ac->samples;
     if (!alike(samples[0]))
     {
-        return;
+        return true;
     }
     const double decidedAt = samples.front().altitude;
     bool passed = false;
@@ -334,6 +337,14 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     {
         samples.pop_front();
         passed = true;
+    }
+    if (samples.size() == 2 && samples[1].playMoment <= now && alike(samples[1]))
+    {
+        gf_logNotCreated(*ac, ac->aiKey,
+                         fmt::format("its reports ran out while {} aircraft waited for creation",
+                                     g_addingStack.size() + g_createQueueLive.size() - 1));
+        ac->sim.erase = 1;
+        return false;
     }
     PositionSample& f = samples[0];
     const PositionSample& n = samples[1];
@@ -372,7 +383,7 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     }
     else if (!passed)
     {
-        return;
+        return true;
     }
     ac->cur.latitude = f.latitude;
     ac->cur.longitude = f.longitude;
@@ -404,6 +415,7 @@ void lf_placeWhereItIsNow(CreateRequest& request)
     request.initPosition.Altitude = ac->cur.altitude;
     request.initPosition.Heading = ac->cur.heading * kRadToDeg;
     request.initPosition.Bank = ac->cur.bank * kRadToDeg;
+    return true;
 }
 
 void lf_sendQueuedWork()
@@ -423,8 +435,10 @@ void lf_sendQueuedWork()
     }
     if (!g_createQueueLive.empty())
     {
-        lf_placeWhereItIsNow(g_createQueueLive.front());
-        gf_queueCreateAc(g_createQueueLive.front());
+        if (lf_placeWhereItIsNow(g_createQueueLive.front()))
+        {
+            gf_queueCreateAc(g_createQueueLive.front());
+        }
         g_createQueueLive.pop_front();
         return;
     }

@@ -448,6 +448,10 @@ const FeedCase kCases[] = {
     // first from its standstill, not rolled nose first and turned round
     // where the tug let go (BOX508).
     {"demo_december_pushed_beside_user_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1800660827},
+    // Leaving the range, its reports ran out while it waited for its
+    // creation: it is not created, not hung still at 21,000 ft at its last
+    // report until it is removed (DLH1592).
+    {"demo_december_reports_ran_out_waiting", "rt-demo.json", 300, {}, 0, 0, true, 0, 1801553184},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),

@@ -392,6 +392,42 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationTakesTheBankOfWhereItsDataH
     EXPECT_DOUBLE_EQ(g_liveAircraft.front().cur.bank, 0.0);
 }
 
+// Its reports ran out while it waited for its creation (leaving the range):
+// it is not created, to hang still at its last report until it is removed.
+TEST_F(IntakeTest, AnAircraftWhoseReportsRanOutWhileItWaitedIsNotCreated)
+{
+    LiveAc ac;
+    ac.aiKey = 0x400001;
+    ac.callsign = "DLH1";
+    ac.phase = Phase::air;
+    ac.sim.simState = SimState::adding;
+    for (int k = 0; k < 2; ++k)
+    {
+        PositionSample s = record(ac.aiKey, 1000.0 + 4.0 * k, 310.0).sample;
+        s.longitude -= 0.01 * k;
+        s.playMoment = 400 * k;
+        ac.samples.push_back(s);
+    }
+    g_liveAircraft.push_back(ac);
+    CreateRequest request;
+    request.key = ac.aiKey;
+    request.callsign = ac.callsign;
+    g_createQueueLive.push_back(request);
+    {
+        const std::lock_guard lock(g_simConnectMutex);
+        g_createRequests.clear();
+    }
+    g_clock.store(900);
+    lf_handleAddingStack();
+    {
+        const std::lock_guard lock(g_simConnectMutex);
+        EXPECT_TRUE(g_createRequests.empty());
+    }
+    EXPECT_TRUE(g_createQueueLive.empty());
+    EXPECT_NE(g_liveAircraft.front().sim.erase, 0);
+    EXPECT_EQ(logWith("not created: its reports ran out while 0 aircraft waited for creation").size(), 1u);
+}
+
 TEST_F(IntakeTest, SevenRecordsAreTakenTwoAPassFromTheBack)
 {
     std::vector<TrafficRecord> batch;
