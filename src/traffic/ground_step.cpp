@@ -744,6 +744,22 @@ void lf_speedChange(LiveAc& ac)
     PositionSample mid = f;
     mid.latitude = (f.latitude + n.latitude) / 2.0;
     mid.longitude = (f.longitude + n.longitude) / 2.0;
+    // Where the nose and the next sample's reported one turn, the aircraft
+    // rolls the curve they give, not the chord: halfway along it, heading
+    // along the chord. On the chord, a turn-off's halfway sample lay 10 m
+    // inside the data's curve, and the nose overshot the way on and swung
+    // back (THY1598).
+    if (n.headingKnown != 0 && std::fabs(gf_turn(ac.cur.heading, gf_wrap(n.trueHeading))) > kCurveAbove)
+    {
+        const LatLon corner = gf_meetingPoint(gf_at(f), ac.cur.heading, gf_at(n), gf_wrap(n.trueHeading));
+        if (!std::isnan(corner.lat))
+        {
+            mid.latitude = (f.latitude + n.latitude) / 4.0 + corner.lat / 2.0;
+            mid.longitude = (f.longitude + n.longitude) / 4.0 + corner.lon / 2.0;
+            mid.track = gf_bearing(gf_at(f), gf_at(n)) * kRadToDeg;
+            mid.trueHeading = gf_bearing(gf_at(f), gf_at(n));
+        }
+    }
     mid.groundSpeed = (f.groundSpeed + n.groundSpeed) / 2.0;
     mid.playMoment = f.playMoment + (n.playMoment - f.playMoment) / 2;
     mid.onGround = mid.groundSpeed == 0.0 ? 1 : 0;

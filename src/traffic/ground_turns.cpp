@@ -64,35 +64,6 @@ constexpr double kEndNoseOffWayOn = 45.0 * kDegToRad;
 constexpr double kLongestLoopShare = 1.5;
 constexpr double kBendPaceChange = 5.0 * kMetresPerNm / 3600.0 / 10000.0;
 
-// The control point of a turn that leaves `here` along the nose and, where
-// the geometry allows, arrives at `end` along `endHeading`: where the two
-// lines meet. NaN when they do not meet ahead of both ends.
-LatLon lf_meetingPoint(LatLon here, double nose, LatLon end, double endHeading)
-{
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    double north = 0.0;
-    double east = 0.0;
-    gf_offsetMetres(here, end, north, east);
-    const double d = std::hypot(north, east);
-    const double nx = std::sin(nose);
-    const double ny = std::cos(nose);
-    const double sx = std::sin(endHeading);
-    const double sy = std::cos(endHeading);
-    const double det = nx * sy - ny * sx;
-    if (d <= 0.0 || std::fabs(det) < 1e-3)
-    {
-        return LatLon{kNaN, kNaN};
-    }
-    // here + a * nose = end - b * endHeading.
-    const double a = (east * sy - north * sx) / det;
-    const double b = (nx * north - ny * east) / det;
-    if (a < 0.1 * d || b < 0.1 * d || a > 2.0 * d || b > 2.0 * d)
-    {
-        return LatLon{kNaN, kNaN};
-    }
-    return gf_destinationPoint(here, nose, a / kMetresPerNm * kFeetPerNm);
-}
-
 // The nose a step of at most `step` towards `target`; one within the
 // tolerance is left as it is.
 void lf_turnAtMost(LiveAc& ac, double target, double step)
@@ -191,7 +162,7 @@ bool lf_bendIntoStand(LiveAc& ac, double leaves, double leadFt)
         return false;
     }
     const LatLon here = gf_here(ac);
-    LatLon control = lf_meetingPoint(here, leaves, gf_at(n), *arrival);
+    LatLon control = gf_meetingPoint(here, leaves, gf_at(n), *arrival);
     if (std::isnan(control.lat))
     {
         // No single bend joins the nose to the arrival's: arrive along it,
@@ -219,7 +190,7 @@ void lf_rolledBend(LiveAc& ac, double travel, double leadFt)
     {
         onward = gf_bearing(gf_at(n), gf_at(ac.samples[2]));
     }
-    LatLon control = lf_meetingPoint(here, travel, gf_at(n), onward);
+    LatLon control = gf_meetingPoint(here, travel, gf_at(n), onward);
     if (std::isnan(control.lat))
     {
         control = gf_destinationPoint(here, travel, leadFt / 2.0);
@@ -305,6 +276,32 @@ void lf_wayOn(LiveAc& ac, double leaves, double travel, double turn, double metr
 }
 
 } // namespace
+
+LatLon gf_meetingPoint(LatLon here, double nose, LatLon end, double endHeading)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    double north = 0.0;
+    double east = 0.0;
+    gf_offsetMetres(here, end, north, east);
+    const double d = std::hypot(north, east);
+    const double nx = std::sin(nose);
+    const double ny = std::cos(nose);
+    const double sx = std::sin(endHeading);
+    const double sy = std::cos(endHeading);
+    const double det = nx * sy - ny * sx;
+    if (d <= 0.0 || std::fabs(det) < 1e-3)
+    {
+        return LatLon{kNaN, kNaN};
+    }
+    // here + a * nose = end - b * endHeading.
+    const double a = (east * sy - north * sx) / det;
+    const double b = (nx * north - ny * east) / det;
+    if (a < 0.1 * d || b < 0.1 * d || a > 2.0 * d || b > 2.0 * d)
+    {
+        return LatLon{kNaN, kNaN};
+    }
+    return gf_destinationPoint(here, nose, a / kMetresPerNm * kFeetPerNm);
+}
 
 bool gf_turnsRoundAfter(const LiveAc& ac)
 {
@@ -771,7 +768,7 @@ void lf_setupCurve(LiveAc& ac)
     // control point beside a corner a few metres before the end, where the
     // nose's line passed it, ended a turn of 45 degrees at 70, and the nose
     // swung back on the next segment.
-    LatLon control = lf_meetingPoint(here, travel, gf_at(e), endWay.value_or(gf_bearing(gf_at(c), gf_at(e))));
+    LatLon control = gf_meetingPoint(here, travel, gf_at(e), endWay.value_or(gf_bearing(gf_at(c), gf_at(e))));
     // Nor where they meet far out, from a nose that lags the data's turn:
     // the loop is far longer than the data's way round the corner. Rolled in
     // the data's time, a 160-m loop through a U-turn the data made in 50 m

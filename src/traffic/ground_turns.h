@@ -29,6 +29,10 @@ void gf_turnOnTheMove(LiveAc& aircraft);
 // A turn curve from the current position through the second sample's
 // corner to the third sample; the corner sample leaves the stream.
 void lf_setupCurve(LiveAc& aircraft);
+// The control point of a turn that leaves `here` along the nose and, where
+// the geometry allows, arrives at `end` along `endHeading`: where the two
+// lines meet. NaN when they do not meet ahead of both ends.
+LatLon gf_meetingPoint(LatLon here, double nose, LatLon end, double endHeading);
 // A turn curve from where the aircraft is, through a control point, to an end.
 void gf_curveVia(LiveAc& aircraft, LatLon control, LatLon end);
 // The pace of a curve rolled forwards over `ticks`: along its length, slowed

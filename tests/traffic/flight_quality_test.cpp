@@ -452,6 +452,11 @@ const FeedCase kCases[] = {
     // creation: it is not created, not hung still at 21,000 ft at its last
     // report until it is removed (DLH1592).
     {"demo_december_reports_ran_out_waiting", "rt-demo.json", 300, {}, 0, 0, true, 0, 1801553184},
+    // Braking off the runway into a 66-degree turn-off in two steps: the
+    // halfway sample lies on the curve its reported noses give, not 10 m
+    // inside it on the chord, from where the nose overshot the way on and
+    // swung back (THY1598).
+    {"demo_december_turn_off_in_two_steps_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1801259732},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
