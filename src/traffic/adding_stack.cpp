@@ -340,9 +340,9 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     }
     if (samples.size() == 2 && samples[1].playMoment <= now && alike(samples[1]))
     {
+        // Its own request is the queue's front.
         gf_logNotCreated(*ac, ac->aiKey,
-                         fmt::format("its reports ran out while {} aircraft waited for creation",
-                                     g_addingStack.size() + g_createQueueLive.size() - 1));
+                         gf_reportsRanOutReason(g_addingStack.size() + g_createQueueLive.size() - 1));
         ac->sim.erase = 1;
         return false;
     }

@@ -756,8 +756,8 @@ void lf_speedChange(LiveAc& ac)
         {
             mid.latitude = (f.latitude + n.latitude) / 4.0 + corner.lat / 2.0;
             mid.longitude = (f.longitude + n.longitude) / 4.0 + corner.lon / 2.0;
-            mid.track = gf_bearing(gf_at(f), gf_at(n)) * kRadToDeg;
             mid.trueHeading = gf_bearing(gf_at(f), gf_at(n));
+            mid.track = mid.trueHeading * kRadToDeg;
         }
     }
     mid.groundSpeed = (f.groundSpeed + n.groundSpeed) / 2.0;

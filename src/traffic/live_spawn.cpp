@@ -330,8 +330,7 @@ void lf_spawnDecision(LiveAc& ac)
         // (below). It comes back with its next report.
         lf_passFront(ac);
         lf_notCreated(ac, lf_creationsWaiting() >= kMostQueuedCreates
-                              ? fmt::format("its reports ran out while {} aircraft waited for creation",
-                                            lf_creationsWaiting())
+                              ? gf_reportsRanOutReason(lf_creationsWaiting())
                               : std::string("one report only when it was due"));
         return;
     }

@@ -73,6 +73,11 @@ void gf_tellFoldedNotCreated()
     }
 }
 
+std::string gf_reportsRanOutReason(std::size_t others)
+{
+    return fmt::format("its reports ran out while {} aircraft waited for creation", others);
+}
+
 void gf_clearNotCreated()
 {
     lf_tellFolded();

@@ -5,7 +5,9 @@
 // thread for the buffered batches before the main loop runs).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/flight_base.h"
@@ -17,6 +19,9 @@ namespace ovr
 // transponder id) in the session; the ones past the minute's share are
 // counted instead.
 void gf_logNotCreated(const FlightBase& flight, std::uint32_t key, std::string_view reason);
+// The reason for one whose reports ran out while `others` aircraft waited
+// for their creation before it.
+std::string gf_reportsRanOutReason(std::size_t others);
 // Logs how many were counted and not named, once their minute is over.
 void gf_tellFoldedNotCreated();
 // Forgets which aircraft were told of (the traffic reset before a restart).

@@ -125,6 +125,29 @@ class IntakeTest : public VirtualSession
 
     static std::size_t waiting() { return gf_receivedWaiting(); }
 
+    // An aircraft in the air decided for creation, before its samples.
+    static LiveAc decidedInTheAir(const char* callsign)
+    {
+        LiveAc ac;
+        ac.aiKey = 0x400001;
+        ac.callsign = callsign;
+        ac.phase = Phase::air;
+        ac.sim.simState = SimState::adding;
+        return ac;
+    }
+
+    // Its creation waits its turn in the queue; no request is sent yet.
+    static void queueCreation(const LiveAc& ac)
+    {
+        g_liveAircraft.push_back(ac);
+        CreateRequest request;
+        request.key = ac.aiKey;
+        request.callsign = ac.callsign;
+        g_createQueueLive.push_back(request);
+        const std::lock_guard lock(g_simConnectMutex);
+        g_createRequests.clear();
+    }
+
     // A B738 cruising east at 450 kt, `seconds` into its flight; each
     // aircraft has a place of its own near the user. Its reported speed
     // rises by a knot a second, too little to move its place.
@@ -359,11 +382,7 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationIsCreatedWhereItsDataHasCom
 // is created with its wings level: it flew on straight banked 28 degrees.
 TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationTakesTheBankOfWhereItsDataHasComeTo)
 {
-    LiveAc ac;
-    ac.aiKey = 0x400001;
-    ac.callsign = "KLM1";
-    ac.phase = Phase::air;
-    ac.sim.simState = SimState::adding;
+    LiveAc ac = decidedInTheAir("KLM1");
     for (int k = 0; k < 5; ++k)
     {
         PositionSample s = record(ac.aiKey, 1000.0 + 6.0 * k, 220.0).sample;
@@ -375,15 +394,7 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationTakesTheBankOfWhereItsDataH
         ac.samples.push_back(s);
     }
     ac.cur.bank = ac.samples.front().roll;
-    g_liveAircraft.push_back(ac);
-    CreateRequest request;
-    request.key = ac.aiKey;
-    request.callsign = ac.callsign;
-    g_createQueueLive.push_back(request);
-    {
-        const std::lock_guard lock(g_simConnectMutex);
-        g_createRequests.clear();
-    }
+    queueCreation(ac);
     g_clock.store(1500);
     lf_handleAddingStack();
     const std::lock_guard lock(g_simConnectMutex);
@@ -396,11 +407,7 @@ TEST_F(IntakeTest, AnAircraftThatWaitedForItsCreationTakesTheBankOfWhereItsDataH
 // it is not created, to hang still at its last report until it is removed.
 TEST_F(IntakeTest, AnAircraftWhoseReportsRanOutWhileItWaitedIsNotCreated)
 {
-    LiveAc ac;
-    ac.aiKey = 0x400001;
-    ac.callsign = "DLH1";
-    ac.phase = Phase::air;
-    ac.sim.simState = SimState::adding;
+    LiveAc ac = decidedInTheAir("DLH1");
     for (int k = 0; k < 2; ++k)
     {
         PositionSample s = record(ac.aiKey, 1000.0 + 4.0 * k, 310.0).sample;
@@ -408,15 +415,7 @@ TEST_F(IntakeTest, AnAircraftWhoseReportsRanOutWhileItWaitedIsNotCreated)
         s.playMoment = 400 * k;
         ac.samples.push_back(s);
     }
-    g_liveAircraft.push_back(ac);
-    CreateRequest request;
-    request.key = ac.aiKey;
-    request.callsign = ac.callsign;
-    g_createQueueLive.push_back(request);
-    {
-        const std::lock_guard lock(g_simConnectMutex);
-        g_createRequests.clear();
-    }
+    queueCreation(ac);
     g_clock.store(900);
     lf_handleAddingStack();
     {
