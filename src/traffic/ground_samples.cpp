@@ -564,7 +564,8 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     const double ux = sumEast / length;
     const double uy = sumNorth / length;
     double along = east * ux + north * uy;
-    if (along < kLeastCurveMetres)
+    const bool ahead = along >= kLeastCurveMetres;
+    if (!ahead)
     {
         // Just off a stop, the aircraft sets off from standing: it is where
         // it is reported, not where the pace of the samples after puts it.
@@ -591,11 +592,22 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     // aircraft for the next sample, else from the sample before (already on
     // its line).
     const LatLon before = k == 1 ? from : (k == 2 ? gf_here(ac) : gf_at(ac.samples[k - 2]));
-    const bool known = k > 1 && gf_distanceNm(before, from) * kMetresPerNm >= kLeastCurveMetres;
+    const double inMetres = gf_distanceNm(before, from) * kMetresPerNm;
+    const bool known = k > 1 && inMetres >= kLeastCurveMetres;
     const double arrival = known ? gf_bearing(before, from) : gf_travel(ac);
     const double across = north * std::sin(arrival) - east * std::cos(arrival);
-    if (lf_pathBendsAfter(ac, k, from, fromPlay, arrival,
-                          lf_rolledStraightTo(ac, k, arrival, across) ? std::nullopt : std::optional(across)))
+    // Rolled straight on to it over a way in and a step that each reach
+    // beyond scatter, it is where the aircraft rolled however gently the
+    // path bends after it: the samples after one lay less far off that way
+    // than scatter goes, so it was pulled 5 m into the bend, the next, judged
+    // off the way it now came by, 12 m, and the nose swung from side to side
+    // through the bend (DLH1783). Over the few metres between a slow taxi's
+    // samples, lying within 2 m of the way in says nothing of the path; one
+    // behind the aircraft is left to be put ahead by its time.
+    const double stepMetres = std::hypot(north, east);
+    const bool straight = lf_rolledStraightTo(ac, k, arrival, across);
+    if ((ahead && straight && std::min(k == 1 ? stepMetres : inMetres, stepMetres) >= kBeyondScatterMetres) ||
+        lf_pathBendsAfter(ac, k, from, fromPlay, arrival, straight ? std::nullopt : std::optional(across)))
     {
         return;
     }

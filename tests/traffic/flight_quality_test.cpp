@@ -457,6 +457,10 @@ const FeedCase kCases[] = {
     // inside it on the chord, from where the nose overshot the way on and
     // swung back (THY1598).
     {"demo_december_turn_off_in_two_steps_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1801259732},
+    // Taxiing straight into a gentle S-bend: its samples on the straight
+    // stay where they are, not pulled 5 and then 12 m into the bend, through
+    // which its nose swung from side to side (DLH1783).
+    {"demo_december_straight_into_s_bend", "rt-demo.json", 300, {}, 0, 0, true, 0, 1802456537},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
