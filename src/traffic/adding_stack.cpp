@@ -25,6 +25,7 @@
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/ground_samples.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_life.h"
 #include "traffic/live_lists.h"
@@ -332,9 +333,19 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
         return true;
     }
     const double decidedAt = samples.front().altitude;
+    // Its data standing, or coming to a stop before the aircraft is
+    // activated, it is created standing there, nose as the stop reports: put
+    // between its samples, it crept through its data's stop, or rolled in
+    // late and turned its nose round in it.
+    const std::int64_t activated = now + static_cast<std::int64_t>(kActivationPasses);
+    const auto stands = [flying](const PositionSample& s)
+    { return !flying && s.airborne == 0 && gf_standsAt(s); };
     bool passed = false;
-    while (samples.size() > 2 && samples[1].playMoment <= now && alike(samples[1]))
+    PositionSample rolledIn = samples.front();
+    while (samples.size() > 2 && ((samples[1].playMoment <= now && alike(samples[1])) ||
+                                  (samples[1].playMoment <= activated && stands(samples[1]))))
     {
+        rolledIn = samples.front();
         samples.pop_front();
         passed = true;
     }
@@ -349,8 +360,13 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     PositionSample& f = samples[0];
     const PositionSample& n = samples[1];
     bool onCircle = false;
-    if (alike(n) && now > f.playMoment && n.playMoment > f.playMoment &&
-        std::fabs(n.longitude - f.longitude) <= 180.0)
+    const bool inStop = stands(f) && passed;
+    if (inStop)
+    {
+        f.onGround = 1;
+    }
+    else if (alike(n) && now > f.playMoment && n.playMoment > f.playMoment &&
+             std::fabs(n.longitude - f.longitude) <= 180.0)
     {
         const double share = std::min(1.0, static_cast<double>(now - f.playMoment) /
                                                static_cast<double>(n.playMoment - f.playMoment));
@@ -387,7 +403,7 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     }
     ac->cur.latitude = f.latitude;
     ac->cur.longitude = f.longitude;
-    ac->cur.trueAirspeed = f.trueAirspeed;
+    ac->cur.trueAirspeed = f.onGround != 0 ? 0.0 : f.trueAirspeed;
     ac->segmentAirspeed = f.trueAirspeed;
     if (!flying)
     {
@@ -400,8 +416,28 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     }
     if (passed && !onCircle)
     {
-        ac->cur.heading = gf_normalisedHeading(
-            !flying && f.headingKnown != 0 ? f.trueHeading : gf_bearing(gf_at(f), gf_at(n)));
+        // In a stop that reports no nose, the stop's track where it turned
+        // from the way the aircraft rolled in, else the nose it was decided
+        // with: the way to its next report, from where it stands, points
+        // nowhere (a departure lined up on the runway was nosed north and
+        // turned round as its take-off roll began).
+        std::optional<double> nose;
+        if (!flying && f.headingKnown != 0)
+        {
+            nose = f.trueHeading;
+        }
+        else if (inStop)
+        {
+            const bool wayKnown =
+                gf_distanceNm(gf_at(rolledIn), gf_at(f)) * kMetresPerNm >= kBeyondScatterMetres;
+            nose = gf_standingTrackNose(
+                rolledIn, f, wayKnown ? gf_bearing(gf_at(rolledIn), gf_at(f)) : rolledIn.track * kDegToRad);
+        }
+        else
+        {
+            nose = gf_bearing(gf_at(f), gf_at(n));
+        }
+        ac->cur.heading = gf_normalisedHeading(nose.value_or(ac->cur.heading));
         ac->course = ac->cur.heading;
         if (flying)
         {

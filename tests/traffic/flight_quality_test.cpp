@@ -461,6 +461,17 @@ const FeedCase kCases[] = {
     // stay where they are, not pulled 5 and then 12 m into the bend, through
     // which its nose swung from side to side (DLH1783).
     {"demo_december_straight_into_s_bend", "rt-demo.json", 300, {}, 0, 0, true, 0, 1802456537},
+    // Created while its data stood lined up: created standing there, not
+    // crept through the stop towards its next report (UAL905).
+    {"demo_december_created_in_stop", "rt-demo.json", 300, {}, 0, 0, true, 0, 1802469051},
+    // Created just before its data stood lined up 90 degrees off its way in:
+    // created there with the stop's nose, not rolled in late and turned in it (AFR1167).
+    {"demo_december_created_rolling_into_stop", "rt-demo.json", 300, {}, 0, 0, true, 0, 1802494079},
+    // Created while its data stood lined up on the runway, no nose
+    // reported: nosed along the stop's track, not north (the way to its next
+    // report from where it stands), to turn round as its take-off roll
+    // begins (UAE42).
+    {"demo_december_created_lined_up_no_heading", "rt-demo.json", 300, {}, 0, 0, true, 0, 1801348277},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
