@@ -54,6 +54,8 @@ constexpr std::int64_t kRemovalPeriod = 10; // ticks: one removal per 100 ms
 constexpr std::int64_t kCreatePeriod = 50;  // one creation per 500 ms
 constexpr std::int64_t kNearbyPeriod = 20;  // the aircraft in range every 200 ms
 constexpr std::int64_t kUserPeriod = 100;   // the user aircraft once a second
+// The simulator activates an object two seconds after its creation.
+constexpr std::int64_t kUntilActivation = 200; // ticks
 constexpr double kMinCgHeightFt = 1.0;
 constexpr double kMaxCgHeightFt = 35.0;
 constexpr double kLowestStaticPitch = -1.0 * kDegToRad;
@@ -337,7 +339,7 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     // activated, it is created standing there, nose as the stop reports: put
     // between its samples, it crept through its data's stop, or rolled in
     // late and turned its nose round in it.
-    const std::int64_t activated = now + static_cast<std::int64_t>(kActivationPasses);
+    const std::int64_t activated = now + kUntilActivation;
     const auto stands = [flying](const PositionSample& s)
     { return !flying && s.airborne == 0 && gf_standsAt(s); };
     bool passed = false;
@@ -403,7 +405,7 @@ bool lf_placeWhereItIsNow(CreateRequest& request)
     }
     ac->cur.latitude = f.latitude;
     ac->cur.longitude = f.longitude;
-    ac->cur.trueAirspeed = f.onGround != 0 ? 0.0 : f.trueAirspeed;
+    ac->cur.trueAirspeed = inStop ? 0.0 : f.trueAirspeed;
     ac->segmentAirspeed = f.trueAirspeed;
     if (!flying)
     {
