@@ -349,6 +349,27 @@ std::optional<double> gf_standingTrackNose(const PositionSample& rolling, const 
     return gf_wrap(stop.track * kDegToRad);
 }
 
+std::optional<double> gf_ownPowerWayOut(const LiveAc& ac)
+{
+    const LatLon from = gf_at(ac.samples[0]);
+    for (const PositionSample& s : ac.samples)
+    {
+        if (s.airborne != 0)
+        {
+            return std::nullopt;
+        }
+        if (gf_distanceNm(from, gf_at(s)) * kMetresPerNm >= kBeyondScatterMetres)
+        {
+            if (s.groundSpeed <= kFastestInferredPushKt)
+            {
+                return std::nullopt;
+            }
+            return gf_bearing(from, gf_at(s));
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<double> gf_pushedOffStandNose(const LiveAc& ac)
 {
     if (ac.samples.size() < 2 || ac.samples[0].airborne != 0 || ac.samples[0].headingKnown != 0)

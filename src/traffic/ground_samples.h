@@ -51,6 +51,11 @@ std::optional<double> gf_standingTrackNose(const PositionSample& rolling, const 
 // Where no stand is known nearby, samples that go on at a tug's pace are a
 // pushback or a tow all the same: the nose points away from their way.
 std::optional<double> gf_pushedOffStandNose(const LiveAc& aircraft);
+// The way an aircraft about to be created standing leaves under its own
+// power: towards its first sample beyond the scatter, where that one rolls
+// faster than a tug pushes. None where it is pushed or towed first, or
+// where its samples do not leave.
+std::optional<double> gf_ownPowerWayOut(const LiveAc& aircraft);
 
 // Standing, no nose reported with its samples, it sets off behind its nose
 // at a tug's pace for as long as a pushback takes: a pushback seen from its

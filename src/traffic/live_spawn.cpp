@@ -627,7 +627,16 @@ void lf_initialAttitude(LiveAc& ac)
     }
     else if (ac.samples[1].onGround != 0)
     {
+        // Standing, its track is where it last moved: where it then sets
+        // off under its own power more than a quarter turn off that, its
+        // last move was a push. Nosed along it, a departure created just
+        // after its pushback turned round on the spot as it taxied off.
         heading = front.track * kDegToRad;
+        if (const std::optional<double> way = gf_ownPowerWayOut(ac);
+            way && std::fabs(gf_turn(heading, *way)) > kPi / 2.0)
+        {
+            heading = *way;
+        }
     }
     else if (ac.category == AircraftCategory::rotorcraft && front.headingKnown != 0 &&
              gf_distanceNm(gf_at(front), gf_at(ac.samples[1])) * kMetresPerNm <= kRotorcraftMovesMetres)
@@ -638,6 +647,14 @@ void lf_initialAttitude(LiveAc& ac)
     else
     {
         heading = gf_bearing(gf_at(front), gf_at(ac.samples[1]));
+        // The way to a next sample within the scatter of a standing
+        // aircraft's positions points anywhere.
+        const std::optional<double> way =
+            front.airborne == 0 &&
+                    gf_distanceNm(gf_at(front), gf_at(ac.samples[1])) * kMetresPerNm < kBeyondScatterMetres
+                ? gf_ownPowerWayOut(ac)
+                : std::nullopt;
+        heading = way.value_or(heading);
     }
     ac.cur.heading = gf_normalisedHeading(heading);
     ac.course = ac.cur.heading;

@@ -472,6 +472,11 @@ const FeedCase kCases[] = {
     // report from where it stands), to turn round as its take-off roll
     // begins (UAE42).
     {"demo_december_created_lined_up_no_heading", "rt-demo.json", 300, {}, 0, 0, true, 0, 1801348277},
+    // Created standing just after its pushback, no nose reported: nosed
+    // the way it then taxis off, not along its last metres backwards, to
+    // turn round on the spot while its data taxied away (CLH2009).
+    {"demo_december_created_after_push", "rt-demo.json", 300, {}, 0, 0, true, 0, 1803150175},
+    {"demo_december_created_after_push_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1803150175},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
