@@ -87,6 +87,9 @@ constexpr std::int32_t kWideTurnSlackTicks = 2000;
 // give: at 10 kt a second (5.1 m/s) a line-up into a rolling take-off
 // gained more than an aircraft can.
 constexpr double kRollAccelerationKtPerS = 5.0;
+// Rolling out ahead of its data, the share of its data's speed it brakes to
+// at the least.
+constexpr double kRollOutLeastShare = 0.9;
 constexpr double kHardestBrakingKtPerS = 9.5;
 // A segment shorter than this (ticks) is rolled at its mean without setting
 // the speed rolled on.
@@ -648,7 +651,8 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     // 74 kt against its data's 104, sped up to 113 kt against 80, and ran
     // 80 m past its data into its turn-off.
     const double dataKt = ac.samples[1].groundSpeed;
-    const bool rollsOut = ac.phase == Phase::rollOut && !stops && dataKt > 0.0 && dataKt <= from;
+    const bool rollingOut = ac.phase == Phase::rollOut && !stops && dataKt > 0.0;
+    const bool rollsOut = rollingOut && dataKt <= from;
     if (rollsOut && lf_rollToEndSpeed(m, from, dataKt, mean, t, a, false))
     {
         return;
@@ -688,6 +692,18 @@ void gf_planRoll(LiveAc& ac, std::int64_t ticks)
     {
         to = from;
         ramp = t;
+        behind = true;
+    }
+    // Nor, ahead of its data, does it brake far below its data's speed to
+    // fall back: a landing that touched down ahead braked at the hardest to
+    // 38 kt against its data's 89, fell behind, and sped up again to 67 kt.
+    // Held near its data's speed it stays a little ahead, as a pilot sees
+    // nothing of.
+    const double least = std::min(from, dataKt * kRollOutLeastShare);
+    if (rollingOut && to < least)
+    {
+        to = std::max(least, from - a * t);
+        ramp = std::clamp((from - to) / a, 1.0, t);
         behind = true;
     }
     const bool brakesTooHard = (from - to) / ramp > kHardestBrakingKtPerS / 100.0;

@@ -477,6 +477,9 @@ const FeedCase kCases[] = {
     // turn round on the spot while its data taxied away (CLH2009).
     {"demo_december_created_after_push", "rt-demo.json", 300, {}, 0, 0, true, 0, 1803150175},
     {"demo_december_created_after_push_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1803150175},
+    // Touched down ahead of its data: it rolls out near its data's speeds,
+    // not braked at the hardest to 38 kt against 89 and sped up again (DLH440).
+    {"demo_december_roll_out_ahead", "rt-demo.json", 300, {}, 0, 0, true, 0, 1803952952},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
