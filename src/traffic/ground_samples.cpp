@@ -319,7 +319,7 @@ bool gf_backsTo(const LiveAc& ac, const PositionSample& to)
     return true;
 }
 
-bool gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
+std::optional<bool> gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
 {
     if (ac.samples.size() < 2 || !gf_standsAt(ac.samples[0]) || ac.motion.backing != 0 ||
         ac.motion.pushedAlong != 0)
@@ -334,7 +334,11 @@ bool gf_setsOffBackwardsAtTugPace(const LiveAc& ac)
     }
     bool unseen = false;
     const std::size_t movedAt = lf_firstMoveAtTugPace(ac, unseen);
-    return movedAt != 0 && lf_goesOnAtTugPace(ac, movedAt).value_or(false);
+    if (unseen)
+    {
+        return std::nullopt;
+    }
+    return movedAt == 0 ? std::optional<bool>(false) : lf_goesOnAtTugPace(ac, movedAt);
 }
 
 std::optional<double> gf_standingTrackNose(const PositionSample& rolling, const PositionSample& stop,

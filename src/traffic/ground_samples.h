@@ -59,8 +59,9 @@ std::optional<double> gf_ownPowerWayOut(const LiveAc& aircraft);
 
 // Standing, no nose reported with its samples, it sets off behind its nose
 // at a tug's pace for as long as a pushback takes: a pushback seen from its
-// start.
-bool gf_setsOffBackwardsAtTugPace(const LiveAc& aircraft);
+// start. None while its samples do not tell yet: the intake keeps a slow
+// move's records up to 15 s apart.
+std::optional<bool> gf_setsOffBackwardsAtTugPace(const LiveAc& aircraft);
 
 // An aircraft about to be created standing, its nose unreported and no
 // stand known nearby, whose samples set off slowly but do not yet show

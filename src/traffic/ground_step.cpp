@@ -87,6 +87,9 @@ constexpr std::int32_t kWideTurnSlackTicks = 2000;
 // give: at 10 kt a second (5.1 m/s) a line-up into a rolling take-off
 // gained more than an aircraft can.
 constexpr double kRollAccelerationKtPerS = 5.0;
+// How long a standing aircraft waits at a time for the samples that tell a
+// pushback.
+constexpr std::int64_t kTellPushTicks = 100;
 // Rolling out ahead of its data, the share of its data's speed it brakes to
 // at the least.
 constexpr double kRollOutLeastShare = 0.9;
@@ -167,6 +170,25 @@ double lf_setOffKt(const LiveAc& ac)
         }
     }
     return kt;
+}
+
+// Its samples leading off behind its nose at a tug's pace, too few yet to
+// tell a pushback from a roll that turns round, it stands a second more,
+// up to the next sample's moment: turned round at once, an airliner whose
+// data was pushed back pivoted where it stood and rolled nose first.
+bool lf_waitToTellPush(LiveAc& ac)
+{
+    const std::int64_t now = g_clock.load();
+    const std::int64_t until = std::min(now + kTellPushTicks, ac.samples[1].playMoment - kShortestSegment);
+    if (ac.motion.pushUntold == 0 || until <= now)
+    {
+        return false;
+    }
+    PositionSample wait = ac.samples[0];
+    wait.playMoment = until;
+    wait.onGround = 1;
+    ac.samples.insert(ac.samples.begin() + 1, wait);
+    return true;
 }
 
 // From standing, the aircraft rolls when its samples begin to: it would
@@ -269,7 +291,9 @@ void lf_prepareRoll(LiveAc& ac)
     {
         ac.samples.erase(ac.samples.begin() + 1);
     }
-    if (gf_setsOffBackwardsAtTugPace(ac))
+    const std::optional<bool> pushed = gf_setsOffBackwardsAtTugPace(ac);
+    m.pushUntold = pushed.has_value() ? 0 : 1;
+    if (pushed.value_or(false))
     {
         // Pushed back along its samples as one seen in its pushback: turned
         // round where it stood, an airliner rolled its tug's way nose first.
@@ -512,6 +536,7 @@ bool nextPosGround(LiveAc& ac)
             gf_sendLights(ac, kTaxiLights);
         }
     }
+    ac.motion.pushUntold = 0;
     switch (ac.phase)
     {
     case Phase::parked:
@@ -539,7 +564,7 @@ bool nextPosGround(LiveAc& ac)
         lf_prepareRoll(ac);
         break;
     }
-    if (lf_waitToRoll(ac))
+    if (lf_waitToTellPush(ac) || lf_waitToRoll(ac))
     {
         gf_turnWhereItStands(ac);
         return false;

@@ -480,6 +480,10 @@ const FeedCase kCases[] = {
     // Touched down ahead of its data: it rolls out near its data's speeds,
     // not braked at the hardest to 38 kt against 89 and sped up again (DLH440).
     {"demo_december_roll_out_ahead", "rt-demo.json", 300, {}, 0, 0, true, 0, 1803952952},
+    // Standing, its data pushed back slowly, with records 15 s apart: it
+    // waits for the second one and is pushed, not pivoted round to roll
+    // nose first (KLM1762).
+    {"demo_december_slow_push_told_late_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1804023055},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
