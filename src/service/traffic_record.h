@@ -29,6 +29,7 @@ struct PositionSample
     // sets it. A ground sample that is neither airborne nor stationary rolls.
     std::uint8_t onGround = 0;
     std::uint8_t headingKnown = 0; // 1 when a true heading was decoded
+    std::uint8_t smoothed = 0;     // 1 once a taxi's smoothing moved it off where it was reported
     std::uint8_t rollKnown = 0;    // 1 when roll holds the service's roll
     double roll = 0.0;             // radians, copied from the record's bank
     double trueHeading = 0.0;      // radians, copied from the record's heading

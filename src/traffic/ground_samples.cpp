@@ -534,7 +534,10 @@ namespace
 // aircraft cut the corner, and its nose swung back out to the next (a
 // real-time run: CLH2051). Judged from where the aircraft is and its own
 // nose, one that had begun to cut the corner went on cutting (DLH815).
-bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k)
+// Judged as loosely as `within` of the way halfway between the noses,
+// turning at least `leastTurn`.
+bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k, double leastTurn = kNosesTurnDeg * kDegToRad,
+                          double within = kNosesLeadWithinDeg * kDegToRad)
 {
     const PositionSample& before = ac.samples[k - 1];
     const PositionSample& s = ac.samples[k];
@@ -547,13 +550,34 @@ bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k)
     gf_offsetMetres(gf_at(before), gf_at(s), north, east);
     const double fromNose = gf_wrap(before.trueHeading);
     const double turn = gf_turn(fromNose, gf_wrap(s.trueHeading));
-    if (std::hypot(north, east) < kLeastCurveMetres || std::fabs(turn) < kNosesTurnDeg * kDegToRad)
+    if (std::hypot(north, east) < kLeastCurveMetres || std::fabs(turn) < leastTurn)
     {
         return false;
     }
     // Along its axis either way round: a pushback's chord runs tail first.
     const double off = std::remainder(std::atan2(east, north) - (fromNose + turn / 2.0), kPi);
-    return std::fabs(off) <= kNosesLeadWithinDeg * kDegToRad;
+    return std::fabs(off) <= within;
+}
+
+// Sample k lies where the noses reported with it and with the sample after
+// lead on to that one, and the sample before still lies where it was
+// reported, the way from it agreeing with their noses, though too loosely
+// or with too little turn to say where sample k lies: the data's positions
+// and noses agree around it. Taxiing into an S-bend, a sample whose chord
+// from the one before lay 9 degrees off their noses (a record between them
+// came too late to be taken) was pulled 10 m onto the mean way of the bend,
+// each one after it, judged from the one pulled before, 15 to 25 m, and
+// where the data swung back the nose swung from side to side (SWR1074,
+// THY1596); one whose nose turned 7 degrees from the one before, pulled 3 m
+// aside, had the nose snap 25 degrees to it (AFR1090). A sample scattered
+// off the way in whose chord on happens to fit the noses is still pulled
+// (DLH5FZ's turn-off); and once the sample before is pulled, the ones after
+// keep to its line: kept where it was reported after braking steps pulled
+// into a turn-off, a corner was swung back to (DLH830).
+bool lf_leadsOnFrom(const LiveAc& ac, std::size_t k)
+{
+    return ac.samples[k - 1].smoothed == 0 && lf_whereItsNosesLead(ac, k, 0.0, kHeadingAgrees) &&
+           lf_whereItsNosesLead(ac, k + 1);
 }
 
 } // namespace
@@ -561,7 +585,8 @@ bool lf_whereItsNosesLead(const LiveAc& ac, std::size_t k)
 void gf_smoothSample(LiveAc& ac, std::size_t k)
 {
     PositionSample& s = ac.samples[k];
-    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0 || lf_whereItsNosesLead(ac, k))
+    if (k + 1 >= ac.samples.size() || s.onGround != 0 || s.airborne != 0 || lf_whereItsNosesLead(ac, k) ||
+        lf_leadsOnFrom(ac, k))
     {
         return;
     }
@@ -639,6 +664,7 @@ void gf_smoothSample(LiveAc& ac, std::size_t k)
     const LatLon on = gf_destinationPoint(from, std::atan2(ux, uy), along / kMetresPerNm * kFeetPerNm);
     s.latitude = on.lat;
     s.longitude = on.lon;
+    s.smoothed = 1;
 }
 
 } // namespace ovr

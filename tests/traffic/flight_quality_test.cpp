@@ -484,6 +484,15 @@ const FeedCase kCases[] = {
     // waits for the second one and is pushed, not pivoted round to roll
     // nose first (KLM1762).
     {"demo_december_slow_push_told_late_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1804023055},
+    // Taxiing into an S-bend past a record taken too late: its samples stay on the bend, not pulled
+    // 10 to 25 m inside it one after another, the nose swinging where the data swung back (SWR1074).
+    {"demo_december_s_bend_late_record", "rt-demo.json", 300, {}, 0, 0, true, 0, 1802632394},
+    // Taxiing round a corner its data overshoots once: the nose overshoots once and turns back, not
+    // swings from side to side on samples pulled 6 to 25 m inside the corner (THY1596).
+    {"demo_december_corner_overshot", "rt-demo.json", 300, {}, 0, 0, true, 0, 1803132154},
+    // Taxiing into a bend past a sample whose nose turns 7 degrees: it stays where the noses lead on,
+    // not pulled 3 m aside for the nose to snap 25 degrees to it and swing back (AFR1090).
+    {"demo_december_into_bend_no_file", "rt-demo.json", 300, {}, 0, 0, false, 0, 1802531621},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FlightQuality, testing::ValuesIn(kCases),
