@@ -176,11 +176,11 @@ double lf_setOffKt(const LiveAc& ac)
 // tell a pushback from a roll that turns round, it stands a second more,
 // up to the next sample's moment: turned round at once, an airliner whose
 // data was pushed back pivoted where it stood and rolled nose first.
-bool lf_waitToTellPush(LiveAc& ac)
+bool lf_waitToTellPush(LiveAc& ac, bool untold)
 {
     const std::int64_t now = g_clock.load();
     const std::int64_t until = std::min(now + kTellPushTicks, ac.samples[1].playMoment - kShortestSegment);
-    if (ac.motion.pushUntold == 0 || until <= now)
+    if (!untold || until <= now)
     {
         return false;
     }
@@ -230,8 +230,9 @@ bool lf_waitToRoll(LiveAc& ac)
 
 // Scatter and late reports ahead of an aircraft that rolls on: the next
 // sample is smoothed onto its line, a report a few metres behind is
-// skipped, and the segment backs when its sample says so.
-void lf_prepareRoll(LiveAc& ac)
+// skipped, and the segment backs when its sample says so. True while its
+// samples are too few yet to tell whether it sets off pushed back.
+bool lf_prepareRoll(LiveAc& ac)
 {
     MotionState& m = ac.motion;
     // A report older than the one before lies a few metres behind an
@@ -292,7 +293,6 @@ void lf_prepareRoll(LiveAc& ac)
         ac.samples.erase(ac.samples.begin() + 1);
     }
     const std::optional<bool> pushed = gf_setsOffBackwardsAtTugPace(ac);
-    m.pushUntold = pushed.has_value() ? 0 : 1;
     if (pushed.value_or(false))
     {
         // Pushed back along its samples as one seen in its pushback: turned
@@ -306,6 +306,7 @@ void lf_prepareRoll(LiveAc& ac)
         // The pushback it was created in is over.
         m.pushedAlong = 0;
     }
+    return !pushed.has_value();
 }
 
 // The turn between the next two segments: a sharp slow one slows down in
@@ -536,7 +537,7 @@ bool nextPosGround(LiveAc& ac)
             gf_sendLights(ac, kTaxiLights);
         }
     }
-    ac.motion.pushUntold = 0;
+    bool pushUntold = false;
     switch (ac.phase)
     {
     case Phase::parked:
@@ -558,13 +559,13 @@ bool nextPosGround(LiveAc& ac)
         {
             return false;
         }
-        lf_prepareRoll(ac);
+        pushUntold = lf_prepareRoll(ac);
         break;
     default:
-        lf_prepareRoll(ac);
+        pushUntold = lf_prepareRoll(ac);
         break;
     }
-    if (lf_waitToTellPush(ac) || lf_waitToRoll(ac))
+    if (lf_waitToTellPush(ac, pushUntold) || lf_waitToRoll(ac))
     {
         gf_turnWhereItStands(ac);
         return false;

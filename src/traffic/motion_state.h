@@ -75,9 +75,6 @@ struct MotionState
     // Created in the middle of a pushback that its samples show without a
     // nose: it goes on backing along them as a tug takes it.
     std::uint8_t pushedAlong = 0;
-    // Standing, its samples lead off behind it too few yet to tell a
-    // pushback: it waits for them.
-    std::uint8_t pushUntold = 0;
     // Where its first sample stood when it was created so: a tug takes it
     // no farther from there than out of a stand.
     LatLon pushedFrom;
